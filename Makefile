@@ -1,0 +1,49 @@
+# Entry points: make (build), make run, make test, make test-asan, make test-tsan, make bench, make fuzz.
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+CTEST_FLAGS ?= --output-on-failure --timeout 300
+
+.PHONY: all deps build run test test-asan test-tsan bench fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build -j $(JOBS)
+
+test: deps
+	@cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build build-test -j $(JOBS)
+	@cd build-test && ctest -j $(JOBS) $(CTEST_FLAGS) -LE gui
+
+test-asan: deps
+	@cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPLAYER_ASAN=ON >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ctest -j $(JOBS) $(CTEST_FLAGS) -LE gui
+
+test-tsan: deps
+	@cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPLAYER_TSAN=ON >/dev/null
+	@cmake --build build-tsan -j $(JOBS)
+	@cd build-tsan && ctest -j $(JOBS) $(CTEST_FLAGS) -LE gui
+
+bench: deps
+	@cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DPLAYER_BENCH=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+# Fuzz targets run for FUZZ_SECONDS each; they need clang's libFuzzer.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPLAYER_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@for f in $$(find build-fuzz -name 'fuzz_*' -type f -executable); do \
+	  corpus=$$(mktemp -d); seeds=$$($$f --print-seed-dir 2>/dev/null || true); \
+	  echo "fuzzing $$f for $(FUZZ_SECONDS)s"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 $$corpus $$(dirname $$f)/$$(basename $$f)_seeds 2>&1 | tail -3 || exit 1; \
+	  rm -rf $$corpus; done
+
+clean:
+	rm -rf build build-test build-asan build-tsan build-bench build-fuzz
