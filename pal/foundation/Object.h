@@ -3,12 +3,16 @@
 // description, key-value coding (valueForKey) and key-value observing (observers per key with old and
 // new values, delivered synchronously on the thread that changed the value).
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "pal/foundation/Value.h"
 
@@ -36,7 +40,8 @@ struct KeyValueChange {
   bool isPrior = false;  // true for the notice sent before the change (Prior option)
 };
 
-using KeyValueObserver = std::function<void(Object& object, const std::string& key, const KeyValueChange& change)>;
+using KeyValueObserver =
+    std::function<void(Object& object, const std::string& key, const KeyValueChange& change)>;
 
 // An observation that ends when the token is reset or destroyed. Ending it is safe from inside its own
 // callback; from another thread it waits until a callback of this observation that is running has returned,
@@ -60,6 +65,54 @@ class ObservationToken {
   std::shared_ptr<State> state_;
 };
 
+// The part of one observation (of a key or of a notification) that its registry and its token share. The
+// registry brackets each callback with a Running scope; end() stops new callbacks, takes the observation out
+// of its registry and waits for callbacks running on other threads (never for one on the calling thread).
+// No lock is held while a callback runs.
+struct ObservationToken::State {
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  virtual ~State();
+
+  // A callback in progress; false (and the callback must not run) once the observation has ended.
+  class Running {
+   public:
+    explicit Running(State& state) : state_(state), entered_(state.enter()) {}
+    ~Running() {
+      if (entered_) {
+        state_.leave();
+      }
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    explicit operator bool() const { return entered_; }
+
+   private:
+    State& state_;
+    bool entered_;
+  };
+
+  void end();
+  bool isActive() const;
+
+ protected:
+  // Takes the observation out of its registry (the registry may be gone already).
+  virtual void detach() = 0;
+  // Drops the callback and what it captured, once the observation has ended and no callback runs.
+  virtual void releaseCallback() = 0;
+
+ private:
+  bool enter();
+  void leave();
+
+  mutable std::mutex mutex_;
+  std::condition_variable idle_;
+  bool active_ = true;
+  bool released_ = false;
+  std::vector<std::thread::id> running_;  // one entry per callback in progress (recursion adds more)
+};
+
 class Object : public std::enable_shared_from_this<Object> {
  public:
   Object();
@@ -80,7 +133,9 @@ class Object : public std::enable_shared_from_this<Object> {
   Value valueForKeyPath(std::string_view keyPath) const;
 
   // Key-value observing.
-  [[nodiscard]] ObservationToken addObserver(std::string_view key, unsigned options, KeyValueObserver observer);
+  [[nodiscard]] ObservationToken addObserver(std::string_view key,
+                                             unsigned options,
+                                             KeyValueObserver observer);
   // A setter calls these around its change (or use changeValueForKey). Nested will/did pairs for one key
   // are allowed; old values are read at the outermost will, new values at the matching did.
   void willChangeValueForKey(std::string_view key);
@@ -96,9 +151,15 @@ class Object : public std::enable_shared_from_this<Object> {
 
  private:
   struct ObserverRegistry;
-  std::unique_ptr<ObserverRegistry> observers_;
+  struct KeyObservation;
+  // Made on the first addObserver; objects nobody observes never pay for it.
   mutable std::once_flag observersOnce_;
+  mutable std::shared_ptr<ObserverRegistry> observers_;
+  mutable std::atomic<ObserverRegistry*> observersReady_{nullptr};
   ObserverRegistry& registry() const;
+  ObserverRegistry* existingRegistry() const;
+  // Forgets the pending change of an interrupted changeValueForKey without telling anyone.
+  void abandonChangeForKey(std::string_view key);
 };
 
 // The demangled name of a C++ type, without a leading "class ".
