@@ -1,27 +1,19 @@
 #include "pal/system/StandardFolders.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <sstream>
-#include <vector>
 
+#include "pal/foundation/StringUtils.h"
 #include "pal/system/SysfsFile.h"
 
 namespace pal {
 
 namespace {
 
-// Paths without a trailing "/" (except the root) and without "." or ".." steps.
+// Absolute paths without a trailing "/" (except the root) and without "." or ".." steps.
 std::string standardized(const std::string& path) {
-  std::string normal = std::filesystem::path(path).lexically_normal().string();
-  while (normal.size() > 1 && normal.back() == '/') {
-    normal.pop_back();
-  }
-  return normal;
+  return stringByStandardizingPath(path);
 }
 
 // The XDG rule: a variable that is unset, empty or relative is ignored.
@@ -66,17 +58,7 @@ std::optional<std::string> userDirValue(std::string_view quoted, const std::stri
 }  // namespace
 
 std::string StandardFolders::homeDirectory() {
-  if (auto home = absoluteVariable("HOME")) {
-    return *home;
-  }
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir) {
-    return standardized(found->pw_dir);
-  }
-  return "/";
+  return standardized(pal::homeDirectory());
 }
 
 std::string StandardFolders::temporaryDirectory() {
@@ -114,14 +96,14 @@ std::string StandardFolders::userDirectory(std::string_view key, std::string_vie
     std::istringstream lines(*text);
     std::string line;
     while (std::getline(lines, line)) {
-      const std::string entry = SysfsFile::trimmed(line);
+      const std::string entry = trim(line);
       const auto equals = entry.find('=');
       if (entry.starts_with('#') || equals == std::string::npos ||
-          SysfsFile::trimmed(std::string_view(entry).substr(0, equals)) != key) {
+          trim(std::string_view(entry).substr(0, equals)) != key) {
         continue;
       }
       // A later line wins, as it does when the shell reads the file.
-      if (auto value = userDirValue(SysfsFile::trimmed(std::string_view(entry).substr(equals + 1)), home)) {
+      if (auto value = userDirValue(trim(std::string_view(entry).substr(equals + 1)), home)) {
         found = std::move(value);
       }
     }

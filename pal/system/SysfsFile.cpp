@@ -1,7 +1,9 @@
 #include "pal/system/SysfsFile.h"
 
+#include <algorithm>
 #include <fstream>
-#include <iterator>
+
+#include "pal/foundation/StringUtils.h"
 
 namespace pal {
 
@@ -32,17 +34,7 @@ std::optional<std::string> SysfsFile::readLine(const std::filesystem::path& path
     return std::nullopt;
   }
   const auto end = text->find('\n');
-  return trimmed(std::string_view(*text).substr(0, end));
-}
-
-std::string SysfsFile::trimmed(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  const auto last = text.find_last_not_of(kSpace);
-  return std::string(text.substr(first, last - first + 1));
+  return trim(std::string_view(*text).substr(0, end));
 }
 
 }  // namespace pal

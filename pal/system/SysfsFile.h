@@ -14,7 +14,6 @@ class SysfsFile {
   static std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxBytes = 1 << 20);
   // The first line without leading and trailing white space, or nothing when unreadable.
   static std::optional<std::string> readLine(const std::filesystem::path& path);
-  static std::string trimmed(std::string_view text);
 };
 
 }  // namespace pal
