@@ -1,0 +1,109 @@
+#pragma once
+// pal::KeyedArchiver: writes an object graph (objects that adopt pal::Coding, and values holding them)
+// into a keyed archive, our own binary property-list format; shared objects are written once.
+//
+// Archive format (a binary property list, read back by KeyedUnarchiver):
+//   {
+//     "$archiver": "pal.KeyedArchiver",
+//     "$version":  1,
+//     "$top":      { "root": <element>, ... },        the top-level keys
+//     "$classes":  [ "<class name>", ... ],            names of the classes used by records
+//     "$objects":  [ "$null", <record>, ... ]          the object table; index 0 stands for nil
+//   }
+// An <element> is a bool, integer, real, string or data written in place, or a reference to an entry of
+// "$objects" (a property-list UID; UID 0 is nil). Dictionaries are never written in place.
+// A <record> is a dictionary with "$class": <index into "$classes"> and:
+//   "pal.Date":       "time": real, seconds since 1970
+//   "pal.Array":      "items": [ <element>, ... ]
+//   "pal.Dictionary": "keys": [ string, ... ], "values": [ <element>, ... ] (same length)
+//   any other class:  the keys that the object's encodeWithCoder wrote, each an <element>.
+// Keys that an object writes and that begin with "$" are stored with one more "$" in front, so they
+// never clash with "$class".
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pal/foundation/Coding.h"
+#include "pal/foundation/Error.h"
+#include "pal/foundation/Value.h"
+
+namespace pal {
+
+// Codes in kCocoaErrorDomain.
+inline constexpr std::int64_t kCoderReadCorruptError = 4864;
+inline constexpr std::int64_t kCoderInvalidValueError = 4866;
+
+class KeyedArchiver {
+ public:
+  static constexpr const char* kRootKey = "root";
+  static constexpr const char* kArchiverName = "pal.KeyedArchiver";
+  static constexpr std::int64_t kVersion = 1;
+  // Deeper graphs are refused, on writing and on reading, so neither side can exhaust the stack.
+  static constexpr int kMaxDepth = 128;
+
+  // With secure coding required, every object's class must be registered with supportsSecureCoding.
+  explicit KeyedArchiver(bool requiresSecureCoding = true);
+  KeyedArchiver(const KeyedArchiver&) = delete;
+  KeyedArchiver& operator=(const KeyedArchiver&) = delete;
+
+  bool requiresSecureCoding() const { return requiresSecureCoding_; }
+
+  // nullptr encodes nil. An object that does not adopt Coding, or that is met again while its own
+  // encodeWithCoder is still running (a cycle), makes the archive fail.
+  void encodeObject(const Ref<Object>& object, std::string_view key);
+  // Any value; objects inside arrays and dictionaries are encoded as by encodeObject.
+  void encodeValue(const Value& value, std::string_view key);
+  void encodeBool(bool value, std::string_view key);
+  void encodeInt64(std::int64_t value, std::string_view key);
+  void encodeDouble(double value, std::string_view key);
+  void encodeString(std::string_view value, std::string_view key);
+  void encodeBytes(std::span<const std::uint8_t> value, std::string_view key);
+
+  // Marks the archive as failed; the first error is kept.
+  void failWithError(Ref<Error> error);
+  const Ref<Error>& error() const { return error_; }
+
+  // The finished archive, or empty with the error when encoding failed.
+  std::optional<Bytes> encodedData(Ref<Error>* error = nullptr) const;
+
+  // The root (an object or any value holding objects) under kRootKey.
+  static std::optional<Bytes> archivedData(const Value& root,
+                                           bool requiringSecureCoding = true,
+                                           Ref<Error>* error = nullptr);
+  // archivedData, written with FileUtils::writeFileAtomically.
+  static bool archiveRootObjectToFile(const Value& root,
+                                      const std::filesystem::path& path,
+                                      bool requiringSecureCoding = true,
+                                      Ref<Error>* error = nullptr);
+
+  // The key as stored in a record ("$x" becomes "$$x").
+  static std::string storedKey(std::string_view key);
+
+ private:
+  Value encodeElement(const Value& value);
+  Value encodeObjectReference(const Ref<Object>& object);
+  Value addRecord(Dictionary record);
+  std::int64_t classIndex(const std::string& name);
+  void store(std::string_view key, Value element);
+  void fail(const std::string& reason);
+
+  bool requiresSecureCoding_;
+  Dictionary top_;
+  std::vector<Dictionary> records_;  // records being written, innermost last; empty at the top level
+  Array objects_{Value("$null")};
+  std::vector<std::string> classNames_;
+  std::map<std::string, std::int64_t, std::less<>> classIndexes_;
+  std::map<const Object*, std::uint64_t> objectIds_;
+  std::set<const Object*> inProgress_;
+  int depth_ = 0;
+  Ref<Error> error_;
+};
+
+}  // namespace pal

@@ -1,0 +1,95 @@
+#pragma once
+// pal::KeyedUnarchiver: reads a keyed archive written by KeyedArchiver (format described there) and
+// makes its objects again, only of the classes the caller allows. Any fault in the archive (garbage,
+// truncation, a bad reference, a cycle, excessive depth, a class that is not allowed or not registered)
+// becomes a pal::Error; no object of a class that is not allowed is ever made.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pal/foundation/Coding.h"
+#include "pal/foundation/Error.h"
+#include "pal/foundation/Value.h"
+
+namespace pal {
+
+class KeyedUnarchiver {
+ public:
+  using ClassSet = std::set<std::string, std::less<>>;
+
+  // Empty, with the error, when the data is not a keyed archive.
+  static std::unique_ptr<KeyedUnarchiver> forReadingFromData(std::span<const std::uint8_t> data,
+                                                             Ref<Error>* error = nullptr);
+
+  // The root value; empty with the error when the archive is unsound or holds a class not in `allowed`.
+  // Strings, data, numbers, dates, arrays and dictionaries are always allowed.
+  static std::optional<Value> unarchivedObjectOfClasses(const ClassSet& allowed,
+                                                        std::span<const std::uint8_t> data,
+                                                        Ref<Error>* error = nullptr);
+  static std::optional<Value> unarchivedObjectOfClassesFromFile(const ClassSet& allowed,
+                                                                const std::filesystem::path& path,
+                                                                Ref<Error>* error = nullptr);
+  template <class T>
+  static Ref<T> unarchivedObjectOfClass(const std::string& className,
+                                        std::span<const std::uint8_t> data,
+                                        Ref<Error>* error = nullptr) {
+    auto value = unarchivedObjectOfClasses({className}, data, error);
+    return value ? value->asObject<T>() : nullptr;
+  }
+
+  // The value for a key of the current record (the top level, or the object being made). Objects of
+  // classes outside `allowed`, anywhere inside the value, fail the whole decoding and answer null.
+  // An absent key answers null.
+  Value decodeObjectOfClasses(const ClassSet& allowed, std::string_view key);
+  template <class T>
+  Ref<T> decodeObjectOfClass(const std::string& className, std::string_view key) {
+    return decodeObjectOfClasses({className}, key).asObject<T>();
+  }
+  // A value without objects of any custom class.
+  Value decodeValue(std::string_view key) { return decodeObjectOfClasses({}, key); }
+
+  // Typed reads answer false, 0, 0.0 or empty when the key is absent or holds another kind.
+  bool containsValueForKey(std::string_view key) const;
+  bool decodeBool(std::string_view key) const;
+  std::int64_t decodeInt64(std::string_view key) const;
+  double decodeDouble(std::string_view key) const;
+  std::optional<std::string> decodeString(std::string_view key) const;
+  std::optional<Bytes> decodeBytes(std::string_view key) const;
+
+  // Marks the decoding as failed (the first error is kept); later decodes answer nil.
+  void failWithError(Ref<Error> error);
+  const Ref<Error>& error() const { return error_; }
+
+ private:
+  struct Decoded {
+    Value value;
+    std::set<std::string> classes;  // custom classes inside, checked against each caller's allowed set
+  };
+
+  KeyedUnarchiver() = default;
+  bool load(std::span<const std::uint8_t> data);
+  const Value* element(std::string_view key) const;
+  Value decodeElement(const Value& element, const ClassSet& allowed, std::set<std::string>& found);
+  Value decodeReference(std::uint64_t id, const ClassSet& allowed, std::set<std::string>& found);
+  std::optional<Decoded> decodeRecord(std::uint64_t id, const ClassSet& allowed);
+  Value fail(const std::string& reason);
+
+  Dictionary top_;
+  Array objects_;
+  std::vector<std::string> classNames_;
+  std::vector<const Dictionary*> records_;  // records being decoded, innermost last; empty at the top
+  std::map<std::uint64_t, Decoded> decoded_;
+  std::set<std::uint64_t> inProgress_;
+  int depth_ = 0;
+  Ref<Error> error_;
+};
+
+}  // namespace pal
