@@ -1,0 +1,348 @@
+#include "pal/ui/View.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "pal/foundation/Exception.h"
+
+namespace pal {
+
+namespace {
+
+// The platform's rule for one axis: the change of the container is shared among the flexible parts
+// (leading margin, length, trailing margin) in proportion to their lengths, or equally when those add up to
+// nothing (so a part that has collapsed can grow again).
+void autoresizeAxis(double oldContainer,
+                    double newContainer,
+                    double& position,
+                    double& length,
+                    bool minMarginFlexible,
+                    bool lengthFlexible,
+                    bool maxMarginFlexible) {
+  const int flexibleCount = int(minMarginFlexible) + int(lengthFlexible) + int(maxMarginFlexible);
+  if (flexibleCount == 0) {
+    return;
+  }
+  const double change = newContainer - oldContainer;
+  const double minMargin = position;
+  const double maxMargin = oldContainer - position - length;
+  double flexibleSpace = 0;
+  if (minMarginFlexible) {
+    flexibleSpace += minMargin;
+  }
+  if (lengthFlexible) {
+    flexibleSpace += length;
+  }
+  if (maxMarginFlexible) {
+    flexibleSpace += maxMargin;
+  }
+  if (flexibleSpace <= 0) {
+    const double share = change / flexibleCount;
+    if (minMarginFlexible) {
+      position += share;
+    }
+    if (lengthFlexible) {
+      length += share;
+    }
+    return;
+  }
+  const double perUnit = change / flexibleSpace;
+  const double oldLength = length;
+  if (minMarginFlexible) {
+    position += perUnit * minMargin;
+  }
+  if (lengthFlexible) {
+    length += perUnit * oldLength;
+  }
+}
+
+}  // namespace
+
+View::View(Rect frame) : frame_(frame), bounds_({0, 0}, frame.size) {}
+
+View::~View() {
+  for (const Ref<View>& subview : subviews_) {
+    subview->superview_ = nullptr;
+  }
+}
+
+void View::setFrame(Rect frame) {
+  const Rect before = frame_;
+  ++frameChangeBatch_;
+  try {
+    if (frame.origin != frame_.origin) {
+      setFrameOrigin(frame.origin);
+    }
+    if (frame.size != frame_.size) {
+      setFrameSize(frame.size);
+    }
+  } catch (...) {
+    --frameChangeBatch_;
+    throw;
+  }
+  --frameChangeBatch_;
+  noteFrameChange(before);
+}
+
+void View::setFrameOrigin(Point origin) {
+  const Rect before = frame_;
+  frame_.origin = origin;
+  noteFrameChange(before);
+}
+
+void View::setFrameSize(Size size) {
+  const Rect before = frame_;
+  const Size oldBoundsSize = bounds_.size;
+  frame_.size = size;
+  bounds_.size = {size.width / scaleX_, size.height / scaleY_};
+  if (autoresizesSubviews_ && bounds_.size != oldBoundsSize) {
+    resizeSubviewsWithOldSize(oldBoundsSize);
+  }
+  noteFrameChange(before);
+}
+
+void View::setBounds(Rect bounds) {
+  setBoundsOrigin(bounds.origin);
+  setBoundsSize(bounds.size);
+}
+
+void View::setBoundsOrigin(Point origin) {
+  bounds_.origin = origin;
+}
+
+void View::setBoundsSize(Size size) {
+  bounds_.size = size;
+  scaleX_ = (size.width != 0 && frame_.size.width != 0) ? frame_.size.width / size.width : 1;
+  scaleY_ = (size.height != 0 && frame_.size.height != 0) ? frame_.size.height / size.height : 1;
+}
+
+void View::setHidden(bool hidden) {
+  hidden_ = hidden;
+}
+
+bool View::isHiddenOrHasHiddenAncestor() const {
+  for (const View* v = this; v; v = v->superview_) {
+    if (v->hidden_) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void View::addSubview(const Ref<View>& view) {
+  addSubview(view, WindowOrderingMode::Above, nullptr);
+}
+
+void View::addSubview(const Ref<View>& view, WindowOrderingMode place, const View* relativeTo) {
+  if (!view) {
+    throw InvalidArgumentException("addSubview: the view is nil");
+  }
+  if (isDescendantOf(view.get())) {
+    throw InvalidArgumentException("addSubview: the view is this view or one of its ancestors");
+  }
+  if (place == WindowOrderingMode::Out) {
+    throw InvalidArgumentException("addSubview: a view is placed above or below another");
+  }
+  const Ref<View> keep = view;  // the caller's reference may be the one being moved
+  const bool moving = view->superview_ == this;
+  if (moving) {
+    subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
+  } else if (view->superview_) {
+    view->removeFromSuperview();
+  }
+  auto relative = std::find_if(subviews_.begin(), subviews_.end(), [relativeTo](const Ref<View>& v) {
+    return relativeTo && v.get() == relativeTo;
+  });
+  std::size_t index;
+  if (relative == subviews_.end()) {
+    index = place == WindowOrderingMode::Above ? subviews_.size() : 0;
+  } else {
+    index = std::size_t(relative - subviews_.begin()) + (place == WindowOrderingMode::Above ? 1 : 0);
+  }
+  if (moving) {
+    subviews_.insert(subviews_.begin() + std::ptrdiff_t(index), keep);
+    return;
+  }
+  keep->viewWillMoveToSuperview(this);
+  subviews_.insert(subviews_.begin() + std::ptrdiff_t(index), keep);
+  keep->superview_ = this;
+  keep->viewDidMoveToSuperview();
+  didAddSubview(keep.get());
+}
+
+void View::removeFromSuperview() {
+  View* parent = superview_;
+  if (!parent) {
+    return;
+  }
+  auto it = std::find_if(parent->subviews_.begin(), parent->subviews_.end(),
+                         [this](const Ref<View>& v) { return v.get() == this; });
+  if (it == parent->subviews_.end()) {
+    superview_ = nullptr;
+    return;
+  }
+  const Ref<View> keep = *it;  // the superview's reference may be the last one
+  parent->willRemoveSubview(this);
+  viewWillMoveToSuperview(nullptr);
+  // The hooks may have changed the list: look the view up again.
+  parent->subviews_.erase(std::remove(parent->subviews_.begin(), parent->subviews_.end(), keep),
+                          parent->subviews_.end());
+  superview_ = nullptr;
+  viewDidMoveToSuperview();
+}
+
+void View::viewWillMoveToSuperview(View*) {}
+void View::viewDidMoveToSuperview() {}
+void View::didAddSubview(View*) {}
+void View::willRemoveSubview(View*) {}
+
+void View::resizeSubviewsWithOldSize(Size oldSize) {
+  // A copy: a subview's resize may add or remove views.
+  const std::vector<Ref<View>> subviews = subviews_;
+  for (const Ref<View>& subview : subviews) {
+    subview->resizeWithOldSuperviewSize(oldSize);
+  }
+}
+
+void View::resizeWithOldSuperviewSize(Size oldSize) {
+  if (!superview_ || autoresizingMask_ == ViewNotSizable) {
+    return;
+  }
+  const Size newSize = superview_->bounds().size;
+  Rect frame = frame_;
+  const unsigned mask = autoresizingMask_;
+  autoresizeAxis(oldSize.width, newSize.width, frame.origin.x, frame.size.width, mask & ViewMinXMargin,
+                 mask & ViewWidthSizable, mask & ViewMaxXMargin);
+  autoresizeAxis(oldSize.height, newSize.height, frame.origin.y, frame.size.height, mask & ViewMinYMargin,
+                 mask & ViewHeightSizable, mask & ViewMaxYMargin);
+  setFrame(frame);
+}
+
+std::uint64_t View::addFrameObserver(FrameObserver observer) {
+  const std::uint64_t token = nextObserverToken_++;
+  frameObservers_.emplace_back(token, std::move(observer));
+  return token;
+}
+
+void View::removeFrameObserver(std::uint64_t token) {
+  std::erase_if(frameObservers_, [token](const auto& entry) { return entry.first == token; });
+}
+
+void View::noteFrameChange(const Rect& before) {
+  if (frameChangeBatch_ == 0 && frame_ != before && postsFrameChanged_) {
+    frameDidChange();
+  }
+}
+
+void View::frameDidChange() {
+  // A copy: an observer may remove itself or others; a removed one that is still in the copy is skipped.
+  const auto observers = frameObservers_;
+  for (const auto& [token, observer] : observers) {
+    const bool stillThere = std::any_of(frameObservers_.begin(), frameObservers_.end(),
+                                        [t = token](const auto& entry) { return entry.first == t; });
+    if (stillThere) {
+      observer(*this);
+    }
+  }
+}
+
+Point View::toSuperview(Point p) const {
+  const double localX = (p.x - bounds_.origin.x) * scaleX_;
+  const double fromOwnBottom = isFlipped() ? frame_.size.height - (p.y - bounds_.origin.y) * scaleY_
+                                           : (p.y - bounds_.origin.y) * scaleY_;
+  const bool parentFlipped = superview_ && superview_->isFlipped();
+  return {frame_.origin.x + localX, parentFlipped ? frame_.origin.y + frame_.size.height - fromOwnBottom
+                                                  : frame_.origin.y + fromOwnBottom};
+}
+
+Point View::fromSuperview(Point p) const {
+  const bool parentFlipped = superview_ && superview_->isFlipped();
+  const double localX = p.x - frame_.origin.x;
+  const double fromOwnBottom =
+      parentFlipped ? frame_.origin.y + frame_.size.height - p.y : p.y - frame_.origin.y;
+  const double y = isFlipped() ? (frame_.size.height - fromOwnBottom) / scaleY_ : fromOwnBottom / scaleY_;
+  return {localX / scaleX_ + bounds_.origin.x, y + bounds_.origin.y};
+}
+
+Point View::toBase(Point p) const {
+  for (const View* v = this; v; v = v->superview_) {
+    p = v->toSuperview(p);
+  }
+  return p;
+}
+
+Point View::fromBase(Point p) const {
+  std::vector<const View*> chain;
+  for (const View* v = this; v; v = v->superview_) {
+    chain.push_back(v);
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    p = (*it)->fromSuperview(p);
+  }
+  return p;
+}
+
+Point View::convertPointToView(Point point, const View* view) const {
+  const Point base = toBase(point);
+  return view ? view->fromBase(base) : base;
+}
+
+Point View::convertPointFromView(Point point, const View* view) const {
+  return fromBase(view ? view->toBase(point) : point);
+}
+
+namespace {
+
+Rect rectFromCorners(Point a, Point b) {
+  const double x = std::min(a.x, b.x);
+  const double y = std::min(a.y, b.y);
+  return {x, y, std::max(a.x, b.x) - x, std::max(a.y, b.y) - y};
+}
+
+}  // namespace
+
+Rect View::convertRectToView(Rect rect, const View* view) const {
+  return rectFromCorners(convertPointToView({rect.minX(), rect.minY()}, view),
+                         convertPointToView({rect.maxX(), rect.maxY()}, view));
+}
+
+Rect View::convertRectFromView(Rect rect, const View* view) const {
+  return rectFromCorners(convertPointFromView({rect.minX(), rect.minY()}, view),
+                         convertPointFromView({rect.maxX(), rect.maxY()}, view));
+}
+
+bool View::isDescendantOf(const View* view) const {
+  for (const View* v = this; v; v = v->superview_) {
+    if (v == view) {
+      return true;
+    }
+  }
+  return false;
+}
+
+View* View::ancestorSharedWithView(const View* view) const {
+  if (!view) {
+    return nullptr;
+  }
+  for (const View* a = this; a; a = a->superview_) {
+    if (view->isDescendantOf(a)) {
+      return const_cast<View*>(a);
+    }
+  }
+  return nullptr;
+}
+
+void View::setNeedsDisplay(bool flag) {
+  needsDisplay_ = flag;
+  dirtyRect_ = flag ? bounds_ : Rect();
+}
+
+void View::setNeedsDisplayInRect(Rect rect) {
+  if (rect.isEmpty()) {
+    return;
+  }
+  needsDisplay_ = true;
+  dirtyRect_ = dirtyRect_.unionWith(rect);
+}
+
+}  // namespace pal
