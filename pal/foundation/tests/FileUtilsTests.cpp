@@ -1,0 +1,162 @@
+#include "pal/foundation/FileUtils.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace pal {
+namespace {
+
+Bytes bytesOf(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FileUtilsTest, AtomicWriteCreatesAndReplacesWithoutLeavingTemporaries) {
+  testsupport::TempDir dir;
+  auto path = dir / "index.plist";
+  Ref<Error> error;
+  ASSERT_TRUE(FileUtils::writeFileAtomically(path, bytesOf("first"), &error));
+  ASSERT_TRUE(FileUtils::writeFileAtomically(path, bytesOf("second, longer"), &error));
+  EXPECT_EQ(testsupport::readFile(path), "second, longer");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"index.plist"});
+}
+
+TEST(FileUtilsTest, AFailedRenameLeavesTheOldFileWholeAndNoTemporary) {
+  testsupport::TempDir dir;
+  auto path = testsupport::writeFile(dir / "index.plist", "old contents");
+  bool renameReached = false;
+  auto failingRename = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+    renameReached = true;
+    EXPECT_EQ(from.parent_path(), to.parent_path());  // same folder, so the rename is atomic
+    EXPECT_EQ(testsupport::readFile(from), "new contents");
+    errno = EIO;
+    return -1;
+  };
+  Ref<Error> error;
+  EXPECT_FALSE(FileUtils::writeFileAtomically(path, bytesOf("new contents"), failingRename, &error));
+  EXPECT_TRUE(renameReached);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->domain(), kPOSIXErrorDomain);
+  EXPECT_EQ(error->code(), EIO);
+  EXPECT_EQ(testsupport::readFile(path), "old contents");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"index.plist"});
+}
+
+TEST(FileUtilsTest, AProcessKilledBeforeTheRenameLeavesTheOldFileWhole) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testsupport::TempDir dir;
+  auto path = testsupport::writeFile(dir / "index.plist", "old contents");
+  auto dieAtRename = [](const std::filesystem::path&, const std::filesystem::path&) -> int {
+    std::_Exit(42);
+  };
+  EXPECT_EXIT(FileUtils::writeFileAtomically(path, bytesOf("new contents that never land"), dieAtRename),
+              ::testing::ExitedWithCode(42), "");
+  EXPECT_EQ(testsupport::readFile(path), "old contents");
+}
+
+TEST(FileUtilsTest, WritingIntoAMissingFolderFailsAndCreatesNothing) {
+  testsupport::TempDir dir;
+  Ref<Error> error;
+  EXPECT_FALSE(FileUtils::writeFileAtomically(dir / "absent" / "file", bytesOf("x"), &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), ENOENT);
+  EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+
+TEST(FileUtilsTest, AReplacedFileKeepsItsMode) {
+  testsupport::TempDir dir;
+  auto path = testsupport::writeFile(dir / "private", "secret");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ASSERT_TRUE(FileUtils::writeFileAtomically(path, bytesOf("new secret")));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  auto fresh = dir / "fresh";
+  ASSERT_TRUE(FileUtils::writeFileAtomically(fresh, bytesOf("x")));
+  ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST(FileUtilsTest, ReadFileAnswersTheBytesOrAPosixError) {
+  testsupport::TempDir dir;
+  std::string binary("a\0b\xff", 4);
+  auto path = testsupport::writeFile(dir / "data", binary);
+  Ref<Error> error;
+  auto bytes = FileUtils::readFile(path, &error);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes, bytesOf(binary));
+
+  EXPECT_FALSE(FileUtils::readFile(dir / "missing", &error));
+  EXPECT_EQ(error->code(), ENOENT);
+  EXPECT_EQ(error->userInfo().at(kErrorFilePathKey), Value((dir / "missing").string()));
+  EXPECT_FALSE(FileUtils::readFile(dir.path(), &error));
+  EXPECT_EQ(error->code(), EISDIR);
+}
+
+TEST(FileUtilsTest, CreateDirectoriesMakesParentsAndRefusesAFileInTheWay) {
+  testsupport::TempDir dir;
+  Ref<Error> error;
+  ASSERT_TRUE(FileUtils::createDirectories(dir / "a" / "b" / "c", &error));
+  EXPECT_TRUE(FileUtils::isDirectory(dir / "a" / "b" / "c"));
+  EXPECT_TRUE(FileUtils::createDirectories(dir / "a" / "b", &error));  // already there
+
+  testsupport::writeFile(dir / "plain", "x");
+  EXPECT_FALSE(FileUtils::createDirectories(dir / "plain", &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->domain(), kPOSIXErrorDomain);
+  EXPECT_FALSE(FileUtils::createDirectories(dir / "plain" / "sub", &error));
+}
+
+TEST(FileUtilsTest, QueriesAndRemoval) {
+  testsupport::TempDir dir;
+  auto file = testsupport::writeFile(dir / "folder" / "file", "12345");
+  EXPECT_TRUE(FileUtils::fileExists(file));
+  EXPECT_FALSE(FileUtils::isDirectory(file));
+  EXPECT_TRUE(FileUtils::isDirectory(dir / "folder"));
+  EXPECT_TRUE(FileUtils::isReadable(file));
+  EXPECT_EQ(FileUtils::fileSize(file), 5u);
+
+  Ref<Error> error;
+  EXPECT_FALSE(FileUtils::fileSize(dir / "missing", &error));
+  EXPECT_EQ(error->code(), ENOENT);
+  EXPECT_FALSE(FileUtils::fileExists(dir / "missing"));
+  EXPECT_FALSE(FileUtils::isReadable(dir / "missing"));
+
+  ASSERT_TRUE(FileUtils::removeItem(dir / "folder", &error));
+  EXPECT_FALSE(FileUtils::fileExists(dir / "folder"));
+  EXPECT_FALSE(FileUtils::removeItem(dir / "folder", &error));
+  EXPECT_EQ(error->code(), ENOENT);
+}
+
+TEST(FileUtilsTest, AnUnreadableFileIsReportedSo) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root reads every file";
+  }
+  testsupport::TempDir dir;
+  auto file = testsupport::writeFile(dir / "locked", "x");
+  ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+  EXPECT_FALSE(FileUtils::isReadable(file));
+  Ref<Error> error;
+  EXPECT_FALSE(FileUtils::readFile(file, &error));
+  EXPECT_EQ(error->code(), EACCES);
+}
+
+}  // namespace
+}  // namespace pal
