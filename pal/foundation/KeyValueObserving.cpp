@@ -146,16 +146,23 @@ void Object::willChangeValueForKey(std::string_view key) {
     return;
   }
   auto keepAlive = weak_from_this().lock();
-  for (const auto& observer : snapshot) {
-    if (!observer->wants(KeyValueObservingOptionPrior)) {
-      continue;
+  try {
+    for (const auto& observer : snapshot) {
+      if (!observer->wants(KeyValueObservingOptionPrior)) {
+        continue;
+      }
+      KeyValueChange change;
+      change.isPrior = true;
+      if (observer->wants(KeyValueObservingOptionOld)) {
+        change.oldValue = oldValue;
+      }
+      observer->deliver(*this, change);
     }
-    KeyValueChange change;
-    change.isPrior = true;
-    if (observer->wants(KeyValueObservingOptionOld)) {
-      change.oldValue = oldValue;
-    }
-    observer->deliver(*this, change);
+  } catch (...) {
+    // The caller sees the will fail and will not send the did: leave no pending change that would turn the
+    // next pair on this thread into a silent nested one.
+    abandonChangeForKey(key);
+    throw;
   }
 }
 

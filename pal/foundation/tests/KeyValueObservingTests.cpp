@@ -236,6 +236,23 @@ TEST(KeyValueObserving, FailedChangeIsNotAnnouncedAndLeavesNothingPending) {
   EXPECT_THAT(recorder.notices, testing::ElementsAre(Notice{false, null, 8}));
 }
 
+TEST(KeyValueObserving, ObserverThrowingAtThePriorNoticeLeavesNothingPending) {
+  auto track = std::make_shared<Track>();
+  bool thrown = false;
+  auto thrower = track->addObserver("status", kPrior, [&thrown](auto&, auto&, const KeyValueChange& change) {
+    if (change.isPrior && !thrown) {
+      thrown = true;
+      throw std::runtime_error("observer failed");
+    }
+  });
+  Recorder recorder;
+  auto token = track->addObserver("status", kNew, recorder.observer());
+  EXPECT_THROW(track->setStatus(1), std::runtime_error);
+  EXPECT_TRUE(recorder.notices.empty());
+  track->setStatus(2);
+  EXPECT_THAT(recorder.notices, testing::ElementsAre(Notice{false, null, 2}));
+}
+
 TEST(KeyValueObserving, TokenLifetimeEndsTheObservation) {
   auto track = std::make_shared<Track>();
   int calls = 0;
