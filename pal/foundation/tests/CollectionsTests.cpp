@@ -9,6 +9,7 @@
 #include "pal/foundation/IndexSet.h"
 #include "pal/foundation/Object.h"
 #include "pal/foundation/WeakSet.h"
+#include "pal/foundation/WeakTable.h"
 
 namespace pal {
 void PrintTo(const IndexSet& set, std::ostream* out) {
@@ -90,6 +91,35 @@ TEST(WeakSet, CopyIsIndependent) {
   copy.add(b);
   EXPECT_EQ(set.count(), 1u);
   EXPECT_THAT(copy.allObjects(), testing::ElementsAre(a, b));
+}
+
+// WeakTable
+
+TEST(WeakTable, ValuesAreHeldWeakly) {
+  pal::WeakTable<std::string, Listener> table;
+  auto player = std::make_shared<Listener>("player");
+  auto decoder = std::make_shared<Listener>("decoder");
+  table.setObjectForKey(player, "player");
+  table.setObjectForKey(decoder, "decoder");
+  EXPECT_EQ(table.objectForKey("player"), player);
+  EXPECT_EQ(table.count(), 2u);
+
+  std::weak_ptr<Listener> watch = decoder;
+  decoder.reset();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(table.objectForKey("decoder"), nullptr);
+  EXPECT_EQ(table.count(), 1u);
+  auto live = table.entries();
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_EQ(live[0].first, "player");
+  EXPECT_EQ(live[0].second, player);
+
+  auto replacement = std::make_shared<Listener>("replacement");
+  table.setObjectForKey(replacement, "player");
+  EXPECT_EQ(table.objectForKey("player"), replacement);
+  table.setObjectForKey(nullptr, "player");
+  EXPECT_EQ(table.objectForKey("player"), nullptr);
+  EXPECT_EQ(table.count(), 0u);
 }
 
 // IndexSet
