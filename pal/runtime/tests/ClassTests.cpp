@@ -107,6 +107,8 @@ TEST(RuntimeExchange, CallsThroughAnObjectSeeTheExchange) {
 TEST(RuntimeExchange, OwnMethodsAreSwappedAndExchangingBackRestores) {
   Hierarchy h = makeHierarchy("Own");
   h.sub->addMethod<Describe>("draw", [](Object&) { return std::string("sub"); });
+  const Implementation subDraw = h.sub->ownMethod("draw")->implementation;
+  const Implementation hook = h.sub->ownMethod("hook_draw")->implementation;
 
   exchangeAsHooksDo(h.sub, "draw", "hook_draw");
   EXPECT_EQ(call(h.sub, "draw"), "hook(sub)");
@@ -115,7 +117,8 @@ TEST(RuntimeExchange, OwnMethodsAreSwappedAndExchangingBackRestores) {
 
   h.sub->exchangeImplementations("draw", "hook_draw");
   EXPECT_EQ(call(h.sub, "draw"), "sub");
-  EXPECT_EQ(call(h.sub, "hook_draw"), "hook(sub)");
+  EXPECT_TRUE(h.sub->ownMethod("draw")->implementation == subDraw);
+  EXPECT_TRUE(h.sub->ownMethod("hook_draw")->implementation == hook);
 }
 
 TEST(RuntimeExchange, OwnOriginalWithInheritedHookLeavesTheSuperclassAlone) {
