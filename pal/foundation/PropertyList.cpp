@@ -75,16 +75,9 @@ std::string checkBinaryStructure(std::span<const std::uint8_t> d) {
       return "binary property list has an object outside its bounds";
     }
   }
-  // Child references of a container, or an empty list for a scalar; false when they do not fit.
-  auto children = [&](std::uint64_t index, std::vector<std::uint64_t>& out) -> bool {
-    out.clear();
-    std::uint64_t pos = offsets[index];
-    std::uint8_t marker = d[pos];
-    unsigned type = marker >> 4;
-    if (type != 0xA && type != 0xB && type != 0xC && type != 0xD) {
-      return true;
-    }
-    std::uint64_t n = marker & 0x0F;
+  // The element count of the object at pos and where its contents start; false when it does not fit.
+  auto countOf = [&](std::uint64_t& pos, std::uint64_t& n) -> bool {
+    n = d[pos] & 0x0F;
     ++pos;
     if (n == 0x0F) {
       if (pos >= tableOffset || (d[pos] >> 4) != 0x1) {
@@ -96,6 +89,38 @@ std::string checkBinaryStructure(std::span<const std::uint8_t> d) {
       }
       n = readBigEndian(d.data() + pos + 1, size);
       pos += 1 + size;
+    }
+    return true;
+  };
+  // libplist aborts on a string or key with a NUL inside, so such a file is refused here.
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::uint64_t pos = offsets[i];
+    unsigned type = d[pos] >> 4;
+    if (type != 0x5 && type != 0x6) {
+      continue;
+    }
+    std::uint64_t n = 0;
+    unsigned unit = type == 0x5 ? 1 : 2;
+    if (!countOf(pos, n) || n > (tableOffset - pos) / unit) {
+      return "binary property list has a string that overruns its bounds";
+    }
+    for (std::uint64_t k = 0; k < n; ++k) {
+      if (readBigEndian(d.data() + pos + k * unit, unit) == 0) {
+        return "binary property list has a string with a NUL character";
+      }
+    }
+  }
+  // Child references of a container, or an empty list for a scalar; false when they do not fit.
+  auto children = [&](std::uint64_t index, std::vector<std::uint64_t>& out) -> bool {
+    out.clear();
+    std::uint64_t pos = offsets[index];
+    unsigned type = d[pos] >> 4;
+    if (type != 0xA && type != 0xB && type != 0xC && type != 0xD) {
+      return true;
+    }
+    std::uint64_t n = 0;
+    if (!countOf(pos, n)) {
+      return false;
     }
     std::uint64_t refs = type == 0xD ? n * 2 : n;
     if ((type == 0xD && n > std::numeric_limits<std::uint64_t>::max() / 2) ||

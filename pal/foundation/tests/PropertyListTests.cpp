@@ -143,6 +143,10 @@ TEST(PropertyListTest, GarbageTruncatedAndHostileInputAnswersAnError) {
   Bytes selfContaining{'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xA1, 0x00, 0x08};
   selfContaining.insert(selfContaining.end(), {0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1});
   selfContaining.insert(selfContaining.end(), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10});
+  // libplist aborts on a NUL inside a string; the reader must refuse the file before that.
+  Bytes nulString{'b', 'p', 'l', 'i', 's', 't', '0', '0', 0x53, 'a', 0x00, 'b', 0x08};
+  nulString.insert(nulString.end(), {0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1});
+  nulString.insert(nulString.end(), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12});
   std::string deepXml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
   for (int i = 0; i < 100000; ++i) {
     deepXml += "<array>";
@@ -166,6 +170,7 @@ TEST(PropertyListTest, GarbageTruncatedAndHostileInputAnswersAnError) {
       {"binary without its last byte", Bytes(binary.begin(), binary.end() - 1)},
       {"binary with a bad trailer", badTrailer},
       {"binary array that holds itself", selfContaining},
+      {"binary string with a NUL", nulString},
       {"binary nested 100000 deep", nestedBinaryArrays(100000)},
       {"xml cut in half", Bytes(xml.begin(), xml.begin() + xml.size() / 2)},
       {"xml nested 100000 deep", bytesOf(deepXml)},
