@@ -45,6 +45,8 @@ bool boolValue(std::string_view text);
 std::string toLower(std::string_view text);                       // ASCII letters only; other bytes are kept
 std::string toUpper(std::string_view text);                       // ASCII letters only; other bytes are kept
 bool equalsIgnoringCase(std::string_view a, std::string_view b);  // ASCII case folding
+// The value 0-15 of a hexadecimal digit in either case, or -1.
+int hexDigitValue(char c);
 
 // Removes ASCII white space (space, tab, CR, LF, VT, FF) at both ends.
 std::string trim(std::string_view text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pal/foundation/Crypto.h"
+#include "pal/foundation/StringUtils.h"
 
 namespace pal {
 
@@ -12,19 +13,6 @@ constexpr std::size_t kTextLength = 36;
 
 bool isHyphenPosition(std::size_t i) {
   return i == 8 || i == 13 || i == 18 || i == 23;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
 }
 
 }  // namespace
@@ -49,7 +37,7 @@ std::optional<UUID> UUID::fromString(std::string_view text) {
       }
       continue;
     }
-    const int value = hexValue(text[i]);
+    const int value = hexDigitValue(text[i]);
     if (value < 0) {
       return std::nullopt;
     }

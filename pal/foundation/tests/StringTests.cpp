@@ -123,6 +123,11 @@ TEST(StringText, CaseChangesTouchAsciiOnly) {
   EXPECT_EQ(toUpper("mixed \u00e9"), "MIXED \u00e9");
   EXPECT_TRUE(equalsIgnoringCase("File", "fILE"));
   EXPECT_FALSE(equalsIgnoringCase("File", "Files"));
+  EXPECT_EQ(hexDigitValue('0'), 0);
+  EXPECT_EQ(hexDigitValue('a'), 10);
+  EXPECT_EQ(hexDigitValue('F'), 15);
+  EXPECT_EQ(hexDigitValue('g'), -1);
+  EXPECT_EQ(hexDigitValue('/'), -1);
 }
 
 TEST(StringText, TrimSplitJoin) {
