@@ -36,7 +36,8 @@ struct TimeZone {
 //   S    fraction of a second, truncated to the count of digits (milliseconds precision)
 //   Z    zone offset: Z..ZZZ "+0800", ZZZZ "GMT+08:00", ZZZZZ "+08:00" or "Z"
 // Other letters are refused. Text in single quotes is literal and "''" is a single quote; any other
-// character stands for itself.
+// character stands for itself. A formatter does not change after construction, so one instance may be
+// shared by threads.
 class DateFormatter {
  public:
   // Throws pal::InvalidArgumentException for a pattern letter outside the list above.
