@@ -25,7 +25,7 @@ class UserDefaults {
   static std::filesystem::path standardFilePath();
 
   // Defaults kept in the given file; reads it when it exists. An unreadable or corrupt file leaves the
-  // defaults empty and is reported by loadError(); the next synchronize replaces it.
+  // defaults empty and is reported by loadError(); the next change saved by synchronize replaces it.
   explicit UserDefaults(std::filesystem::path file);
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
