@@ -45,7 +45,8 @@ using KeyValueObserver =
 
 // An observation that ends when the token is reset or destroyed. Ending it is safe from inside its own
 // callback; from another thread it waits until a callback of this observation that is running has returned,
-// so the observer is never called after the token is gone.
+// so the observer is never called after the token is gone. (So whoever ends it from another thread must not
+// hold a lock that the callback takes.) Key-value observing and NotificationCenter both hand out these.
 class ObservationToken {
  public:
   ObservationToken() = default;
@@ -137,7 +138,9 @@ class Object : public std::enable_shared_from_this<Object> {
                                              unsigned options,
                                              KeyValueObserver observer);
   // A setter calls these around its change (or use changeValueForKey). Nested will/did pairs for one key
-  // are allowed; old values are read at the outermost will, new values at the matching did.
+  // are allowed; old values are read at the outermost will, new values at the matching did, and the
+  // outermost pair alone notifies. The observers told are those observing at the outermost will; changes
+  // on different threads are tracked apart.
   void willChangeValueForKey(std::string_view key);
   void didChangeValueForKey(std::string_view key);
   // will, then apply(), then did.
