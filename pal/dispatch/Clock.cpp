@@ -65,6 +65,14 @@ Clock& Clock::system() {
   return SystemClock::shared();
 }
 
+Clock::TimePoint Clock::nextTick(TimePoint last, Duration interval, TimePoint now) {
+  TimePoint next = last + interval;
+  if (next <= now) {
+    next += ((now - next) / interval + 1) * interval;
+  }
+  return next;
+}
+
 bool waitUntil(std::unique_lock<std::mutex>& lock,
                std::condition_variable& cv,
                const std::shared_ptr<void>& owner,

@@ -61,6 +61,11 @@ class Clock {
   static Clock& current();
   static Clock& system();
 
+  // Repeating timers: the shortest interval (a zero interval would fire without end), and the tick after
+  // `last` that keeps the cadence; a timer that has fallen behind skips the missed ticks instead of bursting.
+  static constexpr Duration kMinimumRepeatInterval = std::chrono::microseconds(100);
+  static TimePoint nextTick(TimePoint last, Duration interval, TimePoint now);
+
  private:
   friend class Scope;
   static void setCurrent(Clock* clock);

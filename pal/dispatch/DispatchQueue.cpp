@@ -46,21 +46,6 @@ class OnExit {
   F action_;
 };
 
-std::size_t globalIndex(QualityOfService qos) {
-  switch (qos) {
-    case QualityOfService::UserInteractive:
-      return 0;
-    case QualityOfService::UserInitiated:
-      return 1;
-    case QualityOfService::Utility:
-      return 3;
-    case QualityOfService::Background:
-      return 4;
-    default:
-      return 2;
-  }
-}
-
 }  // namespace
 
 // The meeting point of a sync caller and the thread that reached the caller's turn in the queue: that thread
@@ -104,8 +89,8 @@ Ref<DispatchQueue> DispatchQueue::main() {
 }
 
 Ref<DispatchQueue> DispatchQueue::global(QualityOfService qos) {
-  static NoDestructor<std::array<Ref<DispatchQueue>, 5>> queues([] {
-    std::array<Ref<DispatchQueue>, 5> made;
+  static NoDestructor<std::array<Ref<DispatchQueue>, kQualityOfServiceClassCount>> queues([] {
+    std::array<Ref<DispatchQueue>, kQualityOfServiceClassCount> made;
     const std::pair<QualityOfService, const char*> classes[] = {
         {QualityOfService::UserInteractive, "pal.global.user-interactive"},
         {QualityOfService::UserInitiated, "pal.global.user-initiated"},
@@ -114,12 +99,12 @@ Ref<DispatchQueue> DispatchQueue::global(QualityOfService qos) {
         {QualityOfService::Background, "pal.global.background"},
     };
     for (const auto& [cls, label] : classes) {
-      made[globalIndex(cls)] =
+      made[qualityOfServiceRank(cls)] =
           std::make_shared<DispatchQueue>(PrivateTag(), Kind::Global, label, cls, nullptr);
     }
     return made;
   }());
-  return queues.get()[globalIndex(qos)];
+  return queues.get()[qualityOfServiceRank(qos)];
 }
 
 Ref<DispatchQueue> DispatchQueue::makeSerial(std::string label, Ref<DispatchQueue> target) {

@@ -6,11 +6,6 @@
 
 namespace pal {
 
-namespace {
-// A zero interval would fire without end.
-constexpr Clock::Duration kMinimumInterval = std::chrono::microseconds(100);
-}  // namespace
-
 Ref<DispatchTimer> DispatchTimer::make(Ref<DispatchQueue> queue, DispatchQueue::Block handler) {
   if (!queue || !handler) {
     throw InvalidArgumentException("a dispatch timer needs a queue and a handler");
@@ -33,7 +28,7 @@ void DispatchTimer::schedule(Clock::Duration delay, std::optional<Clock::Duratio
   clockTimer_.cancel();
   ++generation_;
   clock_ = &Clock::current();
-  interval_ = interval ? std::optional(std::max(*interval, kMinimumInterval)) : std::nullopt;
+  interval_ = interval ? std::optional(std::max(*interval, Clock::kMinimumRepeatInterval)) : std::nullopt;
   arm(clock_->now() + delay);
 }
 
@@ -71,12 +66,7 @@ void DispatchTimer::fire(std::uint64_t generation) {
       return;
     }
     if (interval_) {
-      Clock::TimePoint next = deadline_ + *interval_;
-      Clock::TimePoint now = clock_->now();
-      if (next <= now) {
-        next += ((now - next) / *interval_ + 1) * *interval_;
-      }
-      arm(next);
+      arm(Clock::nextTick(deadline_, *interval_, clock_->now()));
     }
     if (deliveryPending_) {
       return;

@@ -1,6 +1,7 @@
 #pragma once
 // pal::QualityOfService: the urgency classes of dispatch work, with the platform's numeric values.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pal {
@@ -27,6 +28,24 @@ constexpr QualityOfService qualityOfServiceFromValue(unsigned value) {
       return QualityOfService::UserInteractive;
     default:
       return QualityOfService::Default;
+  }
+}
+
+// The classes from most to least urgent: 0 for user-interactive up to 4 for background (unspecified counts
+// as default).
+inline constexpr std::size_t kQualityOfServiceClassCount = 5;
+constexpr std::size_t qualityOfServiceRank(QualityOfService qos) {
+  switch (qos) {
+    case QualityOfService::UserInteractive:
+      return 0;
+    case QualityOfService::UserInitiated:
+      return 1;
+    case QualityOfService::Utility:
+      return 3;
+    case QualityOfService::Background:
+      return 4;
+    default:
+      return 2;
   }
 }
 

@@ -23,9 +23,6 @@ namespace {
 // Static initialisation runs on the thread that starts the process, which is the main thread.
 std::atomic<std::thread::id> mainThreadId{std::this_thread::get_id()};
 
-// The shortest interval of a repeating timer; a zero interval would fire without end.
-constexpr Clock::Duration kMinimumInterval = std::chrono::microseconds(100);
-
 }  // namespace
 
 struct RunLoop::Core {
@@ -138,14 +135,7 @@ void fireTimer(const std::shared_ptr<TimerState>& state) {
       return;
     }
     if (state->repeats) {
-      // Keep the cadence; when the loop has fallen behind, skip the missed ticks rather than firing in a
-      // burst.
-      Clock::TimePoint next = state->deadline + state->interval;
-      Clock::TimePoint now = state->clock->now();
-      if (next <= now) {
-        next += ((now - next) / state->interval + 1) * state->interval;
-      }
-      armTimer(state, next);
+      armTimer(state, Clock::nextTick(state->deadline, state->interval, state->clock->now()));
     }
     runHere = loop->thread() == std::this_thread::get_id();
     if (!runHere) {
@@ -256,7 +246,7 @@ RunLoop::Timer RunLoop::scheduleRepeatingTimer(Clock::Duration interval, TimerBl
   auto state = std::make_shared<Timer::State>();
   state->loop = core_;
   state->clock = &Clock::current();
-  state->interval = std::max(interval, kMinimumInterval);
+  state->interval = std::max(interval, Clock::kMinimumRepeatInterval);
   state->repeats = true;
   state->block = std::move(block);
   std::lock_guard lock(state->mutex);

@@ -19,24 +19,9 @@ WorkerPool& WorkerPool::shared() {
   return instance.get();
 }
 
-std::size_t WorkerPool::bandOf(QualityOfService qos) {
-  switch (qos) {
-    case QualityOfService::UserInteractive:
-      return 0;
-    case QualityOfService::UserInitiated:
-      return 1;
-    case QualityOfService::Utility:
-      return 3;
-    case QualityOfService::Background:
-      return 4;
-    default:
-      return 2;
-  }
-}
-
 void WorkerPool::submit(QualityOfService qos, Job job) {
   std::lock_guard lock(mutex_);
-  bands_[bandOf(qos)].push_back(std::move(job));
+  bands_[qualityOfServiceRank(qos)].push_back(std::move(job));
   ++queued_;
   if (queued_ > idle_ && threads_ < kMaxThreads) {
     ++threads_;

@@ -29,11 +29,10 @@ class WorkerPool {
  private:
   void workerMain();
   bool takeJob(Job& job);  // with mutex_ held
-  static std::size_t bandOf(QualityOfService qos);
 
   std::mutex mutex_;
   std::condition_variable workAvailable_;
-  std::array<std::deque<Job>, 5> bands_;  // index 0 is the most urgent
+  std::array<std::deque<Job>, kQualityOfServiceClassCount> bands_;  // by rank, most urgent first
   std::size_t queued_ = 0;
   std::size_t threads_ = 0;
   std::size_t idle_ = 0;
