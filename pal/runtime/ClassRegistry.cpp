@@ -32,6 +32,13 @@ Class* ClassRegistry::registerClass(std::unique_ptr<Class> descriptor, Class* su
     throw InvalidArgumentException("registerClass: no descriptor");
   }
   std::unique_lock lock(lock_);
+  if (superclass) {
+    auto known = byName_.find(superclass->name());
+    if (known == byName_.end() || known->second != superclass) {
+      throw InvalidArgumentException("registerClass: the superclass of '" + descriptor->name() +
+                                     "' is not a registered class");
+    }
+  }
   if (Class* existing = existingLocked(descriptor->name(), superclass)) {
     return existing;
   }

@@ -23,7 +23,8 @@ class ClassRegistry {
   static ClassRegistry& shared();
 
   // Registers a descriptor under its name, below the given superclass (nullptr for a root class), and
-  // answers it. The superclass must come from this registry. Registering a name again answers the
+  // answers it. A superclass that is not a registered class throws pal::InvalidArgumentException.
+  // Registering a name again answers the
   // descriptor already there when the superclass is the same, and throws
   // pal::InternalInconsistencyException when it differs.
   Class* registerClass(std::string name, Class* superclass, Class::Factory factory = {});

@@ -245,6 +245,10 @@ TEST(RuntimeClasses, RegisteringANameAgainIsIdempotentUnlessTheSuperclassDiffers
   EXPECT_EQ(registry.registerClass("AgainChild", root), child);
   EXPECT_THROW(registry.registerClass("AgainChild", nullptr), pal::InternalInconsistencyException);
   EXPECT_EQ(child->superclass(), root);
+
+  Class unregistered("AgainUnregistered");
+  EXPECT_THROW(registry.registerClass("AgainOrphan", &unregistered), pal::InvalidArgumentException);
+  EXPECT_EQ(registry.classNamed("AgainOrphan"), nullptr);
 }
 
 TEST(RuntimeClasses, ASubclassNamedBeforeItsSuperclassWaitsUntilItIsRegistered) {
