@@ -24,9 +24,8 @@ class ClassRegistry {
 
   // Registers a descriptor under its name, below the given superclass (nullptr for a root class), and
   // answers it. A superclass that is not a registered class throws pal::InvalidArgumentException.
-  // Registering a name again answers the
-  // descriptor already there when the superclass is the same, and throws
-  // pal::InternalInconsistencyException when it differs.
+  // Registering a name again answers the descriptor already there when the superclass is the same, and
+  // throws pal::InternalInconsistencyException when it differs.
   Class* registerClass(std::string name, Class* superclass, Class::Factory factory = {});
   Class* registerClass(std::unique_ptr<Class> descriptor, Class* superclass);
 
