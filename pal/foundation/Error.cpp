@@ -12,9 +12,9 @@ Ref<Error> Error::make(std::string domain, std::int64_t code, Dictionary userInf
 }
 
 std::string Error::localizedDescription() const {
-  const Value& text = Value(userInfo_)[kErrorLocalizedDescriptionKey];
-  if (text.isString()) {
-    return text.stringValue();
+  auto text = userInfo_.find(kErrorLocalizedDescriptionKey);
+  if (text != userInfo_.end() && text->second.isString()) {
+    return text->second.stringValue();
   }
   return "The operation couldn't be completed. (" + domain_ + " error " + std::to_string(code_) + ".)";
 }
