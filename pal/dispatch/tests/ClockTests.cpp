@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "pal/dispatch/Clock.h"
+#include "pal/dispatch/DispatchQueue.h"
 #include "pal/dispatch/ManualClock.h"
+#include "pal/dispatch/RunLoop.h"
+#include "pal/dispatch/Semaphore.h"
 #include "pal/dispatch/SystemClock.h"
 
 using namespace std::chrono_literals;
@@ -91,6 +96,58 @@ TEST(SystemClockTest, IsMonotonic) {
   auto first = Clock::system().now();
   auto second = Clock::system().now();
   EXPECT_LE(first, second);
+}
+
+// The system clock's timer thread, seen without waiting on real time: every deadline here has already passed.
+TEST(SystemClockTest, PastDeadlinesFireOnTheTimerThreadInDeadlineOrder) {
+  SystemClock& clock = SystemClock::shared();
+  const auto past = clock.now() - 1s;
+  std::mutex mutex;
+  std::vector<int> fired;
+  std::vector<std::thread::id> threads;
+  Semaphore done;
+  auto record = [&](int id) {
+    return [&, id] {
+      std::lock_guard lock(mutex);
+      fired.push_back(id);
+      threads.push_back(std::this_thread::get_id());
+      done.signal();
+    };
+  };
+  // Held back until all are scheduled, so that the order shown is the clock's and not the scheduling's.
+  Semaphore gate;
+  clock.schedule(past - 10ms, [&] { gate.wait(); });
+  clock.schedule(past + 3ms, record(3));
+  clock.schedule(past + 1ms, record(1));
+  Clock::Timer cancelled = clock.schedule(past + 2ms, record(99));
+  clock.schedule(past + 2ms, record(2));
+  cancelled.cancel();
+  gate.signal();
+  for (int i = 0; i < 3; ++i) {
+    done.wait();
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(fired, (std::vector<int>{1, 2, 3}));
+  EXPECT_NE(threads.front(), std::this_thread::get_id());
+}
+
+TEST(SystemClockTest, DueRunLoopTimerReachesTheMainLoopFromTheTimerThread) {
+  ASSERT_EQ(&Clock::current(), &Clock::system());
+  bool fired = false;
+  RunLoop::main().scheduleTimer(Clock::Duration::zero(), [&](RunLoop::Timer&) { fired = true; });
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return fired; }));
+}
+
+TEST(SystemClockTest, DueAsyncAfterReachesItsQueue) {
+  Semaphore ran;
+  auto queue = DispatchQueue::makeSerial("test.system-after");
+  bool onQueue = false;
+  queue->asyncAfter(DispatchTime::now(), [&] {
+    onQueue = queue->isCurrent();
+    ran.signal();
+  });
+  ran.wait();
+  EXPECT_TRUE(onQueue);
 }
 
 }  // namespace

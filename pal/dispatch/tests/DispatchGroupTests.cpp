@@ -31,7 +31,8 @@ TEST(DispatchGroupTest, NotifyRunsOnceAfterEveryMemberHasLeft) {
     finishedAtNotify = finished.load();
     ++notifications;
   });
-  EXPECT_FALSE(RunLoop::main().runOnce());  // nobody has left yet
+  RunLoop::main().runOnce();
+  EXPECT_EQ(notifications, 0);  // nobody has left yet
   for (int i = 0; i < 10; ++i) {
     hold.signal();
   }
