@@ -218,6 +218,97 @@ TEST(DispatchQueueTest, SyncRunsOnTheCallerAfterEarlierWork) {
   EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
 }
 
+TEST(DispatchQueueTest, SyncRunsOnTheCallingThreadForEveryKindOfQueue) {
+  auto serial = DispatchQueue::makeSerial("test.serial");
+  const Ref<DispatchQueue> queues[] = {
+      serial,
+      DispatchQueue::makeSerial("test.child", serial),
+      DispatchQueue::makeConcurrent("test.concurrent"),
+      DispatchQueue::makeConcurrent("test.concurrent-on-serial", serial),
+      DispatchQueue::global(QualityOfService::Utility),
+  };
+  for (const auto& queue : queues) {
+    std::thread::id ranOn;
+    bool current = false;
+    queue->sync([&] {
+      ranOn = std::this_thread::get_id();
+      current = queue->isCurrent();
+    });
+    EXPECT_EQ(ranOn, std::this_thread::get_id()) << queue->label();
+    EXPECT_TRUE(current) << queue->label();
+  }
+}
+
+TEST(DispatchQueueTest, SyncAndAsyncFromManyThreadsNeverOverlapOnASerialQueue) {
+  auto target = DispatchQueue::makeSerial("test.shared");
+  auto queue = DispatchQueue::makeSerial("test.mixed", target);
+  OverlapMeter meter;
+  int counter = 0;  // guarded only by the queue
+  DispatchGroup group;
+  constexpr int kThreads = 6;
+  constexpr int kRounds = 40;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        auto work = [&] {
+          meter.enter();
+          ++counter;
+          meter.leave();
+        };
+        if ((i + t) % 2 == 0) {
+          queue->sync(work);
+        } else if (i % 3 == 0) {
+          target->sync(work);  // the shared target excludes its children's work too
+        } else {
+          group.async(queue, work);
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  ASSERT_TRUE(group.wait());
+  int seen = 0;
+  queue->sync([&] { seen = counter; });
+  EXPECT_EQ(seen, kThreads * kRounds);
+  EXPECT_EQ(meter.peak.load(), 1);
+}
+
+TEST(DispatchQueueTest, ReadsInSyncAndWritesInBarriersFromManyThreadsStayConsistent) {
+  auto queue = DispatchQueue::makeConcurrent("test.registry");
+  std::map<int, int> registry;  // the pattern a shared registry uses: reads in sync, writes as barriers
+  std::atomic<int> inconsistent{0};
+  DispatchGroup writes;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        writes.enter();
+        queue->barrierAsync([&, t, i] {
+          registry[t * 1000 + i] = i;
+          registry[-(t * 1000 + i) - 1] = i;  // every write adds a pair
+          writes.leave();
+        });
+        queue->sync([&] {
+          if (registry.size() % 2 != 0) {
+            ++inconsistent;
+          }
+        });
+      }
+    });
+  }
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  ASSERT_TRUE(writes.wait());
+  size_t size = 0;
+  queue->sync([&] { size = registry.size(); });
+  EXPECT_EQ(size, 400u);
+  EXPECT_EQ(inconsistent.load(), 0);
+}
+
 TEST(DispatchQueueTest, SyncExceptionReachesTheCallerAndFreesTheQueue) {
   auto queue = DispatchQueue::makeSerial("test.throwing");
   EXPECT_THROW(queue->sync([] { throw std::runtime_error("boom"); }), std::runtime_error);
