@@ -130,53 +130,55 @@ TEST(DispatchQueueTest, ConcurrentQueueRunsItemsSideBySide) {
 
 TEST(DispatchQueueTest, BarrierWaitsForEarlierWorkAndRunsAlone) {
   auto queue = DispatchQueue::makeConcurrent("test.rw");
+  constexpr int kReaders = 8;
+  Semaphore gate;  // holds the earlier readers until the barrier and the later readers are queued
   std::atomic<int> readersInside{0};
   std::atomic<int> earlierDone{0};
   std::atomic<bool> barrierInside{false};
-  std::atomic<int> readerDuringBarrier{0};
-  std::atomic<int> laterStartedBeforeBarrierEnded{0};
   std::atomic<bool> barrierDone{false};
-  int seenAtBarrierStart = -1;
-  int insideAtBarrierStart = -1;
+  std::atomic<int> readerDuringBarrier{0};
+  std::atomic<int> laterBeforeBarrier{0};
+  int earlierDoneAtBarrier = -1;
+  int insideAtBarrier = -1;
   DispatchGroup group;
-  constexpr int kReaders = 20;
-  auto reader = [&](bool earlier) {
-    return [&, earlier] {
-      ++readersInside;
-      if (barrierInside) {
-        ++readerDuringBarrier;
-      }
-      if (!earlier && !barrierDone) {
-        ++laterStartedBeforeBarrierEnded;
-      }
-      std::this_thread::yield();
-      --readersInside;
-      if (earlier) {
-        ++earlierDone;
-      }
-    };
-  };
   for (int i = 0; i < kReaders; ++i) {
-    group.async(queue, reader(true));
+    group.async(queue, [&] {
+      ++readersInside;
+      gate.wait();
+      --readersInside;
+      ++earlierDone;
+    });
   }
   group.enter();
   queue->barrierAsync([&] {
     barrierInside = true;
-    seenAtBarrierStart = earlierDone.load();
-    insideAtBarrierStart = readersInside.load();
-    std::this_thread::yield();
+    earlierDoneAtBarrier = earlierDone.load();
+    insideAtBarrier = readersInside.load();
+    for (int i = 0; i < 100; ++i) {
+      std::this_thread::yield();  // room for a wrongly started reader to show up
+    }
     barrierInside = false;
     barrierDone = true;
     group.leave();
   });
   for (int i = 0; i < kReaders; ++i) {
-    group.async(queue, reader(false));
+    group.async(queue, [&] {
+      if (barrierInside) {
+        ++readerDuringBarrier;
+      }
+      if (!barrierDone) {
+        ++laterBeforeBarrier;
+      }
+    });
+  }
+  for (int i = 0; i < kReaders; ++i) {
+    gate.signal();
   }
   ASSERT_TRUE(group.wait());
-  EXPECT_EQ(seenAtBarrierStart, kReaders);
-  EXPECT_EQ(insideAtBarrierStart, 0);
+  EXPECT_EQ(earlierDoneAtBarrier, kReaders);
+  EXPECT_EQ(insideAtBarrier, 0);
   EXPECT_EQ(readerDuringBarrier.load(), 0);
-  EXPECT_EQ(laterStartedBeforeBarrierEnded.load(), 0);
+  EXPECT_EQ(laterBeforeBarrier.load(), 0);
 }
 
 TEST(DispatchQueueTest, BarrierSyncSeesEveryEarlierWrite) {
