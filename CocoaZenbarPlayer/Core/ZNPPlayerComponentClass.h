@@ -23,12 +23,12 @@ class ZNPPlayerComponentClass : public pal::Class {
 
   // What a class declares for itself; anything left empty is inherited from its superclass.
   struct Declarations {
-    std::optional<std::string> componentIdentifier;
-    std::optional<StringList> supportActionTypes;
-    std::optional<StringList> supportPropertyKeys;
-    std::optional<StringList> receivablePropertyKeys;
-    std::optional<StringList> receivableEventTypes;
-    std::function<bool(const ZNPPlayer& player)> respondsToPlayer;
+    std::optional<std::string> componentIdentifier = {};
+    std::optional<StringList> supportActionTypes = {};
+    std::optional<StringList> supportPropertyKeys = {};
+    std::optional<StringList> receivablePropertyKeys = {};
+    std::optional<StringList> receivableEventTypes = {};
+    std::function<bool(const ZNPPlayer& player)> respondsToPlayer = {};
   };
 
   ZNPPlayerComponentClass(std::string name, Factory factory, Declarations declarations);

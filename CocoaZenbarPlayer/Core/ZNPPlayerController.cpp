@@ -58,8 +58,9 @@ void ZNPPlayerController::loadPlayerItem(const pal::Ref<pal::Object>& item,
   pal::Ref<pal::Object> mediaItem;
   if (item) {
     if (!info) {
-      if (const pal::Dictionary* attributes = item->valueForKey("attributes").asDictionary()) {
-        info = *attributes;
+      const pal::Value attributes = item->valueForKey("attributes");
+      if (const pal::Dictionary* dictionary = attributes.asDictionary()) {
+        info = *dictionary;
       }
     }
     mediaItem = item->valueForKey("mediaItem").asObject();

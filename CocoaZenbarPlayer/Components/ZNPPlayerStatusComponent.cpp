@@ -1,0 +1,47 @@
+#include "CocoaZenbarPlayer/Components/ZNPPlayerStatusComponent.h"
+
+#include "CocoaZenbarPlayer/Components/ZNPOverrideRequired.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+
+const ZNPPlayerComponentClass& ZNPPlayerStatusComponent::classObject() {
+  static const ZNPPlayerComponentClass& cls = ZNPPlayerComponentClass::define<ZNPPlayerStatusComponent>(
+      "ZNPPlayerStatusComponent", &ZNPPlayerComponent::classObject(),
+      {.componentIdentifier = ZNPPlayerStatusComponentKey,
+       .supportActionTypes = ZNPPlayerComponentClass::StringList{},
+       .supportPropertyKeys = {{ZNPPlayerStatusPropertyKey, ZNPPlayerPlayDidCompletePropertyKey,
+                                ZNPPlayerStatusIsActivePropertyKey, ZNPPlayerStatusIsRunningPropertyKey}}});
+  return cls;
+}
+
+std::int64_t ZNPPlayerStatusComponent::status() const {
+  ZNPRaiseSubClassesMustOverride();
+}
+bool ZNPPlayerStatusComponent::playDidComplete() const {
+  ZNPRaiseSubClassesMustOverride();
+}
+
+bool ZNPPlayerStatusComponent::isActive() const {
+  const std::int64_t value = status();
+  return value != -1 && value != -1000;
+}
+
+bool ZNPPlayerStatusComponent::isRunning() const {
+  const std::int64_t value = status();
+  return value >= 1 && value <= 4;
+}
+
+pal::Value ZNPPlayerStatusComponent::valueForKey(std::string_view key) const {
+  if (key == "status") {
+    return status();
+  }
+  if (key == "playDidComplete") {
+    return playDidComplete();
+  }
+  if (key == "isActive") {
+    return isActive();
+  }
+  if (key == "isRunning") {
+    return isRunning();
+  }
+  return ZNPPlayerComponent::valueForKey(key);
+}
