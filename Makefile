@@ -34,16 +34,21 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
-# Fuzz targets run for FUZZ_SECONDS each; they need clang's libFuzzer.
+# Fuzz targets (fuzz_<name>, gathered by the player_fuzzers target) run for FUZZ_SECONDS each over a
+# scratch corpus plus their committed seeds (fuzz_<name>_seeds beside the executable). A crash, leak or
+# hang fails the rule and leaves the input in build-fuzz/.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPLAYER_FUZZ=ON >/dev/null
-	@cmake --build build-fuzz -j $(JOBS)
+	@cmake --build build-fuzz -j $(JOBS) --target player_fuzzers
 	@for f in $$(find build-fuzz -name 'fuzz_*' -type f -executable); do \
-	  corpus=$$(mktemp -d); seeds=$$($$f --print-seed-dir 2>/dev/null || true); \
+	  corpus=$$(mktemp -d); log=$$corpus.log; status=0; \
 	  echo "fuzzing $$f for $(FUZZ_SECONDS)s"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 $$corpus $$(dirname $$f)/$$(basename $$f)_seeds 2>&1 | tail -3 || exit 1; \
-	  rm -rf $$corpus; done
+	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \
+	    -artifact_prefix=build-fuzz/ $$corpus $${f}_seeds >$$log 2>&1 || status=$$?; \
+	  if [ $$status -ne 0 ]; then tail -n 60 $$log; rm -rf $$corpus $$log; exit 1; fi; \
+	  tail -n 4 $$log; rm -rf $$corpus $$log; \
+	done
 
 clean:
 	rm -rf build build-test build-asan build-tsan build-bench build-fuzz

@@ -12,10 +12,12 @@
 #include "KivoPlayerMac/crashreporter/common/tests/Hex.h"
 #include "KivoPlayerMac/crashreporter/common/tests/LogCapture.h"
 #include "KivoPlayerMac/crashreporter/common/utils/GZipVynZipUtil.h"
+#include "KivoPlayerMac/crashreporter/common/utils/VynBundleSettings.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynEncryptUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynErrorPopulator.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynSettings.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynZipUtil.h"
+#include "tests/support/TempDir.h"
 
 using crashtest::hexBytes;
 using crashtest::hexOf;
@@ -192,6 +194,25 @@ TEST(VynSettingsTest, CipherKeysComeFromTheSettingsWithBuiltInDefaults) {
   EXPECT_EQ(VynSettings::requestCipherKey(), "12345678");
   EXPECT_EQ(VynSettings::responseCipherKey(), kKeyB);
   VynSettings::setShared(nullptr);
+}
+
+TEST(VynSettingsTest, MainBundleInfoDictionaryIsReadUnlessAnotherSourceIsInstalled) {
+  testsupport::TempDir root;
+  testsupport::writeFile(root / "resources/Info.plist",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<plist version=\"1.0\"><dict>"
+                         "<key>VynRequestBodyCipherKey</key><string>abcdefgh</string>"
+                         "<key>VynResponseBodyCipherKey</key><integer>5</integer>"
+                         "</dict></plist>\n");
+  VynBundleSettings settings(pal::Bundle::bundleWithPath(root.path()));
+  EXPECT_EQ(settings.stringForKey(VynSettings::kRequestCipherKey), "abcdefgh");
+  EXPECT_EQ(settings.stringForKey(VynSettings::kResponseCipherKey), std::nullopt);
+
+  setenv(pal::Bundle::kRootEnvironmentVariable, root.path().c_str(), 1);
+  VynSettings::setShared(nullptr);
+  EXPECT_EQ(VynSettings::requestCipherKey(), "abcdefgh");
+  EXPECT_EQ(VynSettings::responseCipherKey(), kKeyB);  // not a text: the built-in default
+  unsetenv(pal::Bundle::kRootEnvironmentVariable);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "KivoPlayerMac/crashreporter/common/utils/VynBundleSettings.h"
+
 namespace {
 
 std::mutex& settingsMutex() {
@@ -31,8 +33,13 @@ void VynSettings::setShared(std::shared_ptr<const VynSettings> settings) {
 }
 
 std::shared_ptr<const VynSettings> VynSettings::shared() {
-  std::lock_guard lock(settingsMutex());
-  return sharedSettings();
+  {
+    std::lock_guard lock(settingsMutex());
+    if (sharedSettings()) {
+      return sharedSettings();
+    }
+  }
+  return std::make_shared<VynBundleSettings>(pal::Bundle::mainBundle());
 }
 
 std::string VynSettings::defaultRequestCipherKey() {

@@ -1,6 +1,6 @@
 #pragma once
-// VynSettings: where the crash reporter reads its settings (the two body-cipher keys among them). The
-// application installs a source (its information property list); without one, or for a key the source
+// VynSettings: where the crash reporter reads its settings (the two body-cipher keys among them). Unless
+// another source is installed, the main bundle's information dictionary is read; for a key the source
 // lacks, the built-in defaults hold.
 
 #include <memory>
@@ -16,7 +16,7 @@ class VynSettings {
   virtual ~VynSettings() = default;
   virtual std::optional<std::string> stringForKey(const std::string& key) const = 0;
 
-  // The process-wide source; nullptr removes it.
+  // The process-wide source; nullptr goes back to the main bundle's information dictionary.
   static void setShared(std::shared_ptr<const VynSettings> settings);
   static std::shared_ptr<const VynSettings> shared();
 
