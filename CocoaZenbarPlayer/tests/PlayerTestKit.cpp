@@ -22,7 +22,7 @@ const ZNPPlayerComponentClass& TestVolumeComponent::classObject() {
 
 void TestVolumeComponent::updateWithAction(const pal::Ref<ZNPPlayerAction>& action) {
   ++handled;
-  lastSource = action->source();
+  noteSource(action);
   auto player = this->player();
   player->sendMessage(player->actionMessageWithAction(action, 0));
   volume_.store(action->payload().doubleValue());
@@ -32,7 +32,7 @@ void TestVolumeComponent::updateWithAction(const pal::Ref<ZNPPlayerAction>& acti
 
 void TestVolumeComponent::mutedWithAction(const pal::Ref<ZNPPlayerAction>& action) {
   ++handled;
-  lastSource = action->source();
+  noteSource(action);
   muted_.store(action->payload().boolValue());
 }
 

@@ -48,9 +48,18 @@ class TestVolumeComponent : public ZNPPlayerVolumeComponent {
 
   static inline std::atomic<int> instances{0};
   std::atomic<int> handled{0};
-  pal::Ref<pal::Object> lastSource;  // written by single-threaded tests only
+  pal::Ref<pal::Object> lastSource() const {
+    std::lock_guard lock(mutex_);
+    return lastSource_;
+  }
 
  private:
+  void noteSource(const pal::Ref<ZNPPlayerAction>& action) {
+    std::lock_guard lock(mutex_);
+    lastSource_ = action->source();
+  }
+  mutable std::mutex mutex_;
+  pal::Ref<pal::Object> lastSource_;
   std::atomic<double> volume_{50};
   std::atomic<bool> muted_{false};
 };

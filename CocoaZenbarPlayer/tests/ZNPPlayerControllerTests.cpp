@@ -33,7 +33,7 @@ TEST(ZNPPlayerControllerTests, FirstRegisteredComponentCarriesOutTheActionAndIsM
   auto volume = std::dynamic_pointer_cast<TestVolumeComponent>(components[0]);
   ASSERT_TRUE(volume);
   EXPECT_EQ(volume->handled.load(), 2);
-  EXPECT_EQ(volume->lastSource, source);
+  EXPECT_EQ(volume->lastSource(), source);
   EXPECT_EQ(rig.controller->valueForPropertyKey(ZNPPlayerVolumePropertyKey), pal::Value(40.0));
   EXPECT_EQ(ShadowVolumeComponent::instances.load(), shadowsBefore);
 }
@@ -241,11 +241,11 @@ TEST(ZNPPlayerControllerTests, TypedSettersSendTheirActionsWithThePlayerAsSource
   auto volume = std::dynamic_pointer_cast<TestVolumeComponent>(
       rig.controller->awakeComponentForComponentKey(ZNPPlayerVolumeComponentKey));
   EXPECT_TRUE(rig.player->hasMuted());
-  EXPECT_EQ(volume->lastSource, rig.player);
+  EXPECT_EQ(volume->lastSource(), rig.player);
   // A property write goes through the component, which makes it an action with itself as source.
   rig.controller->setValueForPropertyKey(false, ZNPPlayerMutedPropertyKey);
   EXPECT_FALSE(rig.player->hasMuted());
-  EXPECT_EQ(volume->lastSource, volume);
+  EXPECT_EQ(volume->lastSource(), volume);
   EXPECT_EQ(rig.player->volumeRange(), (ZNPPlayerVolumeRange{0, 100, 100}));
 }
 
