@@ -1,0 +1,41 @@
+#pragma once
+// MZRLog: the services' logging front end over spdlog. Lines go to the registered loggers (spdlog sinks:
+// the console logger and file loggers), in order of registration; a tag (a module name such as "P2P")
+// travels as the spdlog logger name, and an untagged line has none. With no logger registered, lines go
+// to standard error so that nothing is lost before logging is set up.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <spdlog/sinks/sink.h>
+
+enum class MZRLogLevel { Error, Warning, Info, Debug, Verbose };
+
+namespace MZRLog {
+
+using Logger = std::shared_ptr<spdlog::sinks::sink>;
+
+void addLogger(const Logger& logger);
+void removeLogger(const Logger& logger);
+void removeAllLoggers();
+std::vector<Logger> allLoggers();
+
+// Writes one line to every registered logger. Lines are written before this returns.
+void log(MZRLogLevel level,
+         const std::string& text,
+         const char* file,
+         int line,
+         const char* function,
+         const std::optional<std::string>& tag = std::nullopt);
+
+spdlog::level::level_enum spdlogLevel(MZRLogLevel level);
+
+}  // namespace MZRLog
+
+#define MZR_LOG(level, text) MZRLog::log((level), (text), __FILE__, __LINE__, __func__)
+#define MZR_LOG_ERROR(text) MZR_LOG(MZRLogLevel::Error, text)
+#define MZR_LOG_WARN(text) MZR_LOG(MZRLogLevel::Warning, text)
+#define MZR_LOG_INFO(text) MZR_LOG(MZRLogLevel::Info, text)
+#define MZR_LOG_DEBUG(text) MZR_LOG(MZRLogLevel::Debug, text)

@@ -1,0 +1,22 @@
+#pragma once
+// MZRLogFileManager: the application's log folder, <parent of the document folder>/Logs/<process name>
+// ($XDG_DATA_HOME/Logs/<process name>), keeping at most 5 log files.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "KVPEngine/LogManager/MZRRollingFileManager.h"
+
+class MZRLogFileManager : public MZRRollingFileManager {
+ public:
+  MZRLogFileManager();
+
+  // As KVPConfig::applicationSupportDirectoryWithFolderName.
+  static std::optional<std::string> applicationSupportDirectoryWithFolderName(
+      const std::optional<std::string_view>& name);
+  // The folder the constructor uses; nothing when the document folder cannot be made.
+  static std::optional<std::string> applicationLogsDirectory();
+
+  std::string className() const override { return "MZRLogFileManager"; }
+};
