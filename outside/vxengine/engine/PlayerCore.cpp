@@ -1,0 +1,700 @@
+#include "outside/vxengine/engine/PlayerCore.h"
+
+#include <mpv/client.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "outside/vxengine/engine/CoreEvent.h"
+#include "outside/vxengine/engine/EngineLog.h"
+#include "outside/vxengine/engine/EngineOpenURL.h"
+#include "outside/vxengine/engine/MediaInfoObject.h"
+#include "outside/vxengine/engine/MediaProbe.h"
+#include "outside/vxengine/engine/MpvVideoRenderer.h"
+#include "pal/foundation/StringUtils.h"
+
+namespace vxengine {
+namespace {
+
+using namespace MZPlayer;
+using Clock = std::chrono::steady_clock;
+
+// Current-time events while playing, independent of the frame rate.
+constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+
+bool isLoaded(std::int32_t status) {
+  return status >= VORTA_PLAYER_STATUS_OPENED && status <= VORTA_PLAYER_STATUS_PAUSED;
+}
+
+// How libmpv's end-of-file errors become the engine's error triple.
+struct ErrorMapping {
+  int mpvError;
+  std::int32_t module;
+  std::int32_t major;
+};
+constexpr ErrorMapping kEndErrors[] = {
+    {MPV_ERROR_LOADING_FAILED, VORTA_MODULE_DEMUX, VORTA_ERROR_UNSUPPORTED_FORMAT},
+    {MPV_ERROR_UNKNOWN_FORMAT, VORTA_MODULE_DEMUX, VORTA_ERROR_UNSUPPORTED_FORMAT},
+    {MPV_ERROR_NOTHING_TO_PLAY, VORTA_MODULE_PLAYBACK, VORTA_ERROR_NO_PLAYABLE_STREAM},
+};
+
+}  // namespace
+
+PlayerCore::PlayerCore() = default;
+
+PlayerCore::~PlayerCore() {
+  shutdown();
+}
+
+MZC::HRESULT PlayerCore::initialize(pal::VideoView* view) {
+  std::unique_lock life(lifeMutex_);
+  if (alive_ || everInitialized_)
+    return MZC::MZ_E_UNEXPECTED;
+  mpv_handle* mpv = mpv_create();
+  if (!mpv)
+    return MZC::MZ_E_OUTOFMEMORY;
+  const std::pair<const char*, const char*> options[] = {
+      {"config", "no"},
+      {"terminal", "no"},
+      {"input-default-bindings", "no"},
+      {"osc", "no"},
+      {"load-scripts", "no"},
+      {"ytdl", "no"},
+      {"ao", "null"},
+      {"vo", view ? "libmpv" : "null"},
+      {"hwdec", "no"},
+      {"idle", "yes"},
+      {"keep-open", "no"},
+      {"volume-max", "1000"},
+      {"audio-display", "no"},
+      {"sub-auto", "no"},
+      {"hr-seek", "yes"},
+      {"pause", "yes"},
+  };
+  for (const auto& [name, value] : options)
+    mpv_set_option_string(mpv, name, value);
+  if (mpv_initialize(mpv) < 0) {
+    mpv_terminate_destroy(mpv);
+    return MZC::MZ_E_FAIL;
+  }
+  mpv_request_log_messages(mpv, "warn");
+  if (view) {
+    renderer_ = std::make_unique<MpvVideoRenderer>();
+    if (!renderer_->start(mpv, view, &videoWidth_, &videoHeight_)) {
+      renderer_.reset();
+      mpv_terminate_destroy(mpv);
+      return MZC::MZ_E_FAIL;
+    }
+  }
+  mpv_ = mpv;
+  alive_ = true;
+  everInitialized_ = true;
+  eventThread_ = std::thread([self = shared_from_this()] { self->eventLoop(); });
+  return MZC::MZ_OK;
+}
+
+MZC::HRESULT PlayerCore::shutdown() {
+  {
+    std::unique_lock life(lifeMutex_);
+    if (!alive_)
+      return MZC::MZ_E_UNEXPECTED;
+    alive_ = false;
+    quit_ = true;
+    mpv_wakeup(mpv_);
+  }
+  if (eventThread_.joinable()) {
+    if (eventThread_.get_id() == std::this_thread::get_id()) {
+      eventThread_.detach();  // the loop tears down when the handler returns
+      return MZC::MZ_OK;
+    }
+    eventThread_.join();
+  }
+  teardown();
+  return MZC::MZ_OK;
+}
+
+void PlayerCore::teardown() {
+  if (renderer_)
+    renderer_->stop();
+  renderer_.reset();
+  if (mpv_)
+    mpv_terminate_destroy(mpv_);
+  mpv_ = nullptr;
+  std::lock_guard lock(mutex_);
+  handler_.reset();
+  subtitleHandler_.reset();
+  tasks_.clear();
+}
+
+MZC::HRESULT PlayerCore::withMpv(const std::function<MZC::HRESULT(mpv_handle*)>& f) {
+  std::shared_lock life(lifeMutex_);
+  if (!alive_)
+    return MZC::MZ_E_UNEXPECTED;
+  return f(mpv_);
+}
+
+void PlayerCore::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  mpv_wakeup(mpv_);  // callers hold the lifetime lock
+}
+
+MZC::HRESULT PlayerCore::setEventHandler(MZPlayer::ICoreEventHandler* handler, bool subtitle) {
+  std::shared_lock life(lifeMutex_);
+  if (!alive_)
+    return MZC::MZ_E_UNEXPECTED;
+  if (handler)
+    handler->AddRef();
+  auto fresh = MZC::ComPtr<MZPlayer::ICoreEventHandler>::adopt(handler);
+  MZC::ComPtr<MZPlayer::ICoreEventHandler> old;
+  {
+    std::lock_guard lock(mutex_);
+    auto& slot = subtitle ? subtitleHandler_ : handler_;
+    old = std::move(slot);
+    slot = std::move(fresh);
+  }
+  return MZC::MZ_OK;
+}
+
+// ---- Event thread ----
+
+void PlayerCore::eventLoop() {
+  while (!quit_) {
+    while (!quit_) {
+      std::function<void()> task;
+      {
+        std::lock_guard lock(mutex_);
+        if (tasks_.empty())
+          break;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+    if (quit_)
+      break;
+    double timeout = 10.0;
+    if (status_ == VORTA_PLAYER_STATUS_PLAYING) {
+      timeout = std::max(0.0, std::chrono::duration<double>(nextTick_ - Clock::now()).count());
+    }
+    const mpv_event* event = mpv_wait_event(mpv_, timeout);
+    if (event->event_id != MPV_EVENT_NONE)
+      handleMpvEvent(*event);
+    if (status_ == VORTA_PLAYER_STATUS_PLAYING && Clock::now() >= nextTick_) {
+      nextTick_ = Clock::now() + kProgressInterval;
+      emitProgress();
+    }
+  }
+  // Shut down from inside a handler: nobody joins this thread, so it tears down itself.
+  if (!eventThread_.joinable())
+    teardown();
+}
+
+void PlayerCore::emit(MZC::ComPtr<CoreEvent> event, bool subtitle) {
+  MZC::ComPtr<MZPlayer::ICoreEventHandler> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = subtitle ? subtitleHandler_ : handler_;
+  }
+  if (handler && !quit_)
+    handler->HandleEvent(event.get());
+}
+
+void PlayerCore::setStatus(std::int32_t status) {
+  const std::int32_t previous = status_.exchange(status);
+  if (previous == status)
+    return;
+  if (status == VORTA_PLAYER_STATUS_PLAYING)
+    nextTick_ = Clock::now() + kProgressInterval;
+  auto event = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(VORTA_PLAYER_EVENT_StatusChanged));
+  event->setValue(StatusChangedValue{previous, status});
+  emit(event, false);
+}
+
+void PlayerCore::emitError(std::int32_t module, std::int32_t major, std::int32_t detail) {
+  VX_LOG(LOG_LEVEL_ERROR, "player error: module " + std::to_string(module) + ", error " +
+                              std::to_string(major) + ", detail " + std::to_string(detail));
+  auto event = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(VORTA_PLAYER_EVENT_Error));
+  event->setError(module, major, detail);
+  emit(event, false);
+}
+
+std::int64_t PlayerCore::positionMs() {
+  double seconds = 0;
+  if (mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &seconds) < 0)
+    return 0;
+  return static_cast<std::int64_t>(std::llround(seconds * 1000));
+}
+
+void PlayerCore::emitProgress() {
+  auto event = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(VORTA_PLAYER_EVENT_Progress));
+  event->setValue(ProgressValue{positionMs()});
+  emit(event, false);
+}
+
+void PlayerCore::handleMpvEvent(const mpv_event& event) {
+  switch (event.event_id) {
+    case MPV_EVENT_LOG_MESSAGE: {
+      const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+      const std::int32_t level = message->log_level <= MPV_LOG_LEVEL_ERROR  ? LOG_LEVEL_ERROR
+                                 : message->log_level <= MPV_LOG_LEVEL_WARN ? LOG_LEVEL_WARNING
+                                                                            : LOG_LEVEL_INFO;
+      std::string text = std::string(message->prefix) + ": " + message->text;
+      while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+      VX_LOG(level, text);
+      break;
+    }
+    case MPV_EVENT_START_FILE:
+      startedEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+      break;
+    case MPV_EVENT_FILE_LOADED: {
+      if (startedEntry_ != currentEntry_ || currentEntry_ == 0)
+        break;
+      double seconds = 0;
+      if (mpv_get_property(mpv_, "duration", MPV_FORMAT_DOUBLE, &seconds) >= 0) {
+        durationMs_ = static_cast<std::int64_t>(std::llround(seconds * 1000));
+      }
+      awaitingPrepared_ = true;
+      setStatus(VORTA_PLAYER_STATUS_OPENED);
+      break;
+    }
+    case MPV_EVENT_VIDEO_RECONFIG: {
+      std::int64_t w = 0, h = 0;
+      if (mpv_get_property(mpv_, "dwidth", MPV_FORMAT_INT64, &w) < 0 ||
+          mpv_get_property(mpv_, "dheight", MPV_FORMAT_INT64, &h) < 0) {
+        w = h = 0;
+      }
+      videoWidth_ = static_cast<std::int32_t>(w);
+      videoHeight_ = static_cast<std::int32_t>(h);
+      break;
+    }
+    case MPV_EVENT_PLAYBACK_RESTART:
+      if (currentEntry_ == 0)
+        break;
+      if (awaitingPrepared_) {
+        awaitingPrepared_ = false;
+        setStatus(VORTA_PLAYER_STATUS_PREPARED);
+        auto download = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(VORTA_PLAYER_EVENT_DownloadInfo));
+        download->setValue(DownloadInfoValue{0, {0, 0, 0}, std::max<std::int64_t>(durationMs_, 0)});
+        emit(download, false);
+        if (internalSubtitlesPending_) {
+          internalSubtitlesPending_ = false;
+          emit(MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(SUBTITLE_EVENT_InternalLoaded)), true);
+        }
+      }
+      emitProgress();
+      break;
+    case MPV_EVENT_END_FILE: {
+      const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+      if (end->playlist_entry_id != currentEntry_ || currentEntry_ == 0)
+        break;
+      if (end->reason == MPV_END_FILE_REASON_EOF) {
+        endOfMedia();
+      } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
+        currentEntry_ = 0;
+        awaitingPrepared_ = false;
+        std::int32_t module = VORTA_MODULE_PLAYBACK;
+        std::int32_t major = VORTA_ERROR_PLAYBACK_FAILED;
+        for (const auto& mapping : kEndErrors) {
+          if (mapping.mpvError == end->error) {
+            module = mapping.module;
+            major = mapping.major;
+          }
+        }
+        emitError(module, major, end->error);
+        setStatus(VORTA_PLAYER_STATUS_IDLE);
+      }
+      break;
+    }
+    case MPV_EVENT_SHUTDOWN:
+      quit_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void PlayerCore::endOfMedia() {
+  const std::int64_t entry = currentEntry_;
+  currentEntry_ = 0;
+  auto progress = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(VORTA_PLAYER_EVENT_Progress));
+  progress->setValue(ProgressValue{std::max<std::int64_t>(durationMs_, 0)});
+  emit(progress, false);
+  emit(MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(VORTA_PLAYER_EVENT_Complete)), false);
+  // A handler that opened the next media (queued behind this event) owns the status from here.
+  bool reopened = false;
+  {
+    std::lock_guard lock(mutex_);
+    reopened = !tasks_.empty();
+  }
+  if (!reopened && currentEntry_ == 0 && entry != 0)
+    setStatus(VORTA_PLAYER_STATUS_STOPPED);
+}
+
+// ---- Commands ----
+
+MZC::HRESULT PlayerCore::open(const char32_t* url) {
+  if (!url)
+    return MZC::MZ_E_POINTER;
+  std::string text = pal::utf8FromUtf32(url);
+  const bool valid = EngineOpenURL::parse(text).has_value();
+  const MZC::HRESULT hr = withMpv([&](mpv_handle*) {
+    post([this, text] { runOpen(text); });
+    return MZC::MZ_OK;
+  });
+  if (MZC::MZ_FAILED(hr))
+    return hr;
+  return valid ? MZC::MZ_OK : MZC::MZ_E_INVALIDARG;
+}
+
+void PlayerCore::runOpen(const std::string& url) {
+  if (currentEntry_ != 0) {
+    const char* stopArgs[] = {"stop", nullptr};
+    mpv_command(mpv_, stopArgs);
+    currentEntry_ = 0;
+  }
+  awaitingPrepared_ = false;
+  internalSubtitlesPending_ = false;
+  durationMs_ = -1;
+  videoWidth_ = 0;
+  videoHeight_ = 0;
+  {
+    std::lock_guard lock(mutex_);
+    subtitleTokens_.clear();
+    path_.clear();
+  }
+  auto request = EngineOpenURL::parse(url);
+  VX_LOG(LOG_LEVEL_INFO, "open " + url);
+  if (!request) {
+    emitError(VORTA_MODULE_OPEN, VORTA_ERROR_BAD_URL, 0);
+    setStatus(VORTA_PLAYER_STATUS_IDLE);
+    return;
+  }
+  setStatus(VORTA_PLAYER_STATUS_OPENING);
+  if (auto bad = MediaProbe::checkFile(request->path); bad.majorError) {
+    emitError(bad.module, bad.majorError, bad.detail);
+    setStatus(VORTA_PLAYER_STATUS_IDLE);
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    path_ = request->path;
+  }
+  mpv_set_property_string(mpv_, "pause", "yes");
+  const std::string start = "start=" + std::to_string(request->startSeconds);
+  const char* args[] = {"loadfile", request->path.c_str(), "replace", start.c_str(), nullptr};
+  mpv_node result{};
+  const int rc = mpv_command_ret(mpv_, args, &result);
+  if (rc < 0) {
+    emitError(VORTA_MODULE_OPEN, VORTA_ERROR_PLAYBACK_FAILED, rc);
+    setStatus(VORTA_PLAYER_STATUS_IDLE);
+    return;
+  }
+  if (result.format == MPV_FORMAT_NODE_MAP) {
+    for (int i = 0; i < result.u.list->num; ++i) {
+      if (std::string(result.u.list->keys[i]) == "playlist_entry_id" &&
+          result.u.list->values[i].format == MPV_FORMAT_INT64) {
+        currentEntry_ = result.u.list->values[i].u.int64;
+      }
+    }
+  }
+  mpv_free_node_contents(&result);
+  if (currentEntry_ == 0)
+    currentEntry_ = -1;  // unknown id: accept the next file's events
+}
+
+MZC::HRESULT PlayerCore::play() {
+  return withMpv([this](mpv_handle*) {
+    const std::int32_t s = status_;
+    if (s != VORTA_PLAYER_STATUS_PREPARED && s != VORTA_PLAYER_STATUS_PAUSED)
+      return MZC::MZ_E_UNEXPECTED;
+    post([this] {
+      const std::int32_t now = status_;
+      if (now != VORTA_PLAYER_STATUS_PREPARED && now != VORTA_PLAYER_STATUS_PAUSED)
+        return;
+      mpv_set_property_string(mpv_, "pause", "no");
+      setStatus(VORTA_PLAYER_STATUS_PLAYING);
+    });
+    return MZC::MZ_OK;
+  });
+}
+
+MZC::HRESULT PlayerCore::pause() {
+  return withMpv([this](mpv_handle*) {
+    if (status_ != VORTA_PLAYER_STATUS_PLAYING)
+      return MZC::MZ_E_UNEXPECTED;
+    post([this] {
+      if (status_ != VORTA_PLAYER_STATUS_PLAYING)
+        return;
+      mpv_set_property_string(mpv_, "pause", "yes");
+      setStatus(VORTA_PLAYER_STATUS_PAUSED);
+    });
+    return MZC::MZ_OK;
+  });
+}
+
+MZC::HRESULT PlayerCore::stop() {
+  return withMpv([this](mpv_handle*) {
+    post([this] {
+      if (currentEntry_ != 0) {
+        const char* args[] = {"stop", nullptr};
+        mpv_command(mpv_, args);
+        currentEntry_ = 0;
+      }
+      awaitingPrepared_ = false;
+      setStatus(VORTA_PLAYER_STATUS_STOPPED);
+    });
+    return MZC::MZ_OK;
+  });
+}
+
+MZC::HRESULT PlayerCore::seek(std::int64_t ms, std::int32_t mode) {
+  if (ms < 0 || (mode != 0 && mode != 1))
+    return MZC::MZ_E_INVALIDARG;
+  return withMpv([&](mpv_handle*) {
+    if (!isLoaded(status_))
+      return MZC::MZ_E_UNEXPECTED;
+    post([this, ms, mode] {
+      if (!isLoaded(status_))
+        return;
+      const std::string seconds = std::to_string(double(ms) / 1000.0);
+      const char* args[] = {"seek", seconds.c_str(), mode == 1 ? "absolute+exact" : "absolute+keyframes",
+                            nullptr};
+      mpv_command(mpv_, args);
+    });
+    return MZC::MZ_OK;
+  });
+}
+
+MZC::HRESULT PlayerCore::duration(std::int64_t* ms) {
+  if (!ms)
+    return MZC::MZ_E_POINTER;
+  *ms = 0;
+  return withMpv([&](mpv_handle*) {
+    const std::int64_t d = durationMs_;
+    if (d < 0)
+      return MZC::MZ_E_UNEXPECTED;
+    *ms = d;
+    return MZC::MZ_OK;
+  });
+}
+
+MZC::HRESULT PlayerCore::videoSize(std::int32_t* width, std::int32_t* height) {
+  if (!width || !height)
+    return MZC::MZ_E_POINTER;
+  *width = *height = 0;
+  return withMpv([&](mpv_handle*) {
+    if (!isLoaded(status_) || videoWidth_ <= 0 || videoHeight_ <= 0)
+      return MZC::MZ_E_FAIL;
+    *width = videoWidth_;
+    *height = videoHeight_;
+    return MZC::MZ_OK;
+  });
+}
+
+MZC::HRESULT PlayerCore::createMediaInfo(MZPlayer::IMediaInfo** out) {
+  if (!out)
+    return MZC::MZ_E_POINTER;
+  *out = nullptr;
+  std::string path;
+  const MZC::HRESULT hr = withMpv([&](mpv_handle*) {
+    if (!isLoaded(status_))
+      return MZC::MZ_E_UNEXPECTED;
+    std::lock_guard lock(mutex_);
+    path = path_;
+    return path.empty() ? MZC::MZ_E_UNEXPECTED : MZC::MZ_OK;
+  });
+  if (MZC::MZ_FAILED(hr))
+    return hr;
+  Media_Info info{};
+  std::int64_t duration = 0;
+  if (auto bad = MediaProbe::mediaInfo(path, true, info, duration); bad.majorError)
+    return bad.majorError;
+  *out = makeCom<MediaInfoObject>(info, duration, std::nullopt);
+  return MZC::MZ_OK;
+}
+
+std::int64_t PlayerCore::capture(std::int32_t kind,
+                                 std::int32_t width,
+                                 std::int32_t height,
+                                 std::int32_t flags) {
+  if (kind != 1 || width < 0 || height < 0 || flags != 0)
+    return MZC::MZ_E_INVALIDARG;
+  std::int64_t id = 0;
+  const MZC::HRESULT hr = withMpv([&](mpv_handle*) {
+    if (!isLoaded(status_))
+      return MZC::MZ_E_UNEXPECTED;
+    id = static_cast<std::int64_t>(nextCaptureId_++);
+    post([this, id, width, height] { runCapture(static_cast<std::uint64_t>(id), width, height); });
+    return MZC::MZ_OK;
+  });
+  return MZC::MZ_FAILED(hr) ? hr : id;
+}
+
+void PlayerCore::runCapture(std::uint64_t id, int width, int height) {
+  auto event = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(VORTA_PLAYER_EVENT_Capture));
+  CaptureValue value{id, 0, 0, 0, 0, nullptr};
+  mpv_node result{};
+  const char* args[] = {"screenshot-raw", "video", nullptr};
+  if (mpv_command_ret(mpv_, args, &result) >= 0 && result.format == MPV_FORMAT_NODE_MAP) {
+    std::int64_t w = 0, h = 0, stride = 0;
+    std::string format;
+    const mpv_byte_array* data = nullptr;
+    for (int i = 0; i < result.u.list->num; ++i) {
+      const std::string key = result.u.list->keys[i];
+      const mpv_node& v = result.u.list->values[i];
+      if (key == "w" && v.format == MPV_FORMAT_INT64)
+        w = v.u.int64;
+      else if (key == "h" && v.format == MPV_FORMAT_INT64)
+        h = v.u.int64;
+      else if (key == "stride" && v.format == MPV_FORMAT_INT64)
+        stride = v.u.int64;
+      else if (key == "format" && v.format == MPV_FORMAT_STRING)
+        format = v.u.string;
+      else if (key == "data" && v.format == MPV_FORMAT_BYTE_ARRAY)
+        data = v.u.ba;
+    }
+    RgbaImage image;
+    const bool fits = data && w > 0 && h > 0 && stride >= w * 4 &&
+                      static_cast<std::int64_t>(data->size) >= stride * (h - 1) + w * 4;
+    if (fits && (format == "bgr0" || format == "rgba") &&
+        MediaProbe::scaleToRgba(static_cast<const std::uint8_t*>(data->data), int(w), int(h), int(stride),
+                                format == "bgr0", width, height, image)) {
+      value.result = 1;
+      value.width = image.width;
+      value.height = image.height;
+      auto picture = std::make_unique<CaptureImage>(std::move(image));
+      value.image = picture.get();
+      event->setCaptureImage(std::move(picture));
+    } else {
+      VX_LOG(LOG_LEVEL_WARNING, "capture: unexpected frame format " + format);
+    }
+  }
+  mpv_free_node_contents(&result);
+  event->setValue(value);
+  emit(event, false);
+}
+
+// ---- Subtitles ----
+
+MZC::HRESULT PlayerCore::requestInternalSubtitles() {
+  return withMpv([this](mpv_handle*) {
+    post([this] {
+      const std::int32_t s = status_;
+      if (s >= VORTA_PLAYER_STATUS_PREPARED && s <= VORTA_PLAYER_STATUS_PAUSED) {
+        emit(MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(SUBTITLE_EVENT_InternalLoaded)), true);
+      } else {
+        internalSubtitlesPending_ = true;
+      }
+    });
+    return MZC::MZ_OK;
+  });
+}
+
+MZC::HRESULT PlayerCore::bindSubtitleToken(std::int64_t token, std::int64_t trackId) {
+  std::lock_guard lock(mutex_);
+  subtitleTokens_[token] = trackId;
+  return MZC::MZ_OK;
+}
+
+MZC::HRESULT PlayerCore::enableSubtitle(std::int64_t token) {
+  return withMpv([&](mpv_handle* mpv) {
+    std::int64_t track = 0;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = subtitleTokens_.find(token);
+      if (it == subtitleTokens_.end())
+        return MZC::MZ_E_INVALIDARG;
+      track = it->second;
+    }
+    if (mpv_set_property(mpv, "sid", MPV_FORMAT_INT64, &track) < 0)
+      return MZC::MZ_E_FAIL;
+    mpv_set_property_string(mpv, "sub-visibility", "yes");
+    post([this, token] {
+      auto event = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(SUBTITLE_EVENT_Enabled));
+      event->setValue(token);
+      emit(event, true);
+    });
+    return MZC::MZ_OK;
+  });
+}
+
+MZC::HRESULT PlayerCore::shownSubtitleToken(std::int64_t* token) {
+  if (!token)
+    return MZC::MZ_E_POINTER;
+  *token = -1;
+  return withMpv([&](mpv_handle* mpv) {
+    std::int64_t sid = 0;
+    if (mpv_get_property(mpv, "sid", MPV_FORMAT_INT64, &sid) < 0)
+      return MZC::MZ_OK;  // "no"
+    std::lock_guard lock(mutex_);
+    for (const auto& [t, track] : subtitleTokens_) {
+      if (track == sid)
+        *token = t;
+    }
+    return MZC::MZ_OK;
+  });
+}
+
+void PlayerCore::postSubtitleError(std::int32_t id, std::int32_t major, std::int32_t detail) {
+  withMpv([&](mpv_handle*) {
+    post([this, id, major, detail] {
+      auto event = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(id));
+      event->setError(VORTA_MODULE_SUBTITLE, major, detail);
+      emit(event, true);
+    });
+    return MZC::MZ_OK;
+  });
+}
+
+// ---- Filters and formats ----
+
+MZC::HRESULT PlayerCore::setFilters(bool hflip, bool vflip, bool enhance) {
+  return withMpv([&](mpv_handle* mpv) {
+    std::string chain;
+    auto add = [&](const char* filter) {
+      if (!chain.empty())
+        chain += ',';
+      chain += filter;
+    };
+    if (hflip)
+      add("@hflip:hflip");
+    if (vflip)
+      add("@vflip:vflip");
+    if (enhance)
+      add("@enhance:lavfi=[unsharp]");
+    if (mpv_set_property_string(mpv, "vf", chain.c_str()) < 0)
+      return MZC::MZ_E_FAIL;
+    std::lock_guard lock(mutex_);
+    hflip_ = hflip;
+    vflip_ = vflip;
+    enhance_ = enhance;
+    return MZC::MZ_OK;
+  });
+}
+
+void PlayerCore::filters(bool& hflip, bool& vflip, bool& enhance) const {
+  std::lock_guard lock(mutex_);
+  hflip = hflip_;
+  vflip = vflip_;
+  enhance = enhance_;
+}
+
+void PlayerCore::postFormatChange(std::u32string format) {
+  withMpv([&](mpv_handle*) {
+    post([this, format] {
+      for (std::int32_t id : {VORTA_PLAYER_EVENT_ChangeFormatStart, VORTA_PLAYER_EVENT_ChangeFormatEnd}) {
+        auto event = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(id));
+        event->setText(format);
+        event->setValue(ChangeFormatValue{event->text(), 1, 0});
+        emit(event, false);
+      }
+    });
+    return MZC::MZ_OK;
+  });
+}
+
+}  // namespace vxengine

@@ -1,0 +1,124 @@
+#pragma once
+// vxengine::PlayerCore: one libmpv player with its own event thread. The COM player and its services
+// share it; every event reaches the host on the event thread, and calls made from inside an event
+// handler are queued behind it, so a handler may stop and open the next media without deadlock.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+
+#include "outside/vxengine/ComPtr.h"
+#include "outside/vxengine/MZPlayerInterfaces.h"
+
+struct mpv_handle;
+struct mpv_event;
+
+namespace pal {
+class VideoView;
+}
+
+namespace vxengine {
+
+class CoreEvent;
+class MpvVideoRenderer;
+
+class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
+ public:
+  PlayerCore();
+  ~PlayerCore();
+  PlayerCore(const PlayerCore&) = delete;
+  PlayerCore& operator=(const PlayerCore&) = delete;
+
+  MZC::HRESULT initialize(pal::VideoView* view);
+  // Stops the event and render threads and destroys the libmpv player; later calls answer
+  // MZ_E_UNEXPECTED. Safe from inside an event handler.
+  MZC::HRESULT shutdown();
+
+  // Runs f with the libmpv handle while the player is alive (under the lifetime lock), else answers
+  // MZ_E_UNEXPECTED.
+  MZC::HRESULT withMpv(const std::function<MZC::HRESULT(mpv_handle*)>& f);
+
+  MZC::HRESULT setEventHandler(MZPlayer::ICoreEventHandler* handler, bool subtitle);
+  std::int32_t status() const { return status_.load(); }
+  MZC::HRESULT duration(std::int64_t* ms);
+  MZC::HRESULT videoSize(std::int32_t* width, std::int32_t* height);
+  MZC::HRESULT open(const char32_t* url);
+  MZC::HRESULT play();
+  MZC::HRESULT pause();
+  MZC::HRESULT stop();
+  MZC::HRESULT seek(std::int64_t ms, std::int32_t mode);
+  MZC::HRESULT createMediaInfo(MZPlayer::IMediaInfo** out);
+  std::int64_t capture(std::int32_t kind, std::int32_t width, std::int32_t height, std::int32_t flags);
+
+  // Subtitle service support.
+  MZC::HRESULT requestInternalSubtitles();
+  MZC::HRESULT bindSubtitleToken(std::int64_t token, std::int64_t trackId);
+  MZC::HRESULT enableSubtitle(std::int64_t token);
+  MZC::HRESULT shownSubtitleToken(std::int64_t* token);
+  // Sends a subtitle error event (on the event thread).
+  void postSubtitleError(std::int32_t id, std::int32_t major, std::int32_t detail);
+
+  // Picture-transform state kept beside libmpv's filter chain.
+  MZC::HRESULT setFilters(bool hflip, bool vflip, bool enhance);
+  void filters(bool& hflip, bool& vflip, bool& enhance) const;
+
+  // ChangeFormat support.
+  void postFormatChange(std::u32string format);
+
+ private:
+  void post(std::function<void()> task);
+  void eventLoop();
+  void teardown();
+  void handleMpvEvent(const mpv_event& event);
+  void emit(MZC::ComPtr<CoreEvent> event, bool subtitle);
+  void setStatus(std::int32_t status);
+  void emitError(std::int32_t module, std::int32_t major, std::int32_t detail);
+  void emitProgress();
+  void runOpen(const std::string& url);
+  void runCapture(std::uint64_t id, int width, int height);
+  void endOfMedia();
+  std::int64_t positionMs();
+
+  // Lifetime: alive_ is written under the exclusive lock; API calls hold the shared lock while they use
+  // mpv_.
+  mutable std::shared_mutex lifeMutex_;
+  bool alive_ = false;
+  bool everInitialized_ = false;
+  mpv_handle* mpv_ = nullptr;
+  std::unique_ptr<MpvVideoRenderer> renderer_;
+  std::thread eventThread_;
+  std::atomic<bool> quit_{false};
+
+  // Shared with API threads.
+  mutable std::mutex mutex_;
+  std::deque<std::function<void()>> tasks_;
+  MZC::ComPtr<MZPlayer::ICoreEventHandler> handler_;
+  MZC::ComPtr<MZPlayer::ICoreEventHandler> subtitleHandler_;
+  std::string path_;  // the media being played, empty before the first open
+  std::map<std::int64_t, std::int64_t> subtitleTokens_;  // token -> libmpv track id, per media
+  bool hflip_ = false;
+  bool vflip_ = false;
+  bool enhance_ = false;
+
+  std::atomic<std::int32_t> status_{MZPlayer::VORTA_PLAYER_STATUS_IDLE};
+  std::atomic<std::int64_t> durationMs_{-1};  // -1: nothing loaded yet
+  std::atomic<std::int32_t> videoWidth_{0};
+  std::atomic<std::int32_t> videoHeight_{0};
+  std::atomic<std::uint64_t> nextCaptureId_{1};
+
+  // Event thread only.
+  std::int64_t currentEntry_ = 0;  // libmpv playlist entry of the media being opened or played
+  std::int64_t startedEntry_ = 0;
+  bool awaitingPrepared_ = false;
+  bool internalSubtitlesPending_ = false;
+  std::chrono::steady_clock::time_point nextTick_{};
+};
+
+}  // namespace vxengine

@@ -1,0 +1,178 @@
+#include "outside/vxengine/tests/TestMedia.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+
+#include "pal/foundation/StringUtils.h"
+#include "pal/foundation/URL.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace vxtest {
+namespace {
+
+const char* kSubtitles =
+    "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n2\n00:00:01,000 --> 00:00:02,000\nWorld\n\n";
+
+}  // namespace
+
+void runFFmpeg(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0)
+    throw std::runtime_error("cannot start ffmpeg");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("ffmpeg failed");
+}
+
+TestMedia& TestMedia::shared() {
+  static TestMedia media;
+  return media;
+}
+
+TestMedia::TestMedia() {
+  static testsupport::TempDir folder("vxengine-media");
+  dir_ = folder.path().string();
+}
+
+std::string TestMedia::make(const std::string& name, const std::vector<std::string>& args) {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  const std::string path = dir_ + "/" + name;
+  if (!std::filesystem::exists(path)) {
+    std::vector<std::string> full = args;
+    full.push_back(path);
+    runFFmpeg(full);
+  }
+  return path;
+}
+
+std::string TestMedia::srt() {
+  const std::string path = dir_ + "/subs.srt";
+  if (!std::filesystem::exists(path))
+    std::ofstream(path) << kSubtitles;
+  return path;
+}
+
+std::string TestMedia::ass() {
+  return make("subs.ass", {"-i", srt()});
+}
+
+std::string TestMedia::mp4() {
+  return make("clip.mp4",
+              {"-f",      "lavfi",     "-i",       "testsrc=size=160x120:rate=25:duration=2",
+               "-f",      "lavfi",     "-i",       "sine=frequency=440:sample_rate=44100:duration=2",
+               "-ac",     "2",         "-c:v",     "libx264",
+               "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+               "-g",      "10",        "-c:a",     "aac",
+               "-b:a",    "64k",       "-shortest"});
+}
+
+std::string TestMedia::mkv() {
+  return make("tracks.mkv", {"-f",
+                             "lavfi",
+                             "-i",
+                             "testsrc=size=160x120:rate=25:duration=2",
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             "sine=frequency=440:duration=2",
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             "sine=frequency=880:duration=2",
+                             "-i",
+                             srt(),
+                             "-map",
+                             "0:v",
+                             "-map",
+                             "1:a",
+                             "-map",
+                             "2:a",
+                             "-map",
+                             "3:s",
+                             "-c:v",
+                             "libx264",
+                             "-preset",
+                             "ultrafast",
+                             "-pix_fmt",
+                             "yuv420p",
+                             "-g",
+                             "10",
+                             "-c:a",
+                             "aac",
+                             "-b:a",
+                             "48k",
+                             "-c:s",
+                             "srt",
+                             "-metadata:s:a:0",
+                             "language=eng",
+                             "-metadata:s:a:1",
+                             "language=fra",
+                             "-metadata:s:a:1",
+                             "title=Commentary",
+                             "-metadata:s:s:0",
+                             "language=eng",
+                             "-metadata:s:s:0",
+                             "title=English"});
+}
+
+std::string TestMedia::audioOnly() {
+  return make("tone.wav",
+              {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=1", "-c:a", "pcm_s16le"});
+}
+
+std::string TestMedia::subtitleOnly() {
+  return make("subtitles-only.mkv", {"-i", srt(), "-c:s", "srt"});
+}
+
+std::string TestMedia::randomBytes() {
+  const std::string path = dir_ + "/noise.mp4";
+  if (!std::filesystem::exists(path)) {
+    std::mt19937 random(20261217);
+    std::string bytes(64 * 1024, '\0');
+    for (char& c : bytes)
+      c = static_cast<char>(random() & 0xFF);
+    testsupport::writeFile(path, bytes);
+  }
+  return path;
+}
+
+std::string TestMedia::missing() {
+  return dir_ + "/no-such-file.mp4";
+}
+
+std::string TestMedia::folder() {
+  return dir_;
+}
+
+std::u32string TestMedia::openURL(const std::string& path, long startSeconds) {
+  std::string url =
+      "kivolive://sso/localfile=" + pal::percentEscape(path, pal::unreservedCharacters()) + "&pathencoded=1";
+  if (startSeconds > 0)
+    url += "&startpos=" + std::to_string(startSeconds);
+  return pal::utf32FromUtf8(url);
+}
+
+}  // namespace vxtest

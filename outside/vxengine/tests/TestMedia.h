@@ -1,0 +1,36 @@
+#pragma once
+// Short media files made with the ffmpeg command-line tool the first time a test asks for each one, in a
+// temporary folder of the test process.
+
+#include <string>
+#include <vector>
+
+namespace vxtest {
+
+class TestMedia {
+ public:
+  static TestMedia& shared();
+
+  std::string mp4();           // H.264 160x120 25 fps + AAC 44.1 kHz stereo, 2 s
+  std::string mkv();           // H.264 160x120 + two AAC tracks (eng, fra) + one subtitle stream, 2 s
+  std::string audioOnly();     // PCM s16 mono 22.05 kHz WAV, 1 s
+  std::string srt();           // external SubRip subtitles
+  std::string ass();           // the same subtitles as ASS
+  std::string randomBytes();   // 64 KiB of seeded noise named .mp4
+  std::string subtitleOnly();  // a Matroska file with only a subtitle stream
+  std::string missing();       // a path where no file is
+  std::string folder();        // the media folder itself (a directory)
+
+  // "kivolive://sso/localfile=<escaped>&pathencoded=1[&startpos=<s>]"
+  static std::u32string openURL(const std::string& path, long startSeconds = 0);
+
+ private:
+  TestMedia();
+  std::string make(const std::string& name, const std::vector<std::string>& args);
+  std::string dir_;
+};
+
+// Runs ffmpeg with the arguments (no shell); throws on failure.
+void runFFmpeg(const std::vector<std::string>& args);
+
+}  // namespace vxtest
