@@ -1,0 +1,30 @@
+#include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/AsyncCallbackBase.h"
+
+namespace MZPlayer::Helper {
+
+HRESULT AsyncCallbackBase::QueryInterface(const GUID& iid, void** out) {
+  if (out == nullptr) {
+    return MZC::MZ_E_POINTER;
+  }
+  if (iid == MZC::MAC::IID_IUnknown || iid == IID_IAsyncCallback) {
+    *out = static_cast<IAsyncCallback*>(this);
+    AddRef();
+    return MZC::MZ_OK;
+  }
+  *out = nullptr;
+  return MZC::MZ_E_NOINTERFACE;
+}
+
+std::uint32_t AsyncCallbackBase::AddRef() {
+  return static_cast<std::uint32_t>(refCount_.fetch_add(1, std::memory_order_relaxed) + 1);
+}
+
+std::uint32_t AsyncCallbackBase::Release() {
+  const std::int64_t count = refCount_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (count == 0) {
+    delete this;
+  }
+  return static_cast<std::uint32_t>(count);
+}
+
+}  // namespace MZPlayer::Helper

@@ -1,0 +1,49 @@
+#pragma once
+// pal::Image: a bitmap of premultiplied RGBA pixels (bytes R, G, B, A, rows top first), made only from a
+// pixel buffer whose size has been checked against the dimensions it claims.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "pal/foundation/Object.h"
+
+namespace pal {
+
+class Image : public Object {
+ public:
+  // Largest width or height accepted; keeps width * height * 4 far from overflowing.
+  static constexpr std::int64_t kMaxDimension = 32768;
+
+  // Copies width x height pixels of 4 bytes from rows of `stride` bytes. Nothing (null) when a dimension is
+  // not in 1..kMaxDimension, the stride is shorter than a row, or the buffer holds fewer than
+  // stride * (height - 1) + width * 4 bytes.
+  static Ref<Image> makeWithPixels(std::int64_t width,
+                                   std::int64_t height,
+                                   std::size_t stride,
+                                   const std::uint8_t* pixels,
+                                   std::size_t byteCount);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // width * 4 bytes per row, rows top first.
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  // The R, G, B, A bytes at column x of row y (0, 0 is the top left); throws RangeException outside.
+  std::array<std::uint8_t, 4> pixelAt(int x, int y) const;
+
+  std::string className() const override { return "pal::Image"; }
+  std::string description() const override;
+
+  struct PrivateTag {
+    explicit PrivateTag() = default;
+  };
+  Image(PrivateTag, int width, int height, std::vector<std::uint8_t> pixels);
+
+ private:
+  int width_;
+  int height_;
+  std::vector<std::uint8_t> pixels_;
+};
+
+}  // namespace pal
