@@ -274,6 +274,8 @@ void PlayerCore::handleMpvEvent(const mpv_event& event) {
     case MPV_EVENT_PLAYBACK_RESTART:
       if (currentEntry_ == 0)
         break;
+      // The position is announced before the prepared status, so a host sees the start position first.
+      emitProgress();
       if (awaitingPrepared_) {
         awaitingPrepared_ = false;
         setStatus(VORTA_PLAYER_STATUS_PREPARED);
@@ -285,7 +287,6 @@ void PlayerCore::handleMpvEvent(const mpv_event& event) {
           emit(MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(SUBTITLE_EVENT_InternalLoaded)), true);
         }
       }
-      emitProgress();
       break;
     case MPV_EVENT_END_FILE: {
       const auto* end = static_cast<const mpv_event_end_file*>(event.data);
