@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "outside/vxengine/WaitableAsyncCallbackBase.h"
+#include "outside/vxengine/VXCommon.h"
 #include "outside/vxengine/tests/EngineTestSupport.h"
 #include "pal/foundation/StringUtils.h"
 
@@ -14,21 +14,49 @@ namespace {
 
 using namespace MZPlayer;
 
-// Ends the query on the engine's thread and keeps the media-info object.
-class QueryCallback : public Helper::WaitableAsyncCallbackBase {
+// Ends the query on the engine's thread, keeps the media-info object and sets an event the test waits on.
+class QueryCallback : public IAsyncCallback {
  public:
   explicit QueryCallback(IGlobalService* service) : service_(service) {}
+
+  MZC::HRESULT QueryInterface(const MZC::GUID& iid, void** out) override {
+    if (!out)
+      return MZC::MZ_E_POINTER;
+    if (!(iid == MZC::MAC::IID_IUnknown || iid == IID_IAsyncCallback))
+      return MZC::MZ_E_NOINTERFACE;
+    *out = this;
+    AddRef();
+    return MZC::MZ_OK;
+  }
+  std::uint32_t AddRef() override { return ++refs_; }
+  std::uint32_t Release() override {
+    const std::uint32_t left = --refs_;
+    if (left == 0)
+      delete this;
+    return left;
+  }
+  MZC::HRESULT Invoke(IAsyncResult* result) override {
+    state = result->GetState();
+    result_ = service_->EndCreateMediaInfo(result, info.put());
+    done->SetEvent();
+    return MZC::MZ_OK;
+  }
+
+  // 0 once invoked, else MZ_E_PENDING after timeout milliseconds.
+  MZC::HRESULT WaitForCompletion(std::uint32_t timeout) {
+    return WaitForSingleEvent(done, timeout) == 0 ? MZC::MZ_OK : MZC::MZ_E_PENDING;
+  }
+  MZC::HRESULT Result() const { return result_; }
+
   MZC::ComPtr<IMediaInfo> info;
   void* state = nullptr;
 
- protected:
-  MZC::HRESULT OnInvoke(IAsyncResult* result) override {
-    state = result->GetState();
-    return service_->EndCreateMediaInfo(result, info.put());
-  }
-
  private:
+  ~QueryCallback() = default;
   IGlobalService* service_;
+  std::atomic<std::uint32_t> refs_{1};
+  std::atomic<MZC::HRESULT> result_{MZC::MZ_E_PENDING};
+  std::shared_ptr<MZC::CConditionEvent> done = std::make_shared<MZC::CConditionEvent>();
 };
 
 struct Query {
