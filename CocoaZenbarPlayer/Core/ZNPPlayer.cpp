@@ -306,3 +306,8 @@ double ZNPPlayer::subtitleOffset() const {
 pal::Ref<pal::Object> ZNPPlayer::currentSubtitle() const {
   return valueForPropertyKey(ZNPPlayerCurrentSubtitlePropertyKey).asObject();
 }
+
+ZNPPlayer::MediaInfoGeneratorMaker ZNPPlayer::mediaInfoGeneratorClassForMediaItem(
+    const pal::Ref<ZNPMediaItem>&) const {
+  return {};
+}

@@ -4,6 +4,7 @@
 // the bus vocabulary. Only subclasses are made (the constructor is protected).
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ class ZNPPlayerActionMessage;
 class ZNPPlayerComponent;
 class ZNPPlayerController;
 class ZNPPlayerDelegate;
+class ZNPMediaInfoGenerator;
+class ZNPMediaItem;
 class ZNPPlayerErrorMessage;
 class ZNPPlayerEventMessage;
 class ZNPPlayerMessage;
@@ -78,8 +81,16 @@ class ZNPPlayer : public pal::Object {
   void sendMessage(const pal::Ref<ZNPPlayerMessage>& message);
   pal::Ref<ZNPPlayerComponent> awakeComponentWithComponentKey(std::string_view componentKey);
 
-  void startRemote() {}
-  void stopRemote() {}
+  // Told when the player takes over playback from another player, and when it hands it back; nothing here.
+  virtual void startRemote() {}
+  virtual void stopRemote() {}
+
+  // What makes media-info generators for the item (the player's generator class); empty here, so the
+  // abstract player offers no generator.
+  using MediaInfoGeneratorMaker =
+      std::function<pal::Ref<ZNPMediaInfoGenerator>(const pal::Ref<ZNPMediaItem>& mediaItem)>;
+  virtual MediaInfoGeneratorMaker mediaInfoGeneratorClassForMediaItem(
+      const pal::Ref<ZNPMediaItem>& mediaItem) const;
 
   // ---- Typed conveniences (getters read properties; setters send actions with the player as source) ----
   bool isPlaying() const;
