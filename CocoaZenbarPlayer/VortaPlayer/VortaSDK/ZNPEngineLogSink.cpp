@@ -1,0 +1,85 @@
+#include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/ZNPEngineLogSink.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "CocoaZenbarPlayer/Utils/ZNPLogger.h"
+#include "pal/foundation/StringUtils.h"
+
+namespace {
+
+// Engine text to a string; no text gives the empty string.
+std::string fromWide(const char32_t* text) {
+  return text ? pal::utf8FromUtf32(text) : std::string();
+}
+
+}  // namespace
+
+ZNPEngineLogSink* ZNPEngineLogSink::create() {
+  return new ZNPEngineLogSink();
+}
+
+MZC::HRESULT ZNPEngineLogSink::QueryInterface(const MZC::GUID& iid, void** out) {
+  if (!out)
+    return MZC::MZ_E_POINTER;
+  if (iid == MZC::MAC::IID_IUnknown || iid == MZPlayer::IID_ILogSink) {
+    *out = static_cast<MZPlayer::ILogSink*>(this);
+    AddRef();
+    return MZC::MZ_OK;
+  }
+  return MZC::MZ_E_NOINTERFACE;
+}
+
+std::uint32_t ZNPEngineLogSink::AddRef() {
+  return static_cast<std::uint32_t>(refCount_.fetch_add(1) + 1);
+}
+
+std::uint32_t ZNPEngineLogSink::Release() {
+  const std::int32_t count = refCount_.fetch_sub(1) - 1;
+  if (count < 0) {
+    std::fputs("ZNPEngineLogSink: assertion failed: count >= 0\n", stderr);
+    std::abort();
+  }
+  if (count == 0)
+    delete this;
+  return static_cast<std::uint32_t>(count);
+}
+
+bool ZNPEngineLogSink::IsDoLog(std::int32_t) {
+  return true;
+}
+
+unsigned ZNPEngineLogSink::loggerLevelForEngineLevel(std::int32_t level) {
+  switch (level) {
+    case MZPlayer::LOG_LEVEL_INFO:
+      return ZNPLogLevelInfo;
+    case MZPlayer::LOG_LEVEL_WARNING:
+      return ZNPLogLevelWarning;
+    case MZPlayer::LOG_LEVEL_ERROR:
+      return ZNPLogLevelError;
+    default:
+      return ZNPLogLevelInfo;
+  }
+}
+
+std::string ZNPEngineLogSink::lineText(std::int32_t level,
+                                       const char32_t* file,
+                                       std::int32_t line,
+                                       const char32_t* function,
+                                       const char32_t* message) {
+  std::string fileName = fromWide(file);
+  if (const auto slash = fileName.rfind('/'); slash != std::string::npos)
+    fileName = fileName.substr(slash + 1);
+  return "[level = " + std::to_string(level) + "]" + fileName + ":" + std::to_string(line) + " " +
+         fromWide(function) + " " + fromWide(message);
+}
+
+void ZNPEngineLogSink::DoLog(std::int32_t level,
+                             const char32_t* file,
+                             std::int32_t line,
+                             const char32_t* function,
+                             const char32_t* message) {
+  ZNPLogger::defaultLogger().logWithContext(
+      BKRLayoutLogContext(__FILE__, "DoLog", __LINE__, pal::Date::now()), loggerLevelForEngineLevel(level),
+      lineText(level, file, line, function, message));
+}
