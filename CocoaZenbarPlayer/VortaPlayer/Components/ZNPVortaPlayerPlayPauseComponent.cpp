@@ -1,0 +1,70 @@
+#include "CocoaZenbarPlayer/VortaPlayer/Components/ZNPVortaPlayerPlayPauseComponent.h"
+
+#include "CocoaZenbarPlayer/Core/ZNPPlayerActionMessage.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+#include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaPlayer.h"
+
+const ZNPPlayerComponentClass& ZNPVortaPlayerPlayPauseComponent::classObject() {
+  static const auto& cls = ZNPPlayerComponentClass::define<ZNPVortaPlayerPlayPauseComponent>(
+      "ZNPVortaPlayerPlayPauseComponent", &ZNPPlayerPlayPauseComponent::classObject(),
+      {.receivablePropertyKeys = {{ZNPPlayerIsPlayingPropertyKey, ZNPPlayerIsPausedPropertyKey,
+                                   ZNPPlayerStatusPropertyKey}},
+       .respondsToPlayer = ZNPVortaPlayer::servesPlayer});
+  return cls;
+}
+
+pal::Ref<MZRVortaPlayerAdapter> ZNPVortaPlayerPlayPauseComponent::adapter() const {
+  return ZNPVortaPlayer::adapterForComponent(*this);
+}
+
+void ZNPVortaPlayerPlayPauseComponent::playWithAction(const pal::Ref<ZNPPlayerAction>& action) {
+  if (auto player = std::dynamic_pointer_cast<ZNPVortaPlayer>(this->player())) {
+    player->announceAction(action, 0);
+    if (auto adapter = player->playerAdapter()) {
+      adapter->play();
+    }
+  }
+}
+
+void ZNPVortaPlayerPlayPauseComponent::pauseWithAction(const pal::Ref<ZNPPlayerAction>& action) {
+  if (auto player = std::dynamic_pointer_cast<ZNPVortaPlayer>(this->player())) {
+    player->announceAction(action, 0);
+    if (auto adapter = player->playerAdapter()) {
+      adapter->pause();
+    }
+  }
+}
+
+bool ZNPVortaPlayerPlayPauseComponent::isPlaying() const {
+  auto adapter = this->adapter();
+  return adapter && adapter->status() == 4;
+}
+
+bool ZNPVortaPlayerPlayPauseComponent::paused() const {
+  auto adapter = this->adapter();
+  return adapter && adapter->status() == 5;
+}
+
+void ZNPVortaPlayerPlayPauseComponent::sendMessage(const pal::Ref<ZNPPlayerMessage>& message) {
+  auto property = std::dynamic_pointer_cast<ZNPPlayerPropertyMessage>(message);
+  if (!property || property->keyPath() != ZNPPlayerStatusPropertyKey) {
+    ZNPPlayerPlayPauseComponent::sendMessage(message);
+    return;
+  }
+  const std::int64_t status = property->value().intValue();
+  if (status != 3 && status != 4) {
+    return;
+  }
+  auto player = this->player();
+  if (!player) {
+    return;
+  }
+  auto did = player->emptyActionMessageWithActionType(
+      status == 3 ? ZNPPlayerPlayActionType : ZNPPlayerPauseActionType, 1);
+  if (did) {
+    auto mediaItem = player->currentMediaItem();
+    did->setBody(mediaItem ? pal::Value(mediaItem) : pal::Value());
+    player->sendMessage(did);
+  }
+}

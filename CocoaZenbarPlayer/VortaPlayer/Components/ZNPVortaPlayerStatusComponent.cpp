@@ -1,0 +1,55 @@
+#include "CocoaZenbarPlayer/VortaPlayer/Components/ZNPVortaPlayerStatusComponent.h"
+
+#include <array>
+
+#include "CocoaZenbarPlayer/Core/ZNPPlayerEventMessage.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+#include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaPlayer.h"
+
+const ZNPPlayerComponentClass& ZNPVortaPlayerStatusComponent::classObject() {
+  static const auto& cls = ZNPPlayerComponentClass::define<ZNPVortaPlayerStatusComponent>(
+      "ZNPVortaPlayerStatusComponent", &ZNPPlayerStatusComponent::classObject(),
+      {.receivableEventTypes = {{ZNPVortaPlayerStatusChangedEventType}},
+       .respondsToPlayer = ZNPVortaPlayer::servesPlayer});
+  return cls;
+}
+
+pal::Ref<MZRVortaPlayerAdapter> ZNPVortaPlayerStatusComponent::adapter() const {
+  return ZNPVortaPlayer::adapterForComponent(*this);
+}
+
+std::int64_t ZNPVortaPlayerStatusComponent::playerStatusForVortaPlayerStatus(std::int64_t engineStatus) {
+  static constexpr std::array<std::int64_t, 6> kStatuses = {0, 1, 2, 3, 4, -1000};
+  if (engineStatus < 1 || engineStatus > 6) {
+    return -1;
+  }
+  return kStatuses[static_cast<std::size_t>(engineStatus - 1)];
+}
+
+std::int64_t ZNPVortaPlayerStatusComponent::status() const {
+  auto adapter = this->adapter();
+  if (!adapter) {
+    return -1;
+  }
+  if (adapter->error()) {
+    return -100;
+  }
+  return playerStatusForVortaPlayerStatus(adapter->status());
+}
+
+bool ZNPVortaPlayerStatusComponent::playDidComplete() const {
+  auto adapter = this->adapter();
+  return adapter && adapter->playDidComplete();
+}
+
+void ZNPVortaPlayerStatusComponent::handlerEventMessage(const pal::Ref<ZNPPlayerEventMessage>& message) {
+  if (!message || message->eventType() != ZNPVortaPlayerStatusChangedEventType) {
+    return;
+  }
+  if (auto player = this->player()) {
+    // The status as it is now, not as the event saw it: two quick changes may report the latest twice.
+    player->sendMessage(
+        player->emptyPropertyMessageWithPropertyKeyPath(ZNPPlayerStatusPropertyKey, status()));
+  }
+}

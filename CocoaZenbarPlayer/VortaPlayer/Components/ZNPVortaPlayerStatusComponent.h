@@ -1,0 +1,27 @@
+#pragma once
+// ZNPVortaPlayerStatusComponent: the engine-bound status. The status is read live from the adapter and mapped
+// to the player's values (-100 while the adapter holds an error); each status event becomes a property
+// message.
+
+#include <cstdint>
+
+#include "CocoaZenbarPlayer/Components/ZNPPlayerStatusComponent.h"
+
+class ZNPVortaPlayer;
+class MZRVortaPlayerAdapter;
+
+class ZNPVortaPlayerStatusComponent : public ZNPPlayerStatusComponent {
+ public:
+  ZNPVortaPlayerStatusComponent() = default;
+  static const ZNPPlayerComponentClass& classObject();
+  const ZNPPlayerComponentClass& componentClass() const override { return classObject(); }
+
+  std::int64_t status() const override;
+  bool playDidComplete() const override;
+  void handlerEventMessage(const pal::Ref<ZNPPlayerEventMessage>& message) override;
+  // Engine status 1..6 to 0, 1, 2, 3, 4, -1000; anything else -1.
+  static std::int64_t playerStatusForVortaPlayerStatus(std::int64_t engineStatus);
+
+ private:
+  pal::Ref<MZRVortaPlayerAdapter> adapter() const;
+};
