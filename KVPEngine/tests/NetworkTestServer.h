@@ -91,6 +91,11 @@ class TestServer {
     std::lock_guard lock(mutex_);
     return requests_;
   }
+  // Waits (at most 10 s) until `count` requests have been answered; answers whether they have.
+  bool waitForRequests(std::size_t count) const {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return requests_.size() >= count; });
+  }
   RecordedRequest lastRequest() const {
     std::lock_guard lock(mutex_);
     return requests_.empty() ? RecordedRequest{} : requests_.back();
@@ -102,6 +107,7 @@ class TestServer {
   std::thread thread_;
   mutable std::mutex mutex_;
   std::condition_variable released_;
+  mutable std::condition_variable arrived_;
   bool stallsReleased_ = false;
   std::vector<RecordedRequest> requests_;
 };
