@@ -28,11 +28,7 @@ MZC::HRESULT Attributes::SetInt32(const MZC::GUID& option, std::int32_t value) {
   return MZC::MZ_OK;
 }
 
-GlobalService::~GlobalService() {
-  std::lock_guard lock(threadsMutex_);
-  for (auto& thread : threads_)
-    thread.join();
-}
+GlobalService::~GlobalService() = default;
 
 MZC::HRESULT GlobalService::SetDeviceGUID(const char32_t* guid) {
   std::string text = "SetDeviceGUID(";
@@ -60,13 +56,13 @@ MZC::HRESULT GlobalService::BeginCreateMediaInfo(const char32_t*,
   if (loseCallbacks)
     return MZC::MZ_OK;
   callback->AddRef();
-  std::lock_guard lock(threadsMutex_);
-  threads_.emplace_back([this, callback] {
+  // The service lives for the process, so an answering thread may outlive the test that began it.
+  std::thread([this, callback] {
     if (beforeAnswer)
       beforeAnswer();
     callback->Invoke(&asyncResult_);
     callback->Release();
-  });
+  }).detach();
   return MZC::MZ_OK;
 }
 

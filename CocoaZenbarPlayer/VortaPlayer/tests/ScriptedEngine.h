@@ -461,8 +461,6 @@ class GlobalService final : public MZPlayer::IGlobalService {
     log.add(std::move(call));
     return MZC::MZ_OK;
   }
-  std::mutex threadsMutex_;
-  std::vector<std::thread> threads_;
   AsyncResult asyncResult_;
 };
 
