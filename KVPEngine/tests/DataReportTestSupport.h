@@ -78,7 +78,10 @@ inline std::optional<std::string> decryptBody(const std::string& body) {
 // Points the main bundle at settings of the test's choosing for the lifetime of the object.
 class ReportSettings {
  public:
-  explicit ReportSettings(const std::string& host, const std::string& key = kTestKey) : root_("bundle") {
+  explicit ReportSettings(const std::string& host,
+                          const std::string& key = kTestKey,
+                          const pal::Dictionary& extra = {})
+      : root_("bundle") {
     std::filesystem::create_directories(root_.path() / "resources");
     pal::Dictionary info{
         {"CFBundleName", "KivoPlayer"},
@@ -92,6 +95,9 @@ class ReportSettings {
         {kMZRDataReportClickActionPwdKey, "2222222222"},
         {kMZRDataReportActivePwdKey, "3333333333"},
     };
+    for (const auto& [name, value] : extra) {
+      info[name] = value;
+    }
     pal::PropertyList::writeFile(root_.path() / "resources" / "Info.plist", info,
                                  pal::PropertyListFormat::Xml);
     setenv(pal::Bundle::kRootEnvironmentVariable, root_.path().c_str(), 1);
