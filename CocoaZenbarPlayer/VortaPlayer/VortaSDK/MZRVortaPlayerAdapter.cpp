@@ -11,6 +11,8 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Utils/ZNPLogger.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRError.h"
+#include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/ZNPEngineLogSink.h"
+#include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/ZNPMediaItemVortaPlayerMediaInfo.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/ZNPVortaEngine.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/Exception.h"
@@ -106,39 +108,6 @@ std::int32_t leadingInteger(const std::string& text) {
 
 constexpr std::int64_t kPictureValueLimit = 100;
 
-// The stream record as media attributes: "videoInfos" and "audioInfos" arrays of stream dictionaries.
-// Codec names end at their first zero unit and after 128 units at the latest.
-std::string codecName(const char32_t (&units)[128]) {
-  std::size_t length = 0;
-  while (length < std::size(units) && units[length] != 0) {
-    ++length;
-  }
-  return pal::utf8FromUtf32(std::u32string_view(units, length));
-}
-
-pal::Dictionary mediaAttributesForRecord(const MZPlayer::Media_Info& record) {
-  pal::Array videos;
-  for (std::int32_t i = 0; i < std::clamp<std::int32_t>(record.videoCount, 0, 4); ++i) {
-    const auto& v = record.videoInfos[i];
-    videos.emplace_back(pal::Dictionary{{"videoCodec", codecName(v.codecName)},
-                                        {"videoBitrate", v.bitrate},
-                                        {"videoFPS", v.frameRate},
-                                        {"videoWidth", v.width},
-                                        {"videoHeight", v.height}});
-  }
-  pal::Array audios;
-  for (std::int32_t i = 0; i < std::clamp<std::int32_t>(record.audioCount, 0, 16); ++i) {
-    const auto& a = record.audioInfos[i];
-    audios.emplace_back(pal::Dictionary{{"audioCodec", codecName(a.codecName)},
-                                        {"audioBitrate", a.bitrate},
-                                        {"audioChannels", a.channels},
-                                        {"audioSampleRate", a.sampleRate},
-                                        {"audioBits", a.bits}});
-  }
-  return {{kZNPMediaVideoInfosAttributeKey, std::move(videos)},
-          {kZNPMediaAudioInfosAttributeKey, std::move(audios)}};
-}
-
 }  // namespace
 
 // ---- Engine start ----
@@ -160,8 +129,10 @@ void MZRVortaPlayerAdapter::initialize() {
       const std::u32string wideGuid = guid ? wide(*guid) : std::u32string();
       service->SetDeviceGUID(guid ? wideGuid.c_str() : nullptr);
     }
-    // The engine's own log lines reach the player core's logger once the engine log sink is handed over
-    // here (SetLogSink); until then the engine keeps them to itself.
+    if (MZPlayer::IGlobalService* service = ZNPVortaEngine::globalService()) {
+      // The first reference stays with the process: the engine may log until the very end.
+      service->SetLogSink(ZNPEngineLogSink::create());
+    }
   });
 }
 
@@ -467,7 +438,7 @@ std::optional<pal::Dictionary> MZRVortaPlayerAdapter::mediaInfos() const {
   if (mediaInfo->GetMediaInfo(record.get()) < 0) {
     return std::nullopt;
   }
-  return mediaAttributesForRecord(*record);
+  return VortaPlayerMediaInfo::mediaInfosForVortaPlayerMediaInfo(record.get());
 }
 
 // ---- Observable state ----

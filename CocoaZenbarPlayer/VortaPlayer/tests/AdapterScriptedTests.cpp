@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
+#include "CocoaZenbarPlayer/Utils/ZNPLogger.h"
+#include "CocoaZenbarPlayer/Utils/ZNPLoggerDelegate.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRError.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRVortaPlayerAdapter.h"
 #include "CocoaZenbarPlayer/VortaPlayer/tests/ScriptedEngine.h"
@@ -100,6 +103,34 @@ TEST_F(AdapterScriptedTest, EngineStartGivesVersionDeviceAndLogout) {
   EXPECT_EQ(engine.service.log.count("SetDeviceGUID("), 1);
   EXPECT_GE(engine.service.log.count("OnLogout"), 1);
   EXPECT_EQ(player().handler.load() != nullptr, true);
+}
+
+// Engine lines handed to the sink that the adapter installed at start come out of the player core's logger.
+TEST_F(AdapterScriptedTest, EngineStartInstallsTheLogSinkThatFeedsTheLogger) {
+  ASSERT_EQ(engine.service.log.count("SetLogSink"), 1);
+  ASSERT_NE(engine.service.logSink, nullptr);
+
+  struct Capture : ZNPLoggerDelegate {
+    void didReceiveLogMessage(ZNPLogger&,
+                              const std::string& message,
+                              unsigned level,
+                              const BKRLayoutLogContext&) override {
+      std::lock_guard lock(mutex);
+      lines.emplace_back(level, message);
+    }
+    std::mutex mutex;
+    std::vector<std::pair<unsigned, std::string>> lines;
+  };
+  auto capture = std::make_shared<Capture>();
+  ZNPLogger::defaultLogger().setDelegate(capture);
+  engine.service.logSink->DoLog(4, U"/src/engine/demux.c", 12, U"open", U"cannot read header");
+  ZNPLogger::defaultLogger().setDelegate(nullptr);
+
+  std::lock_guard lock(capture->mutex);
+  ASSERT_EQ(capture->lines.size(), 1u);
+  EXPECT_EQ(capture->lines[0].first, 1u);  // engine errors are logger errors
+  EXPECT_NE(capture->lines[0].second.find("demux.c:12 open cannot read header"), std::string::npos)
+      << capture->lines[0].second;
 }
 
 TEST_F(AdapterScriptedTest, CreationFailuresGiveNoAdapter) {

@@ -441,7 +441,11 @@ class GlobalService final : public MZPlayer::IGlobalService {
   bool loseCallbacks = false;
   std::function<void()> beforeAnswer;  // runs on the answering thread before Invoke
 
-  MZC::HRESULT SetLogSink(MZPlayer::ILogSink*) override { return note("SetLogSink"); }
+  MZPlayer::ILogSink* logSink = nullptr;  // borrowed: the sink's owner keeps it for the process
+  MZC::HRESULT SetLogSink(MZPlayer::ILogSink* sink) override {
+    logSink = sink;
+    return note("SetLogSink");
+  }
   MZC::HRESULT SetDeviceGUID(const char32_t* guid) override;
   MZC::HRESULT SetAppVersion(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) override {
     return note("SetAppVersion(" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) +
