@@ -47,9 +47,24 @@ void ZNPVortaPlayerStatusComponent::handlerEventMessage(const pal::Ref<ZNPPlayer
   if (!message || message->eventType() != ZNPVortaPlayerStatusChangedEventType) {
     return;
   }
-  if (auto player = this->player()) {
-    // The status as it is now, not as the event saw it: two quick changes may report the latest twice.
-    player->sendMessage(
-        player->emptyPropertyMessageWithPropertyKeyPath(ZNPPlayerStatusPropertyKey, status()));
+  auto player = this->player();
+  auto adapter = this->adapter();
+  if (!player) {
+    return;
   }
+  // The status the engine reported with this event, not the one it has by the time the main queue runs:
+  // read late, two quick changes would both report the latest status, and the media would be announced
+  // loaded (or playing) twice. An event without a status (an error) reports the status as it is now.
+  std::int64_t value = status();
+  if (adapter && !adapter->error() && message->body().isNumber()) {
+    value = playerStatusForVortaPlayerStatus(message->body().intValue());
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (lastReportedStatus_ == value) {
+      return;  // the engine said the same thing again
+    }
+    lastReportedStatus_ = value;
+  }
+  player->sendMessage(player->emptyPropertyMessageWithPropertyKeyPath(ZNPPlayerStatusPropertyKey, value));
 }

@@ -4,6 +4,8 @@
 // message.
 
 #include <cstdint>
+#include <mutex>
+#include <optional>
 
 #include "CocoaZenbarPlayer/Components/ZNPPlayerStatusComponent.h"
 
@@ -24,4 +26,6 @@ class ZNPVortaPlayerStatusComponent : public ZNPPlayerStatusComponent {
 
  private:
   pal::Ref<MZRVortaPlayerAdapter> adapter() const;
+  std::mutex mutex_;
+  std::optional<std::int64_t> lastReportedStatus_;
 };
