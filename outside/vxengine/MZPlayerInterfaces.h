@@ -199,6 +199,7 @@ class IPlayerSettings : public MZC::MAC::IUnknown {
   virtual HRESULT SetSpeedRate(float rate) = 0;               // 0.01 to 100
   virtual HRESULT SetVideoResizeMode(std::int32_t mode) = 0;  // 0 fit, 1 fill (crop), 2 stretch
   virtual std::int32_t GetVideoResizeMode() = 0;
+  // Local files carry no opening or ending marks: answers MZ_E_NOTIMPL.
   virtual HRESULT SetSkipType(bool skipOpening, bool skipEnding) = 0;
   virtual HRESULT SetBrightness(std::int32_t value) = 0;  // -100 to 100 each
   virtual HRESULT SetContrast(std::int32_t value) = 0;
