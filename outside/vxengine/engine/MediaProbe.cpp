@@ -77,6 +77,33 @@ std::int32_t clampInt(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// Scales planes of any pixel format into an RGBA image with alpha 255; width or height 0 follow the source.
+bool scaleInto(const std::uint8_t* const planes[],
+               const int strides[],
+               AVPixelFormat format,
+               int srcWidth,
+               int srcHeight,
+               int width,
+               int height,
+               RgbaImage& image) {
+  MediaProbe::fitSize(srcWidth, srcHeight, width, height);
+  if (srcWidth <= 0 || srcHeight <= 0 || width <= 0 || height <= 0)
+    return false;
+  SwsPtr sws(sws_getContext(srcWidth, srcHeight, format, width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR,
+                            nullptr, nullptr, nullptr));
+  if (!sws)
+    return false;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  std::uint8_t* dst[4] = {image.pixels.data(), nullptr, nullptr, nullptr};
+  const int dstStrides[4] = {width * 4, 0, 0, 0};
+  sws_scale(sws.get(), planes, strides, 0, srcHeight, dst, dstStrides);
+  for (std::size_t i = 3; i < image.pixels.size(); i += 4)
+    image.pixels[i] = 255;
+  return true;
+}
+
 bool isPicture(const AVStream* s) {
   return s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC);
 }
@@ -155,24 +182,12 @@ bool MediaProbe::scaleToRgba(const std::uint8_t* pixels,
                              int width,
                              int height,
                              RgbaImage& image) {
-  fitSize(srcWidth, srcHeight, width, height);
-  if (!pixels || srcWidth <= 0 || srcHeight <= 0 || width <= 0 || height <= 0 || srcStride < srcWidth * 4)
+  if (!pixels || srcStride < srcWidth * 4)
     return false;
-  SwsPtr sws(sws_getContext(srcWidth, srcHeight, bgrx ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_RGBA, width, height,
-                            AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-  if (!sws)
-    return false;
-  image.width = width;
-  image.height = height;
-  image.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
-  const std::uint8_t* src[4] = {pixels, nullptr, nullptr, nullptr};
-  const int srcStrides[4] = {srcStride, 0, 0, 0};
-  std::uint8_t* dst[4] = {image.pixels.data(), nullptr, nullptr, nullptr};
-  const int dstStrides[4] = {width * 4, 0, 0, 0};
-  sws_scale(sws.get(), src, srcStrides, 0, srcHeight, dst, dstStrides);
-  for (std::size_t i = 3; i < image.pixels.size(); i += 4)
-    image.pixels[i] = 255;
-  return true;
+  const std::uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
+  const int strides[4] = {srcStride, 0, 0, 0};
+  return scaleInto(planes, strides, bgrx ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_RGBA, srcWidth, srcHeight, width,
+                   height, image);
 }
 
 ProbeFailure MediaProbe::thumbnail(const std::string& path,
@@ -242,21 +257,10 @@ ProbeFailure MediaProbe::thumbnail(const std::string& path,
   if (!have)
     return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_PLAYBACK_FAILED, AVERROR_EOF);
 
-  int outWidth = width;
-  int outHeight = height;
-  fitSize(chosen->width, chosen->height, outWidth, outHeight);
-  SwsPtr sws(sws_getContext(chosen->width, chosen->height, static_cast<AVPixelFormat>(chosen->format),
-                            outWidth, outHeight, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-  if (!sws)
+  if (!scaleInto(chosen->data, chosen->linesize, static_cast<AVPixelFormat>(chosen->format), chosen->width,
+                 chosen->height, width, height, image)) {
     return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_PLAYBACK_FAILED, AVERROR(EINVAL));
-  image.width = outWidth;
-  image.height = outHeight;
-  image.pixels.assign(static_cast<std::size_t>(outWidth) * outHeight * 4, 0);
-  std::uint8_t* dst[4] = {image.pixels.data(), nullptr, nullptr, nullptr};
-  const int dstStrides[4] = {outWidth * 4, 0, 0, 0};
-  sws_scale(sws.get(), chosen->data, chosen->linesize, 0, chosen->height, dst, dstStrides);
-  for (std::size_t i = 3; i < image.pixels.size(); i += 4)
-    image.pixels[i] = 255;
+  }
   return {};
 }
 
