@@ -37,7 +37,8 @@ class MZRReachability : public pal::Object {
   explicit MZRReachability(std::unique_ptr<MZRReachabilityStatusSource> source);
   ~MZRReachability() override;
 
-  // Change notices arrive on the run loop of the thread that calls this.
+  // Change notices arrive on the run loop of the thread that calls this; stop the notifier before that
+  // thread ends.
   bool startNotifier();
   void stopNotifier();
 

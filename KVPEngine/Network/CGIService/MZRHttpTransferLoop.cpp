@@ -89,9 +89,10 @@ struct MZRHttpTransferLoop::Handles {
 struct MZRHttpTransferLoop::Active {
   std::uint64_t identifier = 0;
   MZRHttpTransfer transfer;
-  std::unique_ptr<CURL, EasyDeleter> easy;
+  // Declared before the easy handle that uses them, so the handle is cleaned up first.
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   std::unique_ptr<curl_mime, MimeDeleter> mime;
+  std::unique_ptr<CURL, EasyDeleter> easy;
   MZRHttpTransferResult result;
   std::ofstream downloadStream;
   std::filesystem::path downloadTemporary;
