@@ -27,7 +27,9 @@ test-asan: deps
 test-tsan: deps
 	@cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPLAYER_TSAN=ON >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
-	@cd build-tsan && ctest -j $(JOBS) $(CTEST_FLAGS) -LE gui
+	@# Tests labelled engine run libmpv and FFmpeg, whose own threads the sanitizer cannot see into; the
+	@# player core's threading is covered under the sanitizer with the scripted engine instead.
+	@cd build-tsan && ctest -j $(JOBS) $(CTEST_FLAGS) -LE "gui|engine"
 
 bench: deps
 	@cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DPLAYER_BENCH=ON >/dev/null
