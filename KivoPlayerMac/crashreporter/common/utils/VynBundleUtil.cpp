@@ -3,9 +3,12 @@
 #include <mutex>
 
 #include "KivoPlayerMac/crashreporter/common/VynModelBase.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynArchivable.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynDeviceUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "pal/foundation/Bundle.h"
+#include "pal/foundation/KeyedArchiver.h"
+#include "pal/foundation/KeyedUnarchiver.h"
 #include "pal/foundation/StringUtils.h"
 
 namespace {
@@ -70,4 +73,43 @@ std::optional<std::string> VynBundleUtil::getAnaOpenUdid(VynModelBase& model) {
 
 std::string VynBundleUtil::createOpenUdid() {
   return VynDeviceUtil::generateUUID();
+}
+
+void VynBundleUtil::encodeWithCoder(pal::KeyedArchiver& coder, const pal::Object& object) {
+  const auto* archivable = dynamic_cast<const VynArchivable*>(&object);
+  if (archivable == nullptr) {
+    return;
+  }
+  for (const VynArchiveClass* cls = &archivable->archiveClass(); cls != nullptr; cls = cls->superclass) {
+    for (const auto& field : cls->fields) {
+      if (field.name.empty()) {
+        continue;
+      }
+      const pal::Value value = field.get(object);
+      if (!value.isNull()) {
+        coder.encodeValue(value, field.name);
+      }
+    }
+  }
+}
+
+void VynBundleUtil::initWithCoder(pal::KeyedUnarchiver& coder, pal::Object& object) {
+  const auto* archivable = dynamic_cast<const VynArchivable*>(&object);
+  if (archivable == nullptr) {
+    return;
+  }
+  for (const VynArchiveClass* cls = &archivable->archiveClass(); cls != nullptr; cls = cls->superclass) {
+    for (const auto& field : cls->fields) {
+      if (field.name.empty() || !coder.containsValueForKey(field.name)) {
+        continue;
+      }
+      const pal::Value value = coder.decodeObjectOfClasses(field.classes, field.name);
+      if (coder.error()) {
+        return;
+      }
+      if (!value.isNull()) {
+        field.set(object, value);
+      }
+    }
+  }
 }

@@ -6,6 +6,12 @@
 #include <string>
 
 class VynModelBase;
+class VynArchivable;
+namespace pal {
+class KeyedArchiver;
+class KeyedUnarchiver;
+class Object;
+}  // namespace pal
 
 class VynBundleUtil {
  public:
@@ -24,6 +30,13 @@ class VynBundleUtil {
   static std::optional<std::string> getAnaOpenUdid(VynModelBase& model);
   // A new device id: 36 characters, upper-case hexadecimal with dashes.
   static std::string createOpenUdid();
+
+  // Writes every variable of the object's class tables (its own class first, then each superclass) that
+  // is not nil into the coder under its name. Objects without tables write nothing.
+  static void encodeWithCoder(pal::KeyedArchiver& coder, const pal::Object& object);
+  // Reads every variable stored under its name and sets it; names with nothing stored are left alone.
+  // Stops at the first decoding failure (the coder then holds the error).
+  static void initWithCoder(pal::KeyedUnarchiver& coder, pal::Object& object);
 
   // No store build exists on Linux: always NO.
   static bool isTheAppStoreEnvironment() { return false; }
