@@ -57,3 +57,12 @@ std::string VynSettings::requestCipherKey() {
 std::string VynSettings::responseCipherKey() {
   return settingOrDefault(kResponseCipherKey, defaultResponseCipherKey());
 }
+
+std::string VynSettings::serviceHost() {
+  return settingOrDefault(kServiceHost, std::string());
+}
+
+std::string VynSettings::defaultEndpoint() {
+  const std::string host = serviceHost();
+  return host.empty() ? std::string() : "https://" + host + "/analytics/vynsync";
+}

@@ -12,6 +12,8 @@ class VynSettings {
   // Setting names, as they appear in the information property list.
   static constexpr const char* kRequestCipherKey = "VynRequestBodyCipherKey";
   static constexpr const char* kResponseCipherKey = "VynResponseBodyCipherKey";
+  // The crash-report service's host name; empty (the default) until the service is configured.
+  static constexpr const char* kServiceHost = "VynCrashReportServiceHost";
 
   virtual ~VynSettings() = default;
   virtual std::optional<std::string> stringForKey(const std::string& key) const = 0;
@@ -26,4 +28,7 @@ class VynSettings {
   static std::string responseCipherKey();
   static std::string defaultRequestCipherKey();
   static std::string defaultResponseCipherKey();
+  static std::string serviceHost();
+  // "https://<host>/analytics/vynsync"; empty while no host is configured.
+  static std::string defaultEndpoint();
 };
