@@ -52,7 +52,8 @@ void VynCrashData::appendSessionEvent(const std::optional<std::string>& event) {
   sessionEvents_.push_back(*event);
 }
 
-void VynCrashData::addUserMapData(const std::optional<std::string>& key, const std::optional<std::string>& value) {
+void VynCrashData::addUserMapData(const std::optional<std::string>& key,
+                                  const std::optional<std::string>& value) {
   if (!key || !value) {
     return;
   }
@@ -113,7 +114,8 @@ bool VynCrashData::isSceneKey(const std::string& key) const {
   });
 }
 
-void VynCrashData::addSceneValue(const std::optional<std::string>& value, const std::optional<std::string>& key) {
+void VynCrashData::addSceneValue(const std::optional<std::string>& value,
+                                 const std::optional<std::string>& key) {
   if (!value || !key) {
     return;
   }

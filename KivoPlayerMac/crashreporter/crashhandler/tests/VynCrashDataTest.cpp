@@ -23,8 +23,11 @@ class WarningCapture {
   std::vector<std::string> lines;
 };
 
-VynCrashAddrInfo frame(int index, std::optional<std::string> module, std::uint64_t addr,
-                       std::optional<std::string> symbol, std::uint64_t offset = 0) {
+VynCrashAddrInfo frame(int index,
+                       std::optional<std::string> module,
+                       std::uint64_t addr,
+                       std::optional<std::string> symbol,
+                       std::uint64_t offset = 0) {
   VynCrashAddrInfo info;
   info.index = index;
   info.moduleName = std::move(module);
@@ -58,13 +61,15 @@ TEST(VynCrashDataTest, SessionEventsKeepTheNewestHundredOfOneToTwoHundredCharact
       // 100 characters of two UTF-16 units each count as 200.
       {[] {
          std::string s;
-         for (int i = 0; i < 100; ++i) s += "\xF0\x9F\x98\x80";
+         for (int i = 0; i < 100; ++i)
+           s += "\xF0\x9F\x98\x80";
          return s;
        }(),
        true},
       {[] {
          std::string s;
-         for (int i = 0; i < 101; ++i) s += "\xF0\x9F\x98\x80";
+         for (int i = 0; i < 101; ++i)
+           s += "\xF0\x9F\x98\x80";
          return s;
        }(),
        false},
@@ -84,7 +89,8 @@ TEST(VynCrashDataTest, UserMapRefusesOverLongTextsAndAnyKeyOnceTwentyAreHeld) {
   record.addUserMapData(std::nullopt, "v");
   EXPECT_TRUE(record.userMaps().empty());
   ASSERT_EQ(capture.lines.size(), 2u);
-  EXPECT_EQ(capture.lines[0], "<WARN> <VYN> string out of limit length for [" + std::string(65, 'k') + ": v]");
+  EXPECT_EQ(capture.lines[0],
+            "<WARN> <VYN> string out of limit length for [" + std::string(65, 'k') + ": v]");
 
   record.addUserMapData(std::string(64, 'k'), std::string(512, 'v'));
   for (int i = 1; i < 20; ++i) {
@@ -148,7 +154,8 @@ TEST(VynCrashAddrInfoTest, FrameLinesPadTheModuleNameToThirtyCharacters) {
   const std::vector<Case> cases = {
       {frame(0, "AppKit", 0x7fff2a3b4c5d, "main + 12"),
        "0  AppKit" + std::string(24, ' ') + " 0x00007fff2a3b4c5d main + 12"},
-      {frame(3, std::string(29, 'm'), 0x10, std::nullopt), "3  " + std::string(29, 'm') + "  0x0000000000000010 "},
+      {frame(3, std::string(29, 'm'), 0x10, std::nullopt),
+       "3  " + std::string(29, 'm') + "  0x0000000000000010 "},
       {frame(12, std::string(31, 'm'), 0x10, "f"), "12 " + std::string(31, 'm') + " 0x0000000000000010 f"},
       {frame(1, std::nullopt, 0, "g"), "1 " + std::string(30, ' ') + " 000000000000000000 g"},
   };
@@ -169,9 +176,9 @@ TEST(VynThreadInfoTest, ShortNamesIdentityAndStackLines) {
   thread.threadStacks = {frame(0, "libc.so.6", 1, "a", 12), frame(1, "player", 2, "b", 345),
                          frame(2, "libc.so.6", 3, "c", 0)};
   EXPECT_EQ(thread.getAllShortNames(), (std::vector<std::string>{"libc.so.6", "player"}));
-  EXPECT_EQ(thread.getCurrThreadStackLines(),
-            thread.threadStacks[0].getFullStackLine() + "\n" + thread.threadStacks[1].getFullStackLine() + "\n" +
-                thread.threadStacks[2].getFullStackLine() + "\n");
+  EXPECT_EQ(thread.getCurrThreadStackLines(), thread.threadStacks[0].getFullStackLine() + "\n" +
+                                                  thread.threadStacks[1].getFullStackLine() + "\n" +
+                                                  thread.threadStacks[2].getFullStackLine() + "\n");
   EXPECT_EQ(thread.description(), "Thread 2 name: worker");
 
   VynThreadInfo other;
