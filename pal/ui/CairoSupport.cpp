@@ -1,0 +1,57 @@
+#include "pal/ui/CairoSupport.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace pal::detail {
+
+SurfacePtr surfaceFromImage(const Image& image) {
+  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width(), image.height()));
+  cairo_surface_flush(surface.get());
+  unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  if (!data) {
+    return surface;
+  }
+  const std::uint8_t* source = image.pixels().data();
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+    for (int x = 0; x < image.width(); ++x, source += 4) {
+      row[x] = (std::uint32_t(source[3]) << 24) | (std::uint32_t(source[0]) << 16) |
+               (std::uint32_t(source[1]) << 8) | std::uint32_t(source[2]);
+    }
+  }
+  cairo_surface_mark_dirty(surface.get());
+  return surface;
+}
+
+Ref<Image> imageFromSurface(cairo_surface_t* surface) {
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  if (!data || width < 1 || height < 1) {
+    return nullptr;
+  }
+  std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+  std::uint8_t* out = pixels.data();
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+    for (int x = 0; x < width; ++x, out += 4) {
+      const std::uint32_t p = row[x];
+      out[0] = std::uint8_t(p >> 16);
+      out[1] = std::uint8_t(p >> 8);
+      out[2] = std::uint8_t(p);
+      out[3] = std::uint8_t(p >> 24);
+    }
+  }
+  return Image::makeWithPixels(width, height, std::size_t(width) * 4, pixels.data(), pixels.size());
+}
+
+}  // namespace pal::detail
