@@ -4,59 +4,12 @@
 #include <utility>
 
 #include "pal/foundation/Exception.h"
+#include "pal/ui/Autoresizing.h"
+#include "pal/ui/GraphicsContext.h"
+#include "pal/ui/ViewRenderer.h"
+#include "pal/ui/Window.h"
 
 namespace pal {
-
-namespace {
-
-// The platform's rule for one axis: the change of the container is shared among the flexible parts
-// (leading margin, length, trailing margin) in proportion to their lengths, or equally when those add up to
-// nothing (so a part that has collapsed can grow again).
-void autoresizeAxis(double oldContainer,
-                    double newContainer,
-                    double& position,
-                    double& length,
-                    bool minMarginFlexible,
-                    bool lengthFlexible,
-                    bool maxMarginFlexible) {
-  const int flexibleCount = int(minMarginFlexible) + int(lengthFlexible) + int(maxMarginFlexible);
-  if (flexibleCount == 0) {
-    return;
-  }
-  const double change = newContainer - oldContainer;
-  const double minMargin = position;
-  const double maxMargin = oldContainer - position - length;
-  double flexibleSpace = 0;
-  if (minMarginFlexible) {
-    flexibleSpace += minMargin;
-  }
-  if (lengthFlexible) {
-    flexibleSpace += length;
-  }
-  if (maxMarginFlexible) {
-    flexibleSpace += maxMargin;
-  }
-  if (flexibleSpace <= 0) {
-    const double share = change / flexibleCount;
-    if (minMarginFlexible) {
-      position += share;
-    }
-    if (lengthFlexible) {
-      length += share;
-    }
-    return;
-  }
-  const double perUnit = change / flexibleSpace;
-  const double oldLength = length;
-  if (minMarginFlexible) {
-    position += perUnit * minMargin;
-  }
-  if (lengthFlexible) {
-    length += perUnit * oldLength;
-  }
-}
-
-}  // namespace
 
 View::View(Rect frame) : frame_(frame), bounds_({0, 0}, frame.size) {}
 
@@ -108,16 +61,25 @@ void View::setBounds(Rect bounds) {
 
 void View::setBoundsOrigin(Point origin) {
   bounds_.origin = origin;
+  noteGeometryChangeToWindow();
 }
 
 void View::setBoundsSize(Size size) {
   bounds_.size = size;
   scaleX_ = (size.width != 0 && frame_.size.width != 0) ? frame_.size.width / size.width : 1;
   scaleY_ = (size.height != 0 && frame_.size.height != 0) ? frame_.size.height / size.height : 1;
+  noteGeometryChangeToWindow();
 }
 
 void View::setHidden(bool hidden) {
+  if (hidden_ == hidden) {
+    return;
+  }
   hidden_ = hidden;
+  noteGeometryChangeToWindow();
+  if (superview_) {
+    superview_->setNeedsDisplayInRect(frame_);
+  }
 }
 
 bool View::isHiddenOrHasHiddenAncestor() const {
@@ -163,11 +125,20 @@ void View::addSubview(const Ref<View>& view, WindowOrderingMode place, const Vie
     subviews_.insert(subviews_.begin() + std::ptrdiff_t(index), keep);
     return;
   }
+  Window* newWindow = window();
+  const bool changesWindow = keep->window() != newWindow;
+  if (changesWindow) {
+    keep->tellWillMoveToWindow(newWindow);
+  }
   keep->viewWillMoveToSuperview(this);
   subviews_.insert(subviews_.begin() + std::ptrdiff_t(index), keep);
   keep->superview_ = this;
+  if (changesWindow) {
+    keep->tellDidMoveToWindow();
+  }
   keep->viewDidMoveToSuperview();
   didAddSubview(keep.get());
+  noteGeometryChangeToWindow();
 }
 
 void View::removeFromSuperview() {
@@ -182,12 +153,21 @@ void View::removeFromSuperview() {
     return;
   }
   const Ref<View> keep = *it;  // the superview's reference may be the last one
+  Window* oldWindow = window();
+  if (oldWindow) {
+    tellWillMoveToWindow(nullptr);
+  }
   parent->willRemoveSubview(this);
   viewWillMoveToSuperview(nullptr);
   // The hooks may have changed the list: look the view up again.
   parent->subviews_.erase(std::remove(parent->subviews_.begin(), parent->subviews_.end(), keep),
                           parent->subviews_.end());
   superview_ = nullptr;
+  if (oldWindow) {
+    tellDidMoveToWindow();
+    oldWindow->setNeedsTrackingUpdate();
+    parent->setNeedsDisplayInRect(keep->frame_);
+  }
   viewDidMoveToSuperview();
 }
 
@@ -195,6 +175,47 @@ void View::viewWillMoveToSuperview(View*) {}
 void View::viewDidMoveToSuperview() {}
 void View::didAddSubview(View*) {}
 void View::willRemoveSubview(View*) {}
+void View::viewWillMoveToWindow(Window*) {}
+void View::viewDidMoveToWindow() {}
+
+Window* View::window() const {
+  const View* root = this;
+  while (root->superview_) {
+    root = root->superview_;
+  }
+  return root->window_;
+}
+
+void View::setRootWindow(Window* window) {
+  if (window_ == window) {
+    return;
+  }
+  tellWillMoveToWindow(window);
+  window_ = window;
+  tellDidMoveToWindow();
+}
+
+void View::tellWillMoveToWindow(Window* newWindow) {
+  viewWillMoveToWindow(newWindow);
+  const std::vector<Ref<View>> subviews = subviews_;
+  for (const Ref<View>& subview : subviews) {
+    subview->tellWillMoveToWindow(newWindow);
+  }
+}
+
+void View::tellDidMoveToWindow() {
+  viewDidMoveToWindow();
+  const std::vector<Ref<View>> subviews = subviews_;
+  for (const Ref<View>& subview : subviews) {
+    subview->tellDidMoveToWindow();
+  }
+}
+
+void View::noteGeometryChangeToWindow() const {
+  if (Window* w = window()) {
+    w->setNeedsTrackingUpdate();
+  }
+}
 
 void View::resizeSubviewsWithOldSize(Size oldSize) {
   // A copy: a subview's resize may add or remove views.
@@ -229,8 +250,11 @@ void View::removeFrameObserver(std::uint64_t token) {
 }
 
 void View::noteFrameChange(const Rect& before) {
-  if (frameChangeBatch_ == 0 && frame_ != before && postsFrameChanged_) {
-    frameDidChange();
+  if (frameChangeBatch_ == 0 && frame_ != before) {
+    noteGeometryChangeToWindow();
+    if (postsFrameChanged_) {
+      frameDidChange();
+    }
   }
 }
 
@@ -335,6 +359,11 @@ View* View::ancestorSharedWithView(const View* view) const {
 void View::setNeedsDisplay(bool flag) {
   needsDisplay_ = flag;
   dirtyRect_ = flag ? bounds_ : Rect();
+  if (flag) {
+    if (Window* w = window()) {
+      w->noteNeedsDisplay();
+    }
+  }
 }
 
 void View::setNeedsDisplayInRect(Rect rect) {
@@ -343,6 +372,122 @@ void View::setNeedsDisplayInRect(Rect rect) {
   }
   needsDisplay_ = true;
   dirtyRect_ = dirtyRect_.unionWith(rect);
+  if (Window* w = window()) {
+    w->noteNeedsDisplay();
+  }
 }
+
+void View::drawRect(Rect) {}
+
+void View::display() {
+  Window* w = window();
+  if (!w || isHiddenOrHasHiddenAncestor()) {
+    return;
+  }
+  const Rect visible = visibleRect();
+  if (!visible.isEmpty()) {
+    w->displayRect(convertRectToView(visible, nullptr));
+  }
+  ViewRenderer::clearNeedsDisplay(*this);
+}
+
+void View::displayIfNeeded() {
+  if (Window* w = window()) {
+    w->displayIfNeeded();
+  }
+}
+
+Rect View::visibleRect() const {
+  if (isHiddenOrHasHiddenAncestor()) {
+    return Rect();
+  }
+  Rect visible = convertRectToView(bounds_, nullptr);
+  for (const View* a = superview_; a && !visible.isEmpty(); a = a->superview_) {
+    visible = visible.intersection(a->convertRectToView(a->bounds_, nullptr));
+  }
+  return visible.isEmpty() ? Rect() : convertRectFromView(visible, nullptr).intersection(bounds_);
+}
+
+Ref<Image> View::cacheDisplayInRect(Rect rect, double scale) {
+  return ViewRenderer::imageOfView(*this, rect, scale);
+}
+
+void View::setWantsLayer(bool wants) {
+  wantsLayer_ = wants;
+  if (wants && !layer_) {
+    layer_ = makeBackingLayer();
+    hostsLayer_ = false;
+  } else if (!wants && !hostsLayer_) {
+    layer_.reset();
+  }
+  if (layer_) {
+    layer_->setBounds(bounds_);
+  }
+  setNeedsDisplay(true);
+}
+
+void View::setLayer(Ref<Layer> layer) {
+  layer_ = std::move(layer);
+  hostsLayer_ = layer_ != nullptr;
+  if (layer_) {
+    layer_->setBounds(bounds_);
+    layer_->setGeometryFlipped(isFlipped());
+  }
+  setNeedsDisplay(true);
+}
+
+Ref<Layer> View::makeBackingLayer() {
+  Ref<Layer> layer = Layer::make();
+  layer->setGeometryFlipped(isFlipped());
+  return layer;
+}
+
+void View::updateLayer() {}
+
+bool View::event(const Event& e) {
+  if (e.isUserInput() && !isEnabled()) {
+    return false;
+  }
+  return Responder::event(e);
+}
+
+Responder* View::nextResponder() const {
+  if (superview_) {
+    return superview_;
+  }
+  return window_;
+}
+
+View* View::hitTest(Point pointInSuperview) {
+  if (hidden_) {
+    return nullptr;
+  }
+  const bool superFlipped = superview_ && superview_->isFlipped();
+  if (!frame_.containsMouse(pointInSuperview, superFlipped)) {
+    return nullptr;
+  }
+  const Point local = fromSuperview(pointInSuperview);
+  for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+    if (View* hit = (*it)->hitTest(local)) {
+      return hit;
+    }
+  }
+  return this;
+}
+
+void View::addTrackingArea(const Ref<TrackingArea>& area) {
+  if (!area || std::find(trackingAreas_.begin(), trackingAreas_.end(), area) != trackingAreas_.end()) {
+    return;
+  }
+  area->setInstalled(false);
+  trackingAreas_.push_back(area);
+  noteGeometryChangeToWindow();
+}
+
+void View::removeTrackingArea(const TrackingArea* area) {
+  std::erase_if(trackingAreas_, [area](const Ref<TrackingArea>& a) { return a.get() == area; });
+}
+
+void View::updateTrackingAreas() {}
 
 }  // namespace pal

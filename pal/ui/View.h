@@ -1,7 +1,8 @@
 #pragma once
 // pal::View: a rectangle in a tree of views with the platform's geometry: frame in the superview's
 // coordinates, bounds in its own, origin bottom-left unless flipped, subviews resized by their
-// autoresizing masks, and points and rectangles converted between any two views of a tree.
+// autoresizing masks, and points and rectangles converted between any two views of a tree. Views draw in
+// drawRect, may be backed by a layer, and take input through Responder's handlers. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -9,9 +10,14 @@
 
 #include "pal/foundation/Object.h"
 #include "pal/ui/Geometry.h"
+#include "pal/ui/Image.h"
+#include "pal/ui/Layer.h"
+#include "pal/ui/Responder.h"
+#include "pal/ui/TrackingArea.h"
 
 namespace pal {
 
+class GraphicsContext;
 class Window;
 
 // Which parts of a view stretch when its superview changes size (bits combine).
@@ -28,7 +34,7 @@ enum AutoresizingMask : unsigned {
 // Where addSubview places a view relative to a sibling.
 enum class WindowOrderingMode { Below = -1, Out = 0, Above = 1 };
 
-class View : public Object {
+class View : public Responder {
  public:
   explicit View(Rect frame = {});
   ~View() override;
@@ -61,8 +67,8 @@ class View : public Object {
   const std::vector<Ref<View>>& subviews() const { return subviews_; }
   // The superview (which owns this view), or nullptr.
   View* superview() const { return superview_; }
-  // The window the tree is in; views are not placed in windows yet, so there is none.
-  Window* window() const { return nullptr; }
+  // The window whose content view is the root of this view's tree, or nullptr.
+  Window* window() const;
 
   // Adds the view in front of the others; it leaves its previous superview first (a view already here
   // moves to the front). Throws pal::InvalidArgumentException for nullptr, this view, or an ancestor.
@@ -76,6 +82,9 @@ class View : public Object {
   virtual void viewDidMoveToSuperview();
   virtual void didAddSubview(View* subview);
   virtual void willRemoveSubview(View* subview);
+  // Called on every view of a subtree that enters or leaves a window; the defaults do nothing.
+  virtual void viewWillMoveToWindow(Window* newWindow);
+  virtual void viewDidMoveToWindow();
 
   unsigned autoresizingMask() const { return autoresizingMask_; }
   void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
@@ -115,6 +124,54 @@ class View : public Object {
   // The union of the marked parts (all of the bounds after setNeedsDisplay(true)).
   Rect dirtyRect() const { return dirtyRect_; }
 
+  // Drawing. drawRect draws the view's own content into GraphicsContext::current(), whose user space is
+  // the bounds (clipped to them); subviews draw afterwards, over it. The default draws nothing.
+  virtual void drawRect(Rect dirtyRect);
+  // A view that fills its bounds with opaque paint may say so; nothing relies on it yet.
+  virtual bool isOpaque() const { return false; }
+  // Redraws the view's part of its window now and clears the needs-display marks of its subtree; nothing
+  // happens outside a window.
+  void display();
+  // Redraws what the marks of the window's tree ask for, then clears them.
+  void displayIfNeeded();
+  // The part of the bounds not clipped away by the superviews (empty when none shows).
+  Rect visibleRect() const;
+  // A bitmap of rect (in bounds coordinates) showing the view and its subviews, drawn on a transparent
+  // background at scale pixels per point; the marks stay as they are. nullptr for an empty rect.
+  Ref<Image> cacheDisplayInRect(Rect rect, double scale = 1);
+
+  // Layers. A view that wants a layer gets one from makeBackingLayer (backed: the view still draws into
+  // it); a layer given with setLayer is hosted (the view draws nothing itself, the layer does). The layer
+  // always takes the view's bounds.
+  bool wantsLayer() const { return wantsLayer_; }
+  void setWantsLayer(bool wants);
+  const Ref<Layer>& layer() const { return layer_; }
+  void setLayer(Ref<Layer> layer);
+  virtual Ref<Layer> makeBackingLayer();
+  // With true, updateLayer replaces drawRect for a layer-backed view.
+  virtual bool wantsUpdateLayer() const { return false; }
+  virtual void updateLayer();
+  bool hostsLayer() const { return layer_ && hostsLayer_; }
+
+  // Input. event() drops presses, releases, drags, scrolls and keys while the view is not enabled, and
+  // passes everything else to the typed handlers.
+  bool event(const Event& event) override;
+  // A superview, else the window of a content view.
+  Responder* nextResponder() const override;
+  // Controls answer their enabled state; plain views are always enabled.
+  virtual bool isEnabled() const { return true; }
+  // The farthest descendant (or this view) under point, given in the superview's coordinates; nullptr
+  // when the point is outside the frame or the view is hidden. Later subviews are tried first.
+  virtual View* hitTest(Point pointInSuperview);
+
+  // Tracking areas of this view (rectangles in bounds coordinates).
+  void addTrackingArea(const Ref<TrackingArea>& area);
+  void removeTrackingArea(const TrackingArea* area);
+  const std::vector<Ref<TrackingArea>>& trackingAreas() const { return trackingAreas_; }
+  // Called by the window before it next tracks the mouse after the view's geometry or tree changed, so
+  // that the view can rebuild its areas; the default does nothing.
+  virtual void updateTrackingAreas();
+
  protected:
   // Runs frame observers; called once per frame change.
   virtual void frameDidChange();
@@ -124,6 +181,14 @@ class View : public Object {
   // root view, which are unflipped).
   Point toSuperview(Point p) const;
   Point fromSuperview(Point p) const;
+  friend class Window;
+  friend class ViewRenderer;
+  double boundsScaleX() const { return scaleX_; }
+  double boundsScaleY() const { return scaleY_; }
+  void setRootWindow(Window* window);
+  void tellWillMoveToWindow(Window* newWindow);
+  void tellDidMoveToWindow();
+  void noteGeometryChangeToWindow() const;
   Point toBase(Point p) const;
   Point fromBase(Point p) const;
   void removeSubviewAt(std::size_t index);
@@ -145,6 +210,11 @@ class View : public Object {
   int frameChangeBatch_ = 0;  // > 0 while setFrame applies origin and size as one change
   std::uint64_t nextObserverToken_ = 1;
   std::vector<std::pair<std::uint64_t, FrameObserver>> frameObservers_;
+  Window* window_ = nullptr;  // set on a window's content view only
+  bool wantsLayer_ = false;
+  bool hostsLayer_ = false;
+  Ref<Layer> layer_;
+  std::vector<Ref<TrackingArea>> trackingAreas_;
 };
 
 }  // namespace pal

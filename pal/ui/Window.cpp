@@ -1,0 +1,361 @@
+#include "pal/ui/Window.h"
+
+#include "pal/foundation/Exception.h"
+#include "pal/ui/ViewRenderer.h"
+
+namespace pal {
+
+Window::Window(PrivateTag, Size contentSize, double backingScaleFactor)
+    : contentSize_(contentSize), backingScale_(backingScaleFactor >= 1.5 ? 2 : 1) {
+  makeBacking();
+}
+
+Ref<Window> Window::make(Size contentSize, double backingScaleFactor) {
+  auto window = std::make_shared<Window>(PrivateTag{}, contentSize, backingScaleFactor);
+  window->setContentView(std::make_shared<View>(Rect({0, 0}, contentSize)));
+  return window;
+}
+
+Window::~Window() {
+  if (contentView_) {
+    contentView_->setRootWindow(nullptr);
+  }
+}
+
+void Window::makeBacking() {
+  context_ = GraphicsContext::makeBitmap(contentSize_, backingScale_);
+}
+
+void Window::setContentView(const Ref<View>& view) {
+  if (!view) {
+    throw InvalidArgumentException("Window: the content view is nil");
+  }
+  if (view == contentView_) {
+    return;
+  }
+  const Ref<View> keep = view;
+  keep->removeFromSuperview();
+  if (contentView_) {
+    contentView_->setRootWindow(nullptr);
+  }
+  contentView_ = keep;
+  keep->setFrame(Rect({0, 0}, contentSize_));
+  keep->setRootWindow(this);
+  trackingNeedsUpdate_ = true;
+  keep->setNeedsDisplay(true);
+}
+
+void Window::setContentSize(Size size) {
+  contentSize_ = size;
+  makeBacking();
+  contentView_->setFrame(Rect({0, 0}, size));
+  display();
+}
+
+void Window::setBackingScaleFactor(double scale) {
+  backingScale_ = scale >= 1.5 ? 2 : 1;
+  makeBacking();
+  display();
+}
+
+void Window::displayRect(Rect rectInBase) {
+  const Rect area = rectInBase.intersection(Rect({0, 0}, contentSize_));
+  if (area.isEmpty()) {
+    return;
+  }
+  GraphicsContext& context = *context_;
+  context.saveGraphicsState();
+  context.clipToRect(area);
+  context.fillRect(area, CompositingOperation::Clear);
+  ViewRenderer::enterSubview(*contentView_, context);
+  ViewRenderer::drawView(*contentView_, context, contentView_->convertRectFromView(area, nullptr));
+  context.restoreGraphicsState();
+}
+
+void Window::display() {
+  displayRect(Rect({0, 0}, contentSize_));
+  ViewRenderer::clearNeedsDisplay(*contentView_);
+  viewsNeedDisplay_ = false;
+}
+
+namespace {
+
+Rect dirtyUnionInBase(const View& view) {
+  if (view.isHidden()) {
+    return Rect();
+  }
+  Rect dirty;
+  if (view.needsDisplay()) {
+    const Rect mark = view.dirtyRect().intersection(view.bounds());
+    if (!mark.isEmpty()) {
+      dirty = view.convertRectToView(mark, nullptr);
+    }
+  }
+  for (const Ref<View>& subview : view.subviews()) {
+    dirty = dirty.unionWith(dirtyUnionInBase(*subview));
+  }
+  return dirty;
+}
+
+}  // namespace
+
+bool Window::displayIfNeeded() {
+  const Rect dirty = dirtyUnionInBase(*contentView_);
+  viewsNeedDisplay_ = false;
+  if (dirty.isEmpty()) {
+    ViewRenderer::clearNeedsDisplay(*contentView_);
+    return false;
+  }
+  displayRect(dirty);
+  ViewRenderer::clearNeedsDisplay(*contentView_);
+  return true;
+}
+
+Ref<Image> Window::backingImage() const {
+  return context_->makeImage();
+}
+
+void Window::noteNeedsDisplay() {
+  if (viewsNeedDisplay_) {
+    return;
+  }
+  viewsNeedDisplay_ = true;
+  if (needsDisplayHandler_) {
+    needsDisplayHandler_();
+  }
+}
+
+void Window::makeKeyWindow() {
+  isKey_ = true;
+}
+
+void Window::resignKeyWindow() {
+  isKey_ = false;
+}
+
+Responder* Window::firstResponder() const {
+  const Ref<Responder> responder = firstResponder_.lock();
+  if (!responder) {
+    return const_cast<Window*>(this);
+  }
+  // A view that has left the window no longer answers for it.
+  if (auto* view = dynamic_cast<View*>(responder.get()); view && view->window() != this) {
+    return const_cast<Window*>(this);
+  }
+  return responder.get();
+}
+
+bool Window::makeFirstResponder(Responder* responder) {
+  Responder* current = firstResponder();
+  if (responder == nullptr) {
+    responder = this;
+  }
+  if (current == responder) {
+    return true;
+  }
+  if (current != this && !current->resignFirstResponder()) {
+    return false;
+  }
+  firstResponder_.reset();
+  if (responder == this) {
+    return true;
+  }
+  if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder()) {
+    return false;
+  }
+  firstResponder_ = std::dynamic_pointer_cast<Responder>(responder->shared_from_this());
+  return true;
+}
+
+View* Window::viewUnder(Point base) const {
+  return contentView_->hitTest(base);
+}
+
+void Window::sendEvent(const Event& original) {
+  Event event = original;
+  event.setWindow(this);
+  const Point location = event.locationInWindow();
+  auto targetOf = [this](const Weak<View>& pressed) -> Ref<View> {
+    Ref<View> view = pressed.lock();
+    return view && view->window() == this ? view : nullptr;
+  };
+  auto deliverTo = [this, &event](View* view) {
+    if (view) {
+      view->event(event);
+    } else {
+      this->event(event);
+    }
+  };
+  switch (event.type()) {
+    case EventType::LeftMouseDown: {
+      trackMouse(event, false);
+      View* hit = viewUnder(location);
+      leftButtonDown_ = true;
+      mouseDownView_ = hit ? std::static_pointer_cast<View>(hit->shared_from_this()) : nullptr;
+      if (hit && hit->acceptsFirstResponder()) {
+        makeFirstResponder(hit);
+      }
+      deliverTo(hit);
+      break;
+    }
+    case EventType::RightMouseDown: {
+      trackMouse(event, false);
+      View* hit = viewUnder(location);
+      rightMouseDownView_ = hit ? std::static_pointer_cast<View>(hit->shared_from_this()) : nullptr;
+      deliverTo(hit);
+      break;
+    }
+    case EventType::LeftMouseDragged:
+    case EventType::RightMouseDragged: {
+      trackMouse(event, false);
+      const Ref<View> target =
+          targetOf(event.type() == EventType::LeftMouseDragged ? mouseDownView_ : rightMouseDownView_);
+      deliverTo(target ? target.get() : viewUnder(location));
+      break;
+    }
+    case EventType::LeftMouseUp:
+    case EventType::RightMouseUp: {
+      const bool left = event.type() == EventType::LeftMouseUp;
+      const Ref<View> target = targetOf(left ? mouseDownView_ : rightMouseDownView_);
+      (left ? mouseDownView_ : rightMouseDownView_).reset();
+      if (left) {
+        leftButtonDown_ = false;
+      }
+      deliverTo(target ? target.get() : viewUnder(location));
+      trackMouse(event, false);
+      break;
+    }
+    case EventType::MouseMoved:
+    case EventType::MouseEntered:
+      trackMouse(event, false);
+      break;
+    case EventType::MouseExited:
+      trackMouse(event, true);
+      break;
+    case EventType::ScrollWheel:
+      deliverTo(viewUnder(location));
+      break;
+    case EventType::KeyDown:
+    case EventType::KeyUp:
+    case EventType::FlagsChanged:
+      firstResponder()->event(event);
+      break;
+    case EventType::CursorUpdate:
+      break;
+  }
+}
+
+void Window::updateTrackingAreasOfTree(View& view) {
+  view.updateTrackingAreas();
+  const std::vector<Ref<View>> subviews = view.subviews();
+  for (const Ref<View>& subview : subviews) {
+    updateTrackingAreasOfTree(*subview);
+  }
+}
+
+std::vector<Window::Tracked> Window::collectTrackingAreas() {
+  std::vector<Tracked> found;
+  std::vector<View*> pending{contentView_.get()};
+  // Depth first, superviews before subviews, subviews back to front.
+  while (!pending.empty()) {
+    View* view = pending.back();
+    pending.pop_back();
+    if (view->isHidden()) {
+      continue;
+    }
+    const Ref<View> ref = std::static_pointer_cast<View>(view->shared_from_this());
+    for (const Ref<TrackingArea>& area : view->trackingAreas()) {
+      found.push_back({area, ref});
+    }
+    const auto& subviews = view->subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+      pending.push_back(it->get());
+    }
+  }
+  return found;
+}
+
+bool Window::isActive(const TrackingArea& area, const View& view) const {
+  const unsigned options = area.options();
+  if (options & TrackingActiveAlways) {
+    return true;
+  }
+  if (options & TrackingActiveInActiveApp) {
+    return appActive_;
+  }
+  if (options & TrackingActiveInKeyWindow) {
+    return appActive_ && isKey_;
+  }
+  if (options & TrackingActiveWhenFirstResponder) {
+    return appActive_ && isKey_ && firstResponder() == &view;
+  }
+  return false;
+}
+
+bool Window::contains(const TrackingArea& area, const View& view, Point base) const {
+  const Point local = view.convertPointFromView(base, nullptr);
+  const Rect rect = (area.options() & TrackingInVisibleRect) ? view.visibleRect() : area.rect();
+  return rect.containsMouse(local, view.isFlipped());
+}
+
+void Window::deliver(const Ref<TrackingArea>& area, EventType type, const Event& cause) {
+  if (const Ref<Responder> owner = area->owner()) {
+    owner->event(Event::trackingEvent(type, cause, area));
+  }
+}
+
+void Window::trackMouse(const Event& event, bool mouseLeftWindow) {
+  if (trackingNeedsUpdate_) {
+    updateTrackingAreasOfTree(*contentView_);
+    trackingNeedsUpdate_ = false;
+  }
+  const std::optional<Point> previous = mouseLocation_;
+  const Point location = event.locationInWindow();
+  mouseLocation_ = mouseLeftWindow ? std::nullopt : std::optional<Point>(location);
+  const bool dragging = leftButtonDown_ || rightMouseDownView_.lock() != nullptr;
+  const std::vector<Tracked> current = collectTrackingAreas();
+  std::vector<Ref<TrackingArea>> exits, enters, moves;
+  for (const Tracked& t : current) {
+    const Ref<View> view = t.view.lock();
+    TrackingArea& area = *t.area;
+    const unsigned options = area.options();
+    if (!area.isInstalled()) {
+      // A new area starts out as the mouse was before this event (or inside, when told to assume so).
+      area.setInstalled(true);
+      area.setMouseInside((options & TrackingAssumeInside) || (previous && contains(area, *view, *previous)));
+    }
+    if ((dragging && !(options & TrackingEnabledDuringMouseDrag)) || !isActive(area, *view)) {
+      continue;
+    }
+    const bool inside = !mouseLeftWindow && contains(area, *view, location);
+    if (area.isMouseInside() && !inside) {
+      area.setMouseInside(false);
+      exits.push_back(t.area);
+    } else if (!area.isMouseInside() && inside) {
+      area.setMouseInside(true);
+      enters.push_back(t.area);
+    }
+    if (inside && event.type() == EventType::MouseMoved && (options & TrackingMouseMoved)) {
+      moves.push_back(t.area);
+    }
+  }
+
+  for (const Ref<TrackingArea>& area : exits) {
+    if (area->options() & TrackingMouseEnteredAndExited) {
+      deliver(area, EventType::MouseExited, event);
+    }
+  }
+  for (const Ref<TrackingArea>& area : enters) {
+    if (area->options() & TrackingMouseEnteredAndExited) {
+      deliver(area, EventType::MouseEntered, event);
+    }
+    if (area->options() & TrackingCursorUpdate) {
+      deliver(area, EventType::CursorUpdate, event);
+    }
+  }
+  for (const Ref<TrackingArea>& area : moves) {
+    deliver(area, EventType::MouseMoved, event);
+  }
+}
+
+}  // namespace pal
