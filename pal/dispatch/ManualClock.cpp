@@ -1,10 +1,22 @@
 #include "pal/dispatch/ManualClock.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace pal {
 
 ManualClock::ManualClock(TimePoint start) : now_(start.time_since_epoch().count()) {}
+
+ManualClock::~ManualClock() {
+  std::vector<TimerHeap::EntryRef> pending;
+  {
+    std::lock_guard lock(mutex_);
+    pending = heap_.takeAll();
+  }
+  for (auto& entry : pending) {
+    entry->cancel();
+  }
+}
 
 Clock::TimePoint ManualClock::now() const {
   return TimePoint(Duration(now_.load()));

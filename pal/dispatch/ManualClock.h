@@ -16,6 +16,9 @@ class ManualClock final : public Clock {
  public:
   // Starts at an arbitrary fixed point (not zero, so that "zero" never looks like a real deadline).
   explicit ManualClock(TimePoint start = TimePoint(std::chrono::hours(1)));
+  // Timers still pending can never fire once the clock is gone: they are cancelled, which releases what
+  // their actions hold (a run loop timer's action holds the timer itself).
+  ~ManualClock() override;
 
   TimePoint now() const override;
   Timer schedule(TimePoint deadline, Action action) override;

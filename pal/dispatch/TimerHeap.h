@@ -31,6 +31,18 @@ class TimerHeap {
 
   void pop() { heap_.pop(); }
 
+  // Empties the heap, handing back every entry (cancelled ones too) so the caller can cancel them
+  // outside its lock.
+  std::vector<EntryRef> takeAll() {
+    std::vector<EntryRef> all;
+    all.reserve(heap_.size());
+    while (!heap_.empty()) {
+      all.push_back(heap_.top());
+      heap_.pop();
+    }
+    return all;
+  }
+
   std::size_t pendingCount() {
     std::size_t count = 0;
     std::vector<EntryRef> kept;

@@ -68,6 +68,33 @@ TEST(ManualClockTest, CancelledTimerNeverFiresAndReleasesItsAction) {
   EXPECT_FALSE(fired);
 }
 
+TEST(ManualClockTest, AClockThatGoesAwayReleasesItsPendingTimers) {
+  Clock::Timer timer;
+  std::weak_ptr<int> watch;
+  {
+    ManualClock clock;
+    auto captured = std::make_shared<int>(0);
+    watch = captured;
+    timer = clock.schedule(clock.now() + 1s, [captured] {});
+  }
+  EXPECT_FALSE(timer.isPending());
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST(RunLoopTimerTest, ATimerLeftOnAClockThatGoesAwayIsReleased) {
+  std::weak_ptr<int> watch;
+  RunLoop::Timer timer;
+  {
+    ManualClock clock;
+    Clock::Scope scope(clock);
+    auto captured = std::make_shared<int>(0);
+    watch = captured;
+    timer = RunLoop::main().scheduleTimer(1s, [captured](RunLoop::Timer&) {});
+  }
+  timer = RunLoop::Timer();
+  EXPECT_TRUE(watch.expired());
+}
+
 TEST(ManualClockTest, FiredTimerIsNoLongerPending) {
   ManualClock clock;
   Clock::Timer timer = clock.schedule(clock.now() + 1ms, [] {});
