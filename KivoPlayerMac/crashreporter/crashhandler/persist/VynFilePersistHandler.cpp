@@ -289,32 +289,33 @@ bool VynFilePersistHandler::saveOneCrash(const pal::Ref<VynExpObj>& record) {
   return persistAllCrashMetaDatas();
 }
 
-bool VynFilePersistHandler::updateOneCrash(const pal::Ref<VynExpObj>& record) {
+pal::Ref<VynCrashMetaData> VynFilePersistHandler::entryForUpdateLocked(
+    const pal::Ref<VynExpObj>& record) const {
   if (!record) {
     VynLog::error("error update crash for exp is nil");
-    return false;
+    return nullptr;
   }
-  Lock lock(mutex_);
   const auto found = record->hash() ? allCrashMetas_.find(*record->hash()) : allCrashMetas_.end();
   if (found == allCrashMetas_.end()) {
     VynLog::error("error update crash for meta is nil");
-    return false;
+    return nullptr;
   }
-  return updateOneCrash(record, found->second->uplaoded());
+  return found->second;
+}
+
+bool VynFilePersistHandler::updateOneCrash(const pal::Ref<VynExpObj>& record) {
+  Lock lock(mutex_);
+  const auto entry = entryForUpdateLocked(record);
+  return entry && updateOneCrash(record, entry->uplaoded());
 }
 
 bool VynFilePersistHandler::updateOneCrash(const pal::Ref<VynExpObj>& record, bool uplaoded) {
-  if (!record) {
-    VynLog::error("error update crash for exp is nil");
-    return false;
-  }
   Lock lock(mutex_);
-  const auto found = record->hash() ? allCrashMetas_.find(*record->hash()) : allCrashMetas_.end();
-  if (found == allCrashMetas_.end()) {
-    VynLog::error("error update crash for meta is nil");
+  const auto entry = entryForUpdateLocked(record);
+  if (!entry) {
     return false;
   }
-  auto& meta = *found->second;
+  auto& meta = *entry;
   // A record that was never reported still holds an unreported occurrence, whatever its count says.
   meta.setHasNew(record->dcount() != 0 || !uplaoded);
   meta.setUplaoded(uplaoded);

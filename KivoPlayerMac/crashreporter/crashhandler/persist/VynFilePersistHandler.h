@@ -108,6 +108,8 @@ class VynFilePersistHandler : public pal::Object {
 
   void setPathsLocked(const std::filesystem::path& folder);
   std::string uniqueCrashFileNameLocked(std::int64_t cashTime) const;
+  // The index entry of the record; nothing (with the log line of an update) when there is none.
+  pal::Ref<VynCrashMetaData> entryForUpdateLocked(const pal::Ref<VynExpObj>& record) const;
   std::optional<std::filesystem::path> recordPathLocked(const VynCrashMetaData& meta) const;
   pal::Ref<VynExpObj> readRecord(const VynCrashMetaData& meta, bool* fileMissing) const;
   pal::Ref<VynExpObj> readAndDropUndecodable(pal::Ref<VynCrashMetaData> meta);
