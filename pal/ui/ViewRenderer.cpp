@@ -28,6 +28,10 @@ void ViewRenderer::drawView(View& view, GraphicsContext& context, Rect dirty) {
     if (layer->bounds() != view.bounds()) {
       layer->setBounds(view.bounds());
     }
+    // The layer's properties are set before it draws them.
+    if (!view.hostsLayer() && view.wantsUpdateLayer()) {
+      view.updateLayer();
+    }
     layer->render(
         context, [&](GraphicsContext& c) { drawOwnContent(view, c, dirty); },
         [&](GraphicsContext& c) { drawSubviews(view, c, dirty); });
@@ -43,8 +47,7 @@ void ViewRenderer::drawOwnContent(View& view, GraphicsContext& context, Rect dir
     return;
   }
   if (view.layer() && view.wantsUpdateLayer()) {
-    view.updateLayer();
-    return;
+    return;  // updateLayer ran before the layer drew
   }
   context.saveGraphicsState();
   GraphicsContext::CurrentScope scope(context);
