@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "outside/vxengine/tests/EngineTestSupport.h"
 
 namespace vxtest {
@@ -114,7 +116,10 @@ class PlayerErrorTest : public PlayerTestBase, public ::testing::WithParamInterf
 
 TEST_P(PlayerErrorTest, BadInputGivesAnErrorEventAndReturnsToIdle) {
   const BadInput& input = GetParam();
-  ASSERT_EQ(player->Open(TestMedia::openURL((media.*input.path)()).c_str(), nullptr), MZC::MZ_OK);
+  // Through std::invoke: GCC 12's UBSan instrumentation of `(member.*pointer)()` on a reference member
+  // checks an unset register and reports a false misalignment.
+  const std::string path = std::invoke(input.path, media);
+  ASSERT_EQ(player->Open(TestMedia::openURL(path).c_str(), nullptr), MZC::MZ_OK);
   ASSERT_TRUE(events.waitForEvent(VORTA_PLAYER_EVENT_Error));
   ASSERT_TRUE(events.waitForStatus(VORTA_PLAYER_STATUS_IDLE));
   RecordedEvent error;
