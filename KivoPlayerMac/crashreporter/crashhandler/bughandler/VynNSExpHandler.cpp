@@ -1,0 +1,153 @@
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynNSExpHandler.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashData.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashHandlerHooks.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashText.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSignalLog.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynStackCollector.h"
+#include "pal/foundation/StringUtils.h"
+
+namespace {
+
+std::atomic<std::terminate_handler> gOldHandler{nullptr};
+std::atomic<bool> gHandled{false};
+
+std::string currentExceptionName() {
+  std::type_info* type = abi::__cxa_current_exception_type();
+  if (type == nullptr) {
+    return "unknown";
+  }
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> demangled(
+      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+  return status == 0 && demangled ? demangled.get() : type->name();
+}
+
+std::string currentExceptionReason() {
+  std::exception_ptr current = std::current_exception();
+  if (!current) {
+    return "";
+  }
+  try {
+    std::rethrow_exception(current);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "";
+  }
+}
+
+std::vector<std::string> symbolLines(const std::vector<std::uint64_t>& addresses) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    char symbol[512];
+    VynStackCollector::symbolicate(addresses[i], symbol, sizeof(symbol));
+    lines.push_back(
+        pal::format("%-3zu %#018llx %s", i, static_cast<unsigned long long>(addresses[i]), symbol));
+  }
+  return lines;
+}
+
+std::vector<std::uint64_t> currentStack() {
+  void* frames[VynCrashCapture::kMaxFrames];
+  int count = backtrace(frames, static_cast<int>(VynCrashCapture::kMaxFrames));
+  std::vector<std::uint64_t> addresses;
+  for (int i = 0; i < count; ++i) {
+    addresses.push_back(reinterpret_cast<std::uint64_t>(frames[i]));
+  }
+  return addresses;
+}
+
+void copyText(char* destination, std::size_t size, const std::string& text) {
+  VynCrashText out(destination, size);
+  out.add(text);
+}
+
+}  // namespace
+
+VynNSExpHandler& VynNSExpHandler::sharedInstance() {
+  static VynNSExpHandler* handler = new VynNSExpHandler();  // lives for the process
+  return *handler;
+}
+
+bool VynNSExpHandler::install() {
+  std::terminate_handler current = std::get_terminate();
+  VynLog::plain(pal::format("NSGetUncaughtExceptionHandler: %p", reinterpret_cast<void*>(current)));
+  if (current != &VynNSExpHandler::uncaughtHandler) {
+    gOldHandler.store(current);
+  }
+  if (handlerEnable()) {
+    std::set_terminate(&VynNSExpHandler::uncaughtHandler);
+  } else {
+    VynLog::warn("NSException handler disable");
+  }
+  return true;
+}
+
+bool VynNSExpHandler::uninstall() {
+  std::set_terminate(gOldHandler.load());
+  VynSignalLog::info("Uninstall NSException handler SUCCESS");
+  return true;
+}
+
+bool VynNSExpHandler::checkHandler() const {
+  return std::get_terminate() == &VynNSExpHandler::uncaughtHandler;
+}
+
+bool VynNSExpHandler::enableSignalHandlerCheck(bool enable) {
+  signalHandlerResetable_.store(enable);
+  return isSignalHandlerCheckEnable();
+}
+
+void VynNSExpHandler::uncaughtHandler() {
+  if (gHandled.exchange(true)) {
+    // A second uncaught exception is not recorded and nothing is chained.
+    std::set_terminate(nullptr);
+    std::abort();
+  }
+  VynCrashCapture& capture = VynCrashCapture::shared();
+  std::vector<std::uint64_t> stack = currentStack();
+  if (VynSigHandler::isCrashAccidentHappen()) {
+    // Thrown while a signal was being handled: noted for the crash log, which the abort rewrites.
+    std::vector<std::string> lines = symbolLines(stack);
+    copyText(capture.sdkCrashCallStack, sizeof(capture.sdkCrashCallStack), pal::join(lines, "\n"));
+    VynCrashData::expData()->sdkCrashCallStack = lines;
+    std::abort();
+  }
+  std::string name = currentExceptionName();
+  std::string reason = currentExceptionReason();
+  VynLog::plain(pal::format("<VYN> Catch uncaught exception:\n\n%s %s \n %s\n", name.c_str(), reason.c_str(),
+                            pal::join(symbolLines(stack), "\n").c_str()));
+  VynSigHandler::setCrashAccidentHappen();
+  VynSigHandler::hooks().stopBlockMonitor();
+
+  auto record = VynCrashData::expData();
+  record->exp = VynCrashData::Exception{name, reason, stack, {}, false};
+  record->type = name;
+  record->error = reason;
+  capture.hasException = true;
+  copyText(capture.exceptionName, sizeof(capture.exceptionName), name);
+  copyText(capture.exceptionReason, sizeof(capture.exceptionReason), reason);
+  copyText(capture.type, sizeof(capture.type), name);
+  copyText(capture.error, sizeof(capture.error), reason);
+  capture.exceptionFrameCount = std::min(stack.size(), VynCrashCapture::kMaxFrames);
+  std::copy(stack.begin(), stack.begin() + static_cast<std::ptrdiff_t>(capture.exceptionFrameCount),
+            capture.exceptionFrames);
+
+  std::terminate_handler old = gOldHandler.load();
+  if (old != nullptr && old != &VynNSExpHandler::uncaughtHandler) {
+    VynLog::warn("Note: there is another uncaught exception handler exist");
+    old();
+  }
+  std::abort();
+}

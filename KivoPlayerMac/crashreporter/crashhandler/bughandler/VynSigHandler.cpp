@@ -1,0 +1,503 @@
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
+
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "KivoPlayerMac/crashreporter/compat/VynBinaryImageCollector.h"
+#include "KivoPlayerMac/crashreporter/compat/VynCrashImageTable.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashEnvironment.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashHandlerHooks.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashInfoCollector.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashText.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynNSExpHandler.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSignalLog.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynStackCollector.h"
+
+namespace {
+
+struct SignalName {
+  int signal;
+  const char* name;
+};
+
+// The first entry with the number wins (SIGABRT before SIGIOT).
+constexpr SignalName kSignalNames[] = {
+    {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},       {SIGQUIT, "SIGQUIT"}, {SIGILL, "SIGILL"},
+    {SIGTRAP, "SIGTRAP"}, {SIGABRT, "SIGABRT"},     {SIGIOT, "SIGIOT"},   {SIGFPE, "SIGFPE"},
+    {SIGKILL, "SIGKILL"}, {SIGBUS, "SIGBUS"},       {SIGSEGV, "SIGSEGV"}, {SIGSYS, "SIGSYS"},
+    {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"},     {SIGTERM, "SIGTERM"}, {SIGURG, "SIGURG"},
+    {SIGSTOP, "SIGSTOP"}, {SIGTSTP, "SIGTSTP"},     {SIGCONT, "SIGCONT"}, {SIGCHLD, "SIGCHLD"},
+    {SIGTTIN, "SIGTTIN"}, {SIGTTOU, "SIGTTOU"},     {SIGIO, "SIGIO"},     {SIGXCPU, "SIGXCPU"},
+    {SIGXFSZ, "SIGXFSZ"}, {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}, {SIGWINCH, "SIGWINCH"},
+    {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
+};
+
+struct CodeName {
+  int signal;
+  int code;
+  const char* name;
+};
+
+// Names with this system's code numbers.
+constexpr CodeName kCodeNames[] = {
+    {SIGILL, 0, "ILL_NOOP"},
+    {SIGILL, ILL_ILLOPC, "ILL_ILLOPC"},
+    {SIGILL, ILL_ILLTRP, "ILL_ILLTRP"},
+    {SIGILL, ILL_PRVOPC, "ILL_PRVOPC"},
+    {SIGILL, ILL_ILLOPN, "ILL_ILLOPN"},
+    {SIGILL, ILL_ILLADR, "ILL_ILLADR"},
+    {SIGILL, ILL_PRVREG, "ILL_PRVREG"},
+    {SIGILL, ILL_COPROC, "ILL_COPROC"},
+    {SIGILL, ILL_BADSTK, "ILL_BADSTK"},
+    {SIGFPE, 0, "FPE_NOOP"},
+    {SIGFPE, FPE_FLTDIV, "FPE_FLTDIV"},
+    {SIGFPE, FPE_FLTOVF, "FPE_FLTOVF"},
+    {SIGFPE, FPE_FLTUND, "FPE_FLTUND"},
+    {SIGFPE, FPE_FLTRES, "FPE_FLTRES"},
+    {SIGFPE, FPE_FLTINV, "FPE_FLTINV"},
+    {SIGFPE, FPE_FLTSUB, "FPE_FLTSUB"},
+    {SIGFPE, FPE_INTDIV, "FPE_INTDIV"},
+    {SIGFPE, FPE_INTOVF, "FPE_INTOVF"},
+    {SIGSEGV, 0, "SEGV_NOOP"},
+    {SIGSEGV, SEGV_MAPERR, "SEGV_MAPERR"},
+    {SIGSEGV, SEGV_ACCERR, "SEGV_ACCERR"},
+    {SIGBUS, 0, "BUS_NOOP"},
+    {SIGBUS, BUS_ADRALN, "BUS_ADRALN"},
+    {SIGBUS, BUS_ADRERR, "BUS_ADRERR"},
+    {SIGBUS, BUS_OBJERR, "BUS_OBJERR"},
+    {SIGTRAP, TRAP_BRKPT, "TRAP_BRKPT"},
+    {SIGTRAP, TRAP_TRACE, "TRAP_TRACE"},
+};
+
+struct sigaction gPrevious[VynSigHandler::kSignalCount];
+bool gHavePrevious = false;
+std::atomic<bool> gInstalled{false};
+// The alternate stack of the installing thread: static memory, so it is never released while the handler
+// may run on it.
+alignas(16) char gAltStack[VynSigHandler::kAltStackSize];
+bool gAltStackRegistered = false;
+siginfo_t gLastInfo;
+std::atomic<bool> gHaveLastInfo{false};
+std::atomic<int> gCrashCount{0};
+std::atomic<pid_t> gHandlingThread{0};
+std::atomic<int> gWatchedSignal{0};
+std::atomic<bool> gCrashAccidentHappen{false};
+
+class DefaultHooks : public VynCrashHandlerHooks {};
+DefaultHooks gDefaultHooks;
+std::atomic<VynCrashHandlerHooks*> gHooks{&gDefaultHooks};
+
+pid_t currentThreadId() {
+  return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+int slotOf(int signal) {
+  for (int i = 0; i < VynSigHandler::kSignalCount; ++i) {
+    if (VynSigHandler::kFatalSignals[i] == signal) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+struct sigaction handlerAction() {
+  struct sigaction action {};
+  action.sa_sigaction = vyn_signal_handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_ONSTACK | SA_SIGINFO;
+  return action;
+}
+
+// Installs the handler for the six signals, saving what each replaces; rolls back on a failure.
+bool registerAll() {
+  struct sigaction action = handlerAction();
+  struct sigaction replaced[VynSigHandler::kSignalCount];
+  for (int i = 0; i < VynSigHandler::kSignalCount; ++i) {
+    if (sigaction(VynSigHandler::kFatalSignals[i], &action, &replaced[i]) != 0) {
+      for (int j = i - 1; j >= 0; --j) {
+        sigaction(VynSigHandler::kFatalSignals[j], &replaced[j], nullptr);
+      }
+      return false;
+    }
+  }
+  std::memcpy(gPrevious, replaced, sizeof(replaced));
+  gHavePrevious = true;
+  return true;
+}
+
+bool sameSignal(const siginfo_t& a, const siginfo_t& b) {
+  return a.si_signo == b.si_signo && a.si_errno == b.si_errno && a.si_code == b.si_code &&
+         a.si_pid == b.si_pid && a.si_uid == b.si_uid && a.si_status == b.si_status &&
+         a.si_addr == b.si_addr && a.si_band == b.si_band;
+}
+
+// "<signal> info(<number>, <errno>, <code>)" pieces of the handler's lines.
+void addSignalInfo(VynCrashText& text, int signal, const siginfo_t* info) {
+  text.addDecimal(signal);
+  text.add(" info(").addDecimal(info ? info->si_signo : 0).add(", ").addDecimal(info ? info->si_errno : 0);
+  text.add(", ").addDecimal(info ? info->si_code : 0).add(')');
+}
+
+void addEvent(VynCrashCapture& capture, const VynCrashText& event) {
+  if (capture.eventCount < VynCrashCapture::kMaxEvents) {
+    VynCrashText slot(capture.events[capture.eventCount++], VynCrashCapture::kMaxEvent);
+    slot.add(event.view());
+  }
+}
+
+void copyText(char* destination, std::size_t size, std::string_view text) {
+  VynCrashText out(destination, size);
+  out.add(text);
+}
+
+// Ends the process with the crash's signal when the save path has not returned in time.
+void watchdogFired(int) {
+  int signal = gWatchedSignal.load();
+  if (signal == 0) {
+    signal = SIGABRT;
+  }
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(signal, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal);
+  _exit(128 + signal);
+}
+
+void runSavePathUnderWatchdog(int signal, const VynCrashCapture& capture) {
+  gWatchedSignal.store(signal);
+  struct sigaction alarmAction {};
+  alarmAction.sa_handler = watchdogFired;
+  sigemptyset(&alarmAction.sa_mask);
+  alarmAction.sa_flags = SA_ONSTACK;
+  struct sigaction previousAlarm {};
+  sigaction(SIGALRM, &alarmAction, &previousAlarm);
+  alarm(VynSigHandler::kWatchdogSeconds);
+  VynSigHandler::hooks().crashHapped(capture);
+  alarm(0);
+  sigaction(SIGALRM, &previousAlarm, nullptr);
+}
+
+void forwardToPrevious(int signal, siginfo_t* info, void* context) {
+  int slot = slotOf(signal);
+  if (!gHavePrevious || slot < 0) {
+    return;
+  }
+  const struct sigaction& previous = gPrevious[slot];
+  if (previous.sa_flags & SA_SIGINFO) {
+    if (previous.sa_sigaction != nullptr && previous.sa_sigaction != vyn_signal_handler) {
+      previous.sa_sigaction(signal, info, context);
+    }
+    return;
+  }
+  if (previous.sa_handler == SIG_DFL || previous.sa_handler == SIG_IGN) {
+    return;
+  }
+  char line[128];
+  VynCrashText text(line, sizeof(line));
+  text.add("Forward signal ").addDecimal(signal).add(" to the handler ");
+  text.addHexSpacePadded(reinterpret_cast<std::uint64_t>(previous.sa_handler), 0);
+  VynSignalLog::info(text.view());
+  previous.sa_handler(signal);
+}
+
+// A second thread that crashes while another handles a crash waits for that handling to end the process.
+bool waitForOtherHandler(pid_t self) {
+  pid_t handling = 0;
+  if (gHandlingThread.compare_exchange_strong(handling, self) || handling == self) {
+    return true;
+  }
+  timespec tick{0, 10 * 1000 * 1000};
+  for (unsigned i = 0; i < (VynSigHandler::kWatchdogSeconds + 5) * 100; ++i) {
+    nanosleep(&tick, nullptr);
+  }
+  return false;
+}
+
+}  // namespace
+
+void VynCrashHandlerHooks::uninstallHandler() {
+  VynNSExpHandler::sharedInstance().uninstall();
+  VynSigHandler::sharedInstance().uninstall();
+}
+
+VynSigHandler& VynSigHandler::sharedInstance() {
+  static VynSigHandler* handler = new VynSigHandler();  // lives for the process
+  return *handler;
+}
+
+void VynSigHandler::setHooks(VynCrashHandlerHooks* hooks) {
+  gHooks.store(hooks ? hooks : &gDefaultHooks);
+}
+
+VynCrashHandlerHooks& VynSigHandler::hooks() {
+  return *gHooks.load();
+}
+
+void VynSigHandler::setCrashAccidentHappen() {
+  gCrashAccidentHappen.store(true);
+  hooks().setCrashAccidentHappen();
+}
+
+bool VynSigHandler::isCrashAccidentHappen() {
+  return gCrashAccidentHappen.load();
+}
+
+bool VynSigHandler::isInstalled() const {
+  return gInstalled.load();
+}
+
+const char* VynSigHandler::signalName(int signal, char* buffer15) {
+  for (const SignalName& entry : kSignalNames) {
+    if (entry.signal == signal) {
+      return entry.name;
+    }
+  }
+  VynCrashText text(buffer15, 15);
+  text.addDecimal(signal);
+  return buffer15;
+}
+
+const char* VynSigHandler::codeName(int signal, int code, char* buffer16) {
+  for (const CodeName& entry : kCodeNames) {
+    if (entry.signal == signal && entry.code == code) {
+      return entry.name;
+    }
+  }
+  VynCrashText text(buffer16, 16);
+  text.addDecimal(code);
+  return buffer16;
+}
+
+bool VynSigHandler::initAltStack() {
+  if (gAltStackRegistered) {
+    return false;
+  }
+  stack_t stack{};
+  stack.ss_sp = gAltStack;
+  stack.ss_size = sizeof(gAltStack);
+  stack.ss_flags = 0;
+  if (sigaltstack(&stack, nullptr) != 0) {
+    return false;
+  }
+  gAltStackRegistered = true;
+  return true;
+}
+
+bool VynSigHandler::initAltStackForCurrentThread() {
+  // The stack is released when the thread ends, after it is no longer registered.
+  struct ThreadStack {
+    void* memory = nullptr;
+    ~ThreadStack() {
+      if (memory != nullptr) {
+        stack_t disable{};
+        disable.ss_flags = SS_DISABLE;
+        sigaltstack(&disable, nullptr);
+        munmap(memory, kAltStackSize);
+      }
+    }
+  };
+  thread_local ThreadStack threadStack;
+  if (threadStack.memory != nullptr) {
+    return false;
+  }
+  void* memory = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) {
+    return false;
+  }
+  stack_t stack{};
+  stack.ss_sp = memory;
+  stack.ss_size = kAltStackSize;
+  if (sigaltstack(&stack, nullptr) != 0) {
+    munmap(memory, kAltStackSize);
+    return false;
+  }
+  threadStack.memory = memory;
+  return true;
+}
+
+bool VynSigHandler::install() {
+  if (!handlerEnable()) {
+    VynSignalLog::warn("signal handler disable");
+    return false;
+  }
+  if (gInstalled.load()) {
+    VynSignalLog::error("signal handler already installed");
+    return false;
+  }
+  if (!initAltStack()) {
+    return false;
+  }
+  // What the handler reads is made ready now, outside any signal.
+  VynCrashCapture::shared();
+  VynCrashEnvironment::shared().refresh();
+  VynBinaryImageCollector::sharedInstance().loadBinarys();
+  VynStackCollector::sharedInstance();
+  if (!registerAll()) {
+    VynSignalLog::error("install sighandler failed, uninstall it");
+    uninstall();
+    return false;
+  }
+  gInstalled.store(true);
+  return true;
+}
+
+bool VynSigHandler::uninstall() {
+  if (!gInstalled.load()) {
+    VynSignalLog::info("signal handler already uninstalled");
+    return false;
+  }
+  vyn_uninstall_signal_handler();
+  VynSignalLog::info("Uninstall signal handler SUCCESS.");
+  gInstalled.store(false);
+  return true;
+}
+
+bool VynSigHandler::reset() {
+  if (checkHandler()) {
+    return true;
+  }
+  VynBinaryImageCollector::sharedInstance().loadBinarys();
+  VynCrashEnvironment::shared().refresh();
+  return registerAll();
+}
+
+bool VynSigHandler::checkHandler() const {
+  struct sigaction current {};
+  if (sigaction(SIGSEGV, nullptr, &current) != 0) {
+    return false;
+  }
+  return (current.sa_flags & SA_SIGINFO) && current.sa_sigaction == vyn_signal_handler;
+}
+
+void vyn_uninstall_signal_handler() {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int signal : VynSigHandler::kFatalSignals) {
+    sigaction(signal, &dfl, nullptr);
+  }
+  gHaveLastInfo.store(false);
+  std::memset(&gLastInfo, 0, sizeof(gLastInfo));
+}
+
+void vyn_signal_handler(int signal, siginfo_t* info, void* context) {
+  int count = gCrashCount.fetch_add(1) + 1;
+  pid_t self = currentThreadId();
+  VynCrashCapture& capture = VynCrashCapture::shared();
+  VynCrashHandlerHooks& hooks = VynSigHandler::hooks();
+  char lineBuffer[512];
+  VynCrashText line(lineBuffer, sizeof(lineBuffer));
+
+  if (!waitForOtherHandler(self)) {
+    // The other handling did not end the process in time.
+    vyn_uninstall_signal_handler();
+    raise(signal);
+    return;
+  }
+  if (info != nullptr && gHaveLastInfo.load() && sameSignal(*info, gLastInfo)) {
+    line.add("signal ").addDecimal(signal).add(" info(").addDecimal(info->si_signo).add(", ");
+    line.addDecimal(info->si_errno).add(", ").addDecimal(info->si_code).add(") already handled,uninstall");
+    VynSignalLog::info(line.view());
+    vyn_uninstall_signal_handler();
+    return;
+  }
+  if (info != nullptr) {
+    gLastInfo = *info;
+    gHaveLastInfo.store(true);
+  }
+  VynCrashImageTable::shared().freeze();
+  VynSigHandler::setCrashAccidentHappen();
+  hooks.stopBlockMonitor();
+  if (!gInstalled.load()) {
+    VynSignalLog::info("Signal handler uninstalled, won't handle it");
+    vyn_uninstall_signal_handler();
+    raise(signal);
+    return;
+  }
+  line.clear();
+  line.add("<VYN> Trap a fatal signal: ").addDecimal(signal).add(" [");
+  line.addDecimal(info ? info->si_signo : 0).add(", ").addDecimal(info ? info->si_errno : 0).add(", ");
+  line.addDecimal(info ? info->si_code : 0).add(']');
+  VynSignalLog::plain(line.view());
+
+  line.clear();
+  if (count == 1) {
+    line.add("sdk[").add(VynCrashEnvironment::shared().current().sdkVersion).add("] handle signal: ");
+    addSignalInfo(line, signal, info);
+    addEvent(capture, line);
+  } else if (count == 2) {
+    capture.crashOnceMore = true;
+    line.add("sdk handle signal: ");
+    addSignalInfo(line, signal, info);
+    addEvent(capture, line);
+    line.clear();
+    line.add("<VYN> Trap a fatal signal ").addDecimal(signal).add(" [").addDecimal(info ? info->si_signo : 0);
+    line.add(", ").addDecimal(info ? info->si_errno : 0).add(", ").addDecimal(info ? info->si_code : 0);
+    line.add("] again");
+    VynSignalLog::plain(line.view());
+  } else {
+    capture.crashOnceMore = true;
+    line.add("<VYN> Trap a fatal singal ").addDecimal(signal).add(" once more, terminate the app now!!!");
+    VynSignalLog::plain(line.view());
+    hooks.uninstallHandler();
+    raise(signal);
+    return;
+  }
+
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  capture.signal = signal;
+  capture.signalErrno = info ? info->si_errno : 0;
+  capture.signalCode = info ? info->si_code : 0;
+  capture.faultAddress = info ? reinterpret_cast<std::uint64_t>(info->si_addr) : 0;
+  capture.time = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  capture.crashCount = count;
+  copyText(capture.handler, sizeof(capture.handler), "Signal Handler");
+
+  char numberBuffer[16];
+  char codeBuffer[16];
+  const char* signalText = VynSigHandler::signalName(signal, numberBuffer);
+  const char* codeText = VynSigHandler::codeName(signal, capture.signalCode, codeBuffer);
+  if (capture.type[0] != '\0') {
+    char previous[VynCrashCapture::kMaxName];
+    copyText(previous, sizeof(previous), capture.type);
+    VynCrashText type(capture.type, sizeof(capture.type));
+    type.add(previous).add('(').add(signalText).add(')');
+  } else {
+    copyText(capture.type, sizeof(capture.type), signalText);
+  }
+  if (capture.error[0] == '\0') {
+    copyText(capture.error, sizeof(capture.error), codeText);
+  }
+  VynCrashText address(capture.address, sizeof(capture.address));
+  address.addHexZeroPadded(capture.faultAddress, 18);
+  capture.crashThread = self;
+  if (!capture.crashOnceMore) {
+    line.clear();
+    line.add("Exception Type: ").add(capture.type).add("\nException Codes: ").add(capture.error).add(" at ");
+    line.add(capture.address);
+    VynCrashInfoCollector::addLastExceptionInfo(capture, line.view());
+  }
+
+  VynCrashInfoCollector::collectCrashInfos(capture, static_cast<const ucontext_t*>(context));
+  hooks.crashLogReady(capture, capture.log, capture.logLength);
+
+  VynSignalLog::info("Notify crash happened.");
+  runSavePathUnderWatchdog(signal, capture);
+
+  VynSignalLog::info("Crash handling complete. Uninstall the handlers and forward the signal.");
+  hooks.uninstallHandler();
+  forwardToPrevious(signal, info, context);
+  raise(signal);
+}

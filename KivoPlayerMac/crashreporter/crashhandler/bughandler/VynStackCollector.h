@@ -1,0 +1,78 @@
+#pragma once
+// VynStackCollector: the threads and stacks of a crash. The frame-pointer walk, the thread list and the
+// frame lines of the crash log work in a signal handler (fixed memory, safe memory reads, no locks); frame
+// conversion into records (with a process-wide cache) runs outside it.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashAddrInfo.h"
+
+class VynCrashText;
+struct VynCrashCapture;
+
+class VynStackCollector {
+ public:
+  static constexpr std::size_t kMaxFrames = 256;
+
+  static VynStackCollector& sharedInstance();
+
+  // Whether frames get symbol names (set by the facade); else they show image base and offset.
+  bool needSymbol() const { return needSymbol_.load(); }
+  void setNeedSymbol(bool value) { needSymbol_.store(value); }
+
+  // ---- Signal-safe ----
+
+  // Walks a stack from an instruction pointer and a frame pointer: entry 0 is the instruction pointer, then
+  // the return address found beside each frame pointer, read with safe memory reads (a bad read ends the
+  // walk). Answers the number of entries written (at most kMaxFrames and at most capacity); 0 when the
+  // frame pointer is 0.
+  static std::size_t backtraceFetch(std::uint64_t rip,
+                                    std::uint64_t rbp,
+                                    std::uint64_t* out,
+                                    std::size_t capacity);
+  // The crashed thread's walk: backtraceFetch when rbp is a frame pointer of this stack; else (a crash in
+  // code without frame pointers) a scan of the stack above rsp for return addresses until the first frame
+  // record, from where frame pointers are followed again.
+  static std::size_t crashedThreadBacktrace(std::uint64_t rip,
+                                            std::uint64_t rbp,
+                                            std::uint64_t rsp,
+                                            std::uint64_t* out,
+                                            std::size_t capacity);
+  // True when the address lies in a loaded image just after a call instruction.
+  static bool isReturnAddress(std::uint64_t address);
+  // The threads of this process in the kernel's order with their names, from /proc/self/task; marks the
+  // thread with the crashed id (exact match). False when the list cannot be read.
+  static bool listThreads(VynCrashCapture& capture);
+  // Writes the crash log's line for the frame at position index, or nothing (false) when no loaded image
+  // holds the address.
+  bool writeFrameLine(VynCrashText& text, int index, std::uint64_t address) const;
+
+  // ---- Outside a signal handler ----
+
+  // Frames of the addresses (positions count every address, also those dropped for having no image).
+  std::vector<VynCrashAddrInfo> createAddrInfos(const std::vector<std::uint64_t>& addresses);
+  // A frame for the address at that position; nothing when no loaded image holds it.
+  std::optional<VynCrashAddrInfo> createAddrInfo(std::uint64_t address, int index);
+
+  // Symbol text of the address ("name + distance") into a buffer of 512; empty when none is found.
+  static void symbolicate(std::uint64_t address, char* buffer, std::size_t size);
+
+ private:
+  VynStackCollector() = default;
+  static std::size_t followFramePointers(std::uint64_t rbp,
+                                         std::uint64_t* out,
+                                         std::size_t count,
+                                         std::size_t limit);
+
+  std::atomic<bool> needSymbol_{true};
+  std::mutex cacheMutex_;
+  std::map<std::uint64_t, VynCrashAddrInfo> allAdrMaps_;
+};
