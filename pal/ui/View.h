@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "pal/foundation/Object.h"
@@ -18,6 +19,7 @@
 namespace pal {
 
 class GraphicsContext;
+class Menu;
 class Window;
 
 // Which parts of a view stretch when its superview changes size (bits combine).
@@ -118,6 +120,18 @@ class View : public Responder {
   View* ancestorSharedWithView(const View* view) const;
 
   bool needsDisplay() const { return needsDisplay_; }
+  // A process-wide hook that setNeedsDisplay and setNeedsDisplayInRect call, from whatever thread asks,
+  // before their own work. It answers whether the request goes on there; false means the hook has taken
+  // it over (it may ask again later, for instance from the main thread). None by default; a hook is meant
+  // to be set once, before views are made.
+  struct RedrawRequest {
+    bool inRect = false;  // setNeedsDisplayInRect(rect) when true, else setNeedsDisplay(flag)
+    bool flag = true;
+    Rect rect;
+  };
+  using RedrawRequestHook = bool (*)(View& view, const RedrawRequest& request);
+  static void setRedrawRequestHook(RedrawRequestHook hook);
+  static RedrawRequestHook redrawRequestHook();
   virtual void setNeedsDisplay(bool flag);
   // Marks the part of the bounds that needs drawing; the marks add up until display clears them.
   virtual void setNeedsDisplayInRect(Rect rect);
@@ -172,6 +186,15 @@ class View : public Responder {
   // that the view can rebuild its areas; the default does nothing.
   virtual void updateTrackingAreas();
 
+  // The name by which a view is found again (the reuse pools of grid and table views); empty for none.
+  const std::string& identifier() const { return identifier_; }
+  void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
+  // Called on a pooled view just before it is handed out again; the default does nothing.
+  virtual void prepareForReuse() {}
+  // The view's context menu (views that show one on a right click use it), or nullptr.
+  const Ref<Menu>& menu() const { return menu_; }
+  void setMenu(Ref<Menu> menu) { menu_ = std::move(menu); }
+
  protected:
   // Runs frame observers; called once per frame change.
   virtual void frameDidChange();
@@ -215,6 +238,8 @@ class View : public Responder {
   bool hostsLayer_ = false;
   Ref<Layer> layer_;
   std::vector<Ref<TrackingArea>> trackingAreas_;
+  std::string identifier_;
+  Ref<Menu> menu_;
 };
 
 }  // namespace pal
