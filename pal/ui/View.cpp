@@ -1,6 +1,7 @@
 #include "pal/ui/View.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "pal/foundation/Exception.h"
@@ -356,7 +357,22 @@ View* View::ancestorSharedWithView(const View* view) const {
   return nullptr;
 }
 
+namespace {
+std::atomic<View::RedrawRequestHook> gRedrawRequestHook{nullptr};
+}  // namespace
+
+void View::setRedrawRequestHook(RedrawRequestHook hook) {
+  gRedrawRequestHook.store(hook);
+}
+
+View::RedrawRequestHook View::redrawRequestHook() {
+  return gRedrawRequestHook.load();
+}
+
 void View::setNeedsDisplay(bool flag) {
+  if (RedrawRequestHook hook = gRedrawRequestHook.load(); hook && !hook(*this, {false, flag, Rect()})) {
+    return;
+  }
   needsDisplay_ = flag;
   dirtyRect_ = flag ? bounds_ : Rect();
   if (flag) {
@@ -367,6 +383,9 @@ void View::setNeedsDisplay(bool flag) {
 }
 
 void View::setNeedsDisplayInRect(Rect rect) {
+  if (RedrawRequestHook hook = gRedrawRequestHook.load(); hook && !hook(*this, {true, true, rect})) {
+    return;
+  }
   if (rect.isEmpty()) {
     return;
   }
