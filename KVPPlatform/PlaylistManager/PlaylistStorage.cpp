@@ -1,0 +1,131 @@
+#include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
+
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+
+#include "KVPBaseKit/FileAccess/MZRFileAccess.h"
+#include "KVPEngine/LogManager/MZRLog.h"
+#include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
+#include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
+#include "KVPPlatform/PlaylistManager/PlayAttributes.h"
+#include "pal/foundation/FileUtils.h"
+#include "pal/foundation/StringUtils.h"
+
+namespace PlaylistStorage {
+
+namespace {
+
+std::mutex& saveMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+void moveAside(const std::string& path) {
+  const auto stamp = static_cast<long long>(std::floor(pal::Date::now().secondsSince1970 * 1000));
+  const std::string aside = path + ".corrupt-" + std::to_string(stamp);
+  std::error_code error;
+  std::filesystem::rename(path, aside, error);
+  if (error) {
+    MZR_LOG_ERROR("Playlist archive " + path + " could not be moved aside: " + error.message());
+  } else {
+    MZR_LOG_ERROR("Playlist archive " + path + " was kept as " + aside);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> storagePath() {
+  auto document = MZRFileAccess::documentPath();
+  if (!document) {
+    return std::nullopt;
+  }
+  const std::string path = pal::stringByAppendingPathComponent(
+      pal::stringByAppendingPathComponent(*document, MZRFileAccess::folderBundleIdentifier()), "playlist");
+  pal::Ref<pal::Error> error;
+  if (!MZRFileAccess::createFolderIfNeededAtPath(path, &error)) {
+    MZR_LOG_ERROR("Playlist folder " + path + " can NOT be made: " + (error ? error->description() : ""));
+  }
+  return path;
+}
+
+std::optional<std::string> indexFilePath() {
+  auto folder = storagePath();
+  if (!folder) {
+    return std::nullopt;
+  }
+  return pal::stringByAppendingPathComponent(*folder, kIndexFileName);
+}
+
+std::optional<std::string> thumbnailPath(const std::string& mediaIdentifier) {
+  if (mediaIdentifier.empty() || mediaIdentifier.find('/') != std::string::npos ||
+      mediaIdentifier.find("..") != std::string::npos) {
+    return std::nullopt;
+  }
+  auto folder = storagePath();
+  if (!folder) {
+    return std::nullopt;
+  }
+  return *folder + "/" + mediaIdentifier + "." + kThumbnailExtension;
+}
+
+bool save(ZNPPlaylist& playlist) {
+  const bool recordEnd =
+      KVPPStorageManager::shared()->preferenceValueForKey(KVPPreferencePlayerRecordEndDuration).boolValue();
+  if (!recordEnd) {
+    for (const auto& item : playlist.allItems()) {
+      PlayAttributes::setProgress(*item, 0);
+    }
+  }
+  auto path = indexFilePath();
+  if (!path) {
+    MZR_LOG_ERROR("Playlist archive has no place to go.");
+    return false;
+  }
+  KVPLocalFilePlaylistItem::registerCodingClasses();
+  // Snapshot and write under one lock, so two saves reach the file in the order they were taken.
+  std::lock_guard lock(saveMutex());
+  pal::Ref<pal::Error> error;
+  auto data = playlist.archivedData(&error);
+  if (!data) {
+    MZR_LOG_ERROR("Playlist archive can NOT be made: " + (error ? error->description() : ""));
+    return false;
+  }
+  if (!pal::FileUtils::writeFileAtomically(*path, *data, &error)) {
+    MZR_LOG_ERROR("Playlist archive can NOT be written to " + *path + ": " +
+                  (error ? error->description() : ""));
+    return false;
+  }
+  return true;
+}
+
+pal::Ref<ZNPPlaylist> restorePlaylist() {
+  auto path = indexFilePath();
+  if (!path) {
+    return std::make_shared<ZNPPlaylist>();
+  }
+  return restorePlaylistFromPath(*path);
+}
+
+pal::Ref<ZNPPlaylist> restorePlaylistFromPath(const std::string& path) {
+  KVPLocalFilePlaylistItem::registerCodingClasses();
+  if (!pal::FileUtils::fileExists(path)) {
+    return std::make_shared<ZNPPlaylist>();
+  }
+  std::lock_guard lock(saveMutex());
+  pal::Ref<pal::Error> error;
+  auto data = pal::FileUtils::readFile(path, &error);
+  if (!data) {
+    MZR_LOG_ERROR("Playlist archive " + path + " can NOT be read: " + (error ? error->description() : ""));
+    return std::make_shared<ZNPPlaylist>();
+  }
+  auto playlist = ZNPPlaylist::playlistWithArchivedData(*data, &error);
+  if (error) {
+    MZR_LOG_ERROR("Playlist archive " + path + " is damaged: " + error->description());
+    moveAside(path);
+    return std::make_shared<ZNPPlaylist>();
+  }
+  return playlist;
+}
+
+}  // namespace PlaylistStorage

@@ -1,0 +1,36 @@
+#pragma once
+// Where the playlist archive and the thumbnails live, saving the archive and reading it back.
+//
+// The archive is written to a temporary file and renamed into place, saves are serialised (a save may run
+// on the engine's event thread beside one on the main thread), and an archive that cannot be read is kept
+// aside under another name and logged, so nothing the user had is overwritten unseen.
+
+#include <optional>
+#include <string>
+
+#include "CocoaZenbarPlayer/Core/ZNPPlaylist.h"
+
+namespace PlaylistStorage {
+
+inline constexpr char kIndexFileName[] = "index.plist";
+inline constexpr char kThumbnailExtension[] = "png";
+
+// <document folder>/<bundle identifier>/playlist, created when missing; nothing when there is no document
+// folder.
+std::optional<std::string> storagePath();
+// The archive: storagePath()/index.plist.
+std::optional<std::string> indexFilePath();
+// The thumbnail of a media identifier: storagePath()/<identifier>.png. Nothing for an identifier that
+// could leave the folder.
+std::optional<std::string> thumbnailPath(const std::string& mediaIdentifier);
+
+// Zeroes every entry's progress first when the "remember where playback stopped" preference is off, then
+// writes the archive. True when it was written.
+bool save(ZNPPlaylist& playlist);
+// The archived playlist; a new empty one when there is no archive. A damaged archive is logged, moved aside
+// ("index.plist.corrupt-<milliseconds>") and read as empty.
+pal::Ref<ZNPPlaylist> restorePlaylist();
+// The same for an explicit archive path.
+pal::Ref<ZNPPlaylist> restorePlaylistFromPath(const std::string& path);
+
+}  // namespace PlaylistStorage
