@@ -45,9 +45,10 @@ class RecordingPlayPauseComponent : public ZNPPlayerPlayPauseComponent {
   }
   bool isPlaying() const override { return false; }
   bool paused() const override { return false; }
+  // Weak: a source may be the manager that owns this component's controller.
   void record(const pal::Ref<ZNPPlayerAction>& action) { sources.push_back(action->source()); }
   std::vector<std::string> actions;
-  std::vector<pal::Ref<pal::Object>> sources;
+  std::vector<pal::Weak<pal::Object>> sources;
 };
 
 // Records the internal-subtitle requests and their payloads.
@@ -127,7 +128,10 @@ struct ManagerFixture : ::testing::Test {
     }
     notices = std::make_unique<NoticeRecorder>(manager, &names);
   }
-  ~ManagerFixture() override { drainMainQueue(); }
+  ~ManagerFixture() override {
+    drainMainQueue();
+    dropRecordedActions(*controller);
+  }
 
   void fill(const std::string& letters) {
     Items items;
@@ -392,7 +396,7 @@ TEST_F(ManagerFixture, AFinishedLoadStartsPlaybackOnlyWithAutoPlayAfterLoad) {
   makeCurrent('B');
   EXPECT_EQ(notices->take(), (std::vector<std::string>{"DidLoad:B", "WillPlay:B"}));
   ASSERT_EQ(playPause().actions, std::vector<std::string>{"play"});
-  EXPECT_EQ(playPause().sources[0], manager);
+  EXPECT_EQ(playPause().sources[0].lock(), manager);
 }
 
 TEST_F(ManagerFixture, PlayingAsksForTheEmbeddedSubtitlesEachTime) {

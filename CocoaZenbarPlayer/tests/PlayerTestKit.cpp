@@ -189,3 +189,18 @@ PlayerRig::PlayerRig() {
   player = std::make_shared<TestPlayer>();
   controller = ZNPPlayerController::controllerWithPlayer(player);
 }
+
+PlayerRig::~PlayerRig() {
+  dropRecordedActions(*controller);
+}
+
+void dropRecordedActions(ZNPPlayerController& controller) {
+  if (auto time = std::dynamic_pointer_cast<TestTimeComponent>(
+          controller.componentForComponentKey(ZNPPlayerTimeComponentKey))) {
+    time->seeks.clear();
+  }
+  if (auto loader = std::dynamic_pointer_cast<TestLoaderComponent>(
+          controller.componentForComponentKey(ZNPPlayerMediaLoaderComponentKey))) {
+    loader->actions.clear();
+  }
+}

@@ -50,7 +50,7 @@ class TestVolumeComponent : public ZNPPlayerVolumeComponent {
   std::atomic<int> handled{0};
   pal::Ref<pal::Object> lastSource() const {
     std::lock_guard lock(mutex_);
-    return lastSource_;
+    return lastSource_.lock();
   }
 
  private:
@@ -59,7 +59,8 @@ class TestVolumeComponent : public ZNPPlayerVolumeComponent {
     lastSource_ = action->source();
   }
   mutable std::mutex mutex_;
-  pal::Ref<pal::Object> lastSource_;
+  // Weak: the source may be this component itself.
+  pal::Weak<pal::Object> lastSource_;
   std::atomic<double> volume_{50};
   std::atomic<bool> muted_{false};
 };
@@ -181,9 +182,17 @@ class TestPlayerItem : public pal::Object {
   pal::Dictionary attributes_;
 };
 
+// Drops the actions that the controller's test time and loader components kept. An action holds its
+// source (the component itself, the controller or the manager above it) strongly, so a kept action
+// keeps the whole player core alive: fixtures call this when they end.
+void dropRecordedActions(ZNPPlayerController& controller);
+
 // A TestPlayer with its controller, components registered.
 struct PlayerRig {
   PlayerRig();
+  ~PlayerRig();
+  PlayerRig(const PlayerRig&) = delete;
+  PlayerRig& operator=(const PlayerRig&) = delete;
   pal::Ref<TestPlayer> player;
   pal::Ref<ZNPPlayerController> controller;
 };
