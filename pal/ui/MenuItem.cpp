@@ -1,0 +1,34 @@
+#include "pal/ui/MenuItem.h"
+
+#include "pal/ui/Menu.h"
+
+namespace pal {
+
+MenuItem::MenuItem(PrivateTag, std::string title, Action action, int tag, bool separator)
+    : title_(std::move(title)), action_(std::move(action)), tag_(tag), separator_(separator) {}
+
+Ref<MenuItem> MenuItem::make(std::string title, Action action, int tag) {
+  return std::make_shared<MenuItem>(PrivateTag{}, std::move(title), std::move(action), tag, false);
+}
+
+Ref<MenuItem> MenuItem::separatorItem() {
+  auto item = std::make_shared<MenuItem>(PrivateTag{}, std::string(), nullptr, 0, true);
+  item->enabled_ = false;
+  return item;
+}
+
+void MenuItem::setSubmenu(Ref<Menu> submenu) {
+  submenu_ = std::move(submenu);
+}
+
+bool MenuItem::performAction() {
+  if (!enabled_ || separator_ || !action_) {
+    return false;
+  }
+  // A copy: the action may replace itself.
+  const Action action = action_;
+  action(*this);
+  return true;
+}
+
+}  // namespace pal
