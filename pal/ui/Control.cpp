@@ -1,0 +1,103 @@
+#include "pal/ui/Control.h"
+
+#include "pal/foundation/Exception.h"
+
+namespace pal {
+
+Control::Control(Rect frame, Ref<Cell> cell)
+    : View(frame), cell_(cell ? std::move(cell) : std::make_shared<Cell>()) {
+  cell_->setControlView(this);
+}
+
+Control::~Control() {
+  if (cell_ && cell_->controlView() == this) {
+    cell_->setControlView(nullptr);
+  }
+}
+
+void Control::setCell(Ref<Cell> cell) {
+  if (cell == cell_) {
+    return;
+  }
+  if (!cell || !acceptsCell(*cell)) {
+    throw InvalidArgumentException(className() + ": cannot use the cell " +
+                                   (cell ? cell->className() : std::string("(null)")));
+  }
+  if (cell_->controlView() == this) {
+    cell_->setControlView(nullptr);
+  }
+  cell_ = std::move(cell);
+  cell_->setControlView(this);
+  setNeedsDisplay(true);
+}
+
+bool Control::sendAction() {
+  if (handler_) {
+    handler_(*this);
+    return true;
+  }
+  if (action_.empty()) {
+    return false;
+  }
+  const Ref<Object> target = target_.lock();
+  auto* receiver = dynamic_cast<ActionTarget*>(target.get());
+  return receiver != nullptr && receiver->performAction(action_, *this);
+}
+
+bool Control::acceptsCell(const Cell&) const {
+  return true;
+}
+
+void Control::resetCursorRects() {}
+
+void Control::addCursorRect(Rect rect, const Ref<Cursor>& cursor) {
+  if (cursor && !rect.isEmpty()) {
+    cursorRects_.push_back({rect, cursor});
+  }
+}
+
+const std::vector<Control::CursorRect>& Control::cursorRects() {
+  if (!cursorRectsValid_) {
+    cursorRects_.clear();
+    cursorRectsValid_ = true;
+    resetCursorRects();
+  }
+  return cursorRects_;
+}
+
+void Control::drawRect(Rect) {
+  cell_->drawWithFrame(bounds(), *this);
+}
+
+void Control::mouseDown(const Event& event) {
+  const Point p = locationOf(event);
+  // Keep the cell alive through tracking even if an action handler replaces it.
+  const Ref<Cell> cell = cell_;
+  tracking_ = cell->startTracking(p, *this);
+  lastTrackedPoint_ = p;
+}
+
+void Control::mouseDragged(const Event& event) {
+  if (!tracking_) {
+    return;
+  }
+  const Point p = locationOf(event);
+  const Ref<Cell> cell = cell_;
+  if (!cell->continueTracking(lastTrackedPoint_, p, *this)) {
+    tracking_ = false;
+    cell->stopTracking(lastTrackedPoint_, p, *this, false);
+  }
+  lastTrackedPoint_ = p;
+}
+
+void Control::mouseUp(const Event& event) {
+  if (!tracking_) {
+    return;
+  }
+  tracking_ = false;
+  const Point p = locationOf(event);
+  const Ref<Cell> cell = cell_;
+  cell->stopTracking(lastTrackedPoint_, p, *this, true);
+}
+
+}  // namespace pal
