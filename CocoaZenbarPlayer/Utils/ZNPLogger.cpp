@@ -1,15 +1,18 @@
 #include "CocoaZenbarPlayer/Utils/ZNPLogger.h"
+#include "pal/foundation/NoDestructor.h"
 
 #include <cstdio>
 
+// The loggers are never destroyed: the engine's threads and background queues may log while the process
+// exits.
 ZNPLogger& ZNPLogger::defaultLogger() {
-  static ZNPLogger logger;
-  return logger;
+  static pal::NoDestructor<ZNPLogger> logger;
+  return logger.get();
 }
 
 ZNPLogger& ZNPLogger::innerSdkLogger() {
-  static ZNPLogger logger;
-  return logger;
+  static pal::NoDestructor<ZNPLogger> logger;
+  return logger.get();
 }
 
 void ZNPLogger::logWithContext(const BKRLayoutLogContext& context,

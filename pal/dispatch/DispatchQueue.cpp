@@ -5,10 +5,10 @@
 #include <condition_variable>
 #include <utility>
 
-#include "pal/dispatch/NoDestructor.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/dispatch/WorkerPool.h"
 #include "pal/foundation/Exception.h"
+#include "pal/foundation/NoDestructor.h"
 
 namespace pal {
 

@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "pal/dispatch/NoDestructor.h"
 #include "pal/foundation/Exception.h"
+#include "pal/foundation/NoDestructor.h"
 
 namespace pal {
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "pal/dispatch/NoDestructor.h"
+#include "pal/foundation/NoDestructor.h"
 
 namespace pal {
 

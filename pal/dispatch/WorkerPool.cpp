@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "pal/dispatch/NoDestructor.h"
+#include "pal/foundation/NoDestructor.h"
 
 namespace pal {
 

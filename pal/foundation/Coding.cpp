@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "pal/foundation/Exception.h"
+#include "pal/foundation/NoDestructor.h"
 
 namespace pal {
 namespace {
@@ -13,10 +14,11 @@ struct Registry {
   std::map<std::string, Coding::ClassInfo, std::less<>> classes;
 };
 
-// Built on first use, so registering from anywhere never races static initialisation.
+// Built on first use, so registering from anywhere never races static initialisation, and never destroyed:
+// a background queue may still be encoding an archive while the process exits.
 Registry& registry() {
-  static Registry instance;
-  return instance;
+  static NoDestructor<Registry> instance;
+  return instance.get();
 }
 
 }  // namespace

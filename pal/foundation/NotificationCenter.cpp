@@ -1,4 +1,5 @@
 #include "pal/foundation/NotificationCenter.h"
+#include "pal/foundation/NoDestructor.h"
 
 #include <mutex>
 #include <utility>
@@ -67,14 +68,15 @@ NotificationCenter::NotificationCenter() : registry_(std::make_shared<Registry>(
 
 NotificationCenter::~NotificationCenter() = default;
 
+// The process-wide centres are never destroyed: any thread may post while the process exits.
 NotificationCenter& NotificationCenter::defaultCenter() {
-  static NotificationCenter center;
-  return center;
+  static NoDestructor<NotificationCenter> center;
+  return center.get();
 }
 
 NotificationCenter& NotificationCenter::workspaceCenter() {
-  static NotificationCenter center;
-  return center;
+  static NoDestructor<NotificationCenter> center;
+  return center.get();
 }
 
 ObservationToken NotificationCenter::addObserver(std::string_view name,

@@ -4,6 +4,7 @@
 #include <shared_mutex>
 
 #include "pal/foundation/Exception.h"
+#include "pal/foundation/NoDestructor.h"
 
 namespace pal {
 
@@ -11,9 +12,10 @@ namespace {
 
 // One lock for every method table: an exchange reads inherited entries of superclasses and writes the
 // class's own table as one step, and lookups by many threads share it.
+// Never destroyed: other threads may still call through method tables while the process exits.
 std::shared_mutex& methodLock() {
-  static std::shared_mutex lock;
-  return lock;
+  static NoDestructor<std::shared_mutex> lock;
+  return lock.get();
 }
 
 }  // namespace

@@ -3,19 +3,21 @@
 #include <mutex>
 
 #include "outside/vxengine/ComPtr.h"
+#include "pal/foundation/NoDestructor.h"
 #include "pal/foundation/StringUtils.h"
 
 namespace vxengine {
 namespace {
 
+// Never destroyed: the engine's threads may still log while the process exits.
 std::mutex& sinkMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static pal::NoDestructor<std::mutex> mutex;
+  return mutex.get();
 }
 
 MZC::ComPtr<MZPlayer::ILogSink>& sinkSlot() {
-  static MZC::ComPtr<MZPlayer::ILogSink> sink;
-  return sink;
+  static pal::NoDestructor<MZC::ComPtr<MZPlayer::ILogSink>> sink;
+  return sink.get();
 }
 
 }  // namespace
