@@ -130,8 +130,9 @@ void MZRVortaPlayerAdapter::initialize() {
       service->SetDeviceGUID(guid ? wideGuid.c_str() : nullptr);
     }
     if (MZPlayer::IGlobalService* service = ZNPVortaEngine::globalService()) {
-      // The first reference stays with the process: the engine may log until the very end.
-      service->SetLogSink(ZNPEngineLogSink::create());
+      // The engine keeps a reference of its own for as long as it may log; ours ends here.
+      const auto sink = MZC::ComPtr<MZPlayer::ILogSink>::adopt(ZNPEngineLogSink::create());
+      service->SetLogSink(sink.get());
     }
   });
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "outside/vxengine/ComPtr.h"
 #include "outside/vxengine/MZPlayerSDK.h"
 
 namespace scripted {
@@ -441,8 +442,12 @@ class GlobalService final : public MZPlayer::IGlobalService {
   bool loseCallbacks = false;
   std::function<void()> beforeAnswer;  // runs on the answering thread before Invoke
 
-  MZPlayer::ILogSink* logSink = nullptr;  // borrowed: the sink's owner keeps it for the process
+  // Like the real service, a reference of its own to the sink it keeps.
+  MZPlayer::ILogSink* logSink = nullptr;
   MZC::HRESULT SetLogSink(MZPlayer::ILogSink* sink) override {
+    if (sink)
+      sink->AddRef();
+    keptLogSink_ = MZC::ComPtr<MZPlayer::ILogSink>::adopt(sink);
     logSink = sink;
     return note("SetLogSink");
   }
@@ -466,6 +471,7 @@ class GlobalService final : public MZPlayer::IGlobalService {
     return MZC::MZ_OK;
   }
   AsyncResult asyncResult_;
+  MZC::ComPtr<MZPlayer::ILogSink> keptLogSink_;
 };
 
 // The process's scripted engine, installed as the player core's engine on first use. Each test starts with
