@@ -134,6 +134,7 @@ TEST_F(AdapterScriptedTest, EngineStartInstallsTheLogSinkThatFeedsTheLogger) {
 }
 
 TEST_F(AdapterScriptedTest, CreationFailuresGiveNoAdapter) {
+  adapter.reset();  // it uses the scripted player that fresh() replaces
   engine.fresh().service.createResult = MZC::MZ_E_FAIL;
   EXPECT_EQ(MZRVortaPlayerAdapter::make(nullptr), nullptr);
   engine.fresh().player().initializeResult = MZC::MZ_E_FAIL;
