@@ -19,6 +19,10 @@ KVPFileStorageSpace::KVPFileStorageSpace(pal::Ref<KVPPStorageDescriptor> descrip
                                          const std::shared_ptr<KVPFileStorageSpaceDelegate>& delegate)
     : descriptor_(std::move(descriptor)), delegate_(delegate) {}
 
+KVPFileStorageSpace::~KVPFileStorageSpace() {
+  waitForPendingSaves();
+}
+
 pal::Value KVPFileStorageSpace::preferenceValueForKey(const std::string& key) const {
   std::shared_ptr<KVPFileStorageSpaceDelegate> delegate;
   {

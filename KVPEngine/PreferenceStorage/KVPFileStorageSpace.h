@@ -22,6 +22,9 @@ class KVPFileStorageSpace : public KVPPStorageSpace {
 
   KVPFileStorageSpace(pal::Ref<KVPPStorageDescriptor> descriptor,
                       const std::shared_ptr<KVPFileStorageSpaceDelegate>& delegate);
+  // Waits for the saves still queued, so the last writes reach the file (the shared manager's spaces go at
+  // exit). The queued blocks hold only snapshots, never the space itself, so this never runs on its queue.
+  ~KVPFileStorageSpace() override;
 
   pal::Value preferenceValueForKey(const std::string& key) const override;
   void setPreferenceValue(const pal::Value& value, const std::string& key) override;
