@@ -22,7 +22,10 @@ test: deps
 test-asan: deps
 	@cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPLAYER_ASAN=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ctest -j $(JOBS) $(CTEST_FLAGS) -LE gui
+	@# libmpv and fontconfig keep process-lifetime allocations that they never free: tests/support/lsan.supp
+	@# names those libraries only.
+	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
+		ctest -j $(JOBS) $(CTEST_FLAGS) -LE gui
 
 test-tsan: deps
 	@cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPLAYER_TSAN=ON >/dev/null
