@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         HexCase{"F00", 255, 0, 0, 255},
         HexCase{"#abc", 0xAA, 0xBB, 0xCC, 255},
         // ARGB: alpha first.
-        HexCase{"#8F00", 0x88, 0xFF, 0, 0},
+        HexCase{"#8F00", 0xFF, 0, 0, 0x88},
         // AARRGGBB.
         HexCase{"#80FF0000", 255, 0, 0, 128},
         HexCase{"00000000", 0, 0, 0, 0},
