@@ -118,6 +118,10 @@ class TestService {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() only reaches a server whose accept loop has begun; the socket already takes connections.
+    while (!server_.is_running()) {
+      std::this_thread::yield();
+    }
   }
   ~TestService() {
     server_.stop();
