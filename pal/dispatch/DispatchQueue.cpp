@@ -14,24 +14,40 @@ namespace pal {
 
 namespace {
 
-// The queues whose work the calling thread is running, outermost first.
-std::vector<const DispatchQueue*>& activeQueues() {
-  thread_local std::vector<const DispatchQueue*> stack;
-  return stack;
-}
-
-bool isActive(const DispatchQueue* queue) {
-  const auto& stack = activeQueues();
-  return std::find(stack.begin(), stack.end(), queue) != stack.end();
-}
-
+// Marks the calling thread as running work of a queue for the scope's lifetime. The scopes of a thread form a
+// list from the innermost out, threaded through the scopes themselves: the thread's head is a plain pointer,
+// valid even while the process exits (a preference space flushing its saves from a static destructor runs
+// sync after the main thread's thread-local objects have been destroyed).
 class ActiveScope {
  public:
-  explicit ActiveScope(const DispatchQueue* queue) { activeQueues().push_back(queue); }
-  ~ActiveScope() { activeQueues().pop_back(); }
+  explicit ActiveScope(const DispatchQueue* queue) : queue_(queue), outer_(innermost) { innermost = this; }
+  ~ActiveScope() { innermost = outer_; }
   ActiveScope(const ActiveScope&) = delete;
   ActiveScope& operator=(const ActiveScope&) = delete;
+
+  // The queues whose work the calling thread is running, innermost first, until `visit` answers true.
+  template <class Visit>
+  static bool anyFromInnermost(Visit visit) {
+    for (const ActiveScope* scope = innermost; scope; scope = scope->outer_) {
+      if (visit(scope->queue_)) {
+        return true;
+      }
+    }
+    return false;
+  }
+  static const DispatchQueue* innermostQueue() { return innermost ? innermost->queue_ : nullptr; }
+
+ private:
+  static thread_local const ActiveScope* innermost;
+  const DispatchQueue* const queue_;
+  const ActiveScope* const outer_;
 };
+
+thread_local const ActiveScope* ActiveScope::innermost = nullptr;
+
+bool isActive(const DispatchQueue* queue) {
+  return ActiveScope::anyFromInnermost([queue](const DispatchQueue* active) { return active == queue; });
+}
 
 // Runs `action` when the scope ends, however it ends.
 template <class F>
@@ -130,23 +146,22 @@ Ref<DispatchQueue> DispatchQueue::makeConcurrent(std::string label,
 }
 
 Ref<DispatchQueue> DispatchQueue::current() {
-  const auto& stack = activeQueues();
-  if (stack.empty()) {
-    return nullptr;
-  }
-  return const_cast<DispatchQueue*>(stack.back())->self();
+  const DispatchQueue* queue = ActiveScope::innermostQueue();
+  return queue ? const_cast<DispatchQueue*>(queue)->self() : nullptr;
 }
 
 std::shared_ptr<void> DispatchQueue::getSpecific(const void* key) {
-  const auto& stack = activeQueues();
-  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-    std::lock_guard lock((*it)->mutex_);
-    auto found = (*it)->specifics_.find(key);
-    if (found != (*it)->specifics_.end()) {
-      return found->second;
+  std::shared_ptr<void> value;
+  ActiveScope::anyFromInnermost([&](const DispatchQueue* queue) {
+    std::lock_guard lock(queue->mutex_);
+    auto found = queue->specifics_.find(key);
+    if (found == queue->specifics_.end()) {
+      return false;
     }
-  }
-  return nullptr;
+    value = found->second;
+    return true;
+  });
+  return value;
 }
 
 void DispatchQueue::setSpecific(const void* key, std::shared_ptr<void> value) {
