@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "pal/foundation/Exception.h"
-#include "pal/foundation/IndexSet.h"
 
 namespace pal {
 

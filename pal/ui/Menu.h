@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pal/foundation/IndexSet.h"
 #include "pal/ui/Event.h"
 #include "pal/ui/MenuItem.h"
 
