@@ -1,7 +1,10 @@
 #include "pal/ui/Window.h"
 
 #include "pal/foundation/Exception.h"
+#include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/ViewRenderer.h"
+
+#include <algorithm>
 
 namespace pal {
 
@@ -125,12 +128,93 @@ void Window::noteNeedsDisplay() {
   }
 }
 
+namespace {
+
+void postAbout(Window& window, const char* name) {
+  NotificationCenter::defaultCenter().post(name, window.shared_from_this());
+}
+
+}  // namespace
+
 void Window::makeKeyWindow() {
-  isKey_ = true;
+  if (!isKey_) {
+    isKey_ = true;
+    postAbout(*this, kWindowDidBecomeKeyNotification);
+  }
 }
 
 void Window::resignKeyWindow() {
-  isKey_ = false;
+  if (isKey_) {
+    isKey_ = false;
+    postAbout(*this, kWindowDidResignKeyNotification);
+  }
+}
+
+void Window::makeMainWindow() {
+  if (!isMain_) {
+    isMain_ = true;
+    postAbout(*this, kWindowDidBecomeMainNotification);
+  }
+}
+
+void Window::resignMainWindow() {
+  if (isMain_) {
+    isMain_ = false;
+    postAbout(*this, kWindowDidResignMainNotification);
+  }
+}
+
+Rect Window::frame() const {
+  double height = contentSize_.height + (isToolbarVisible() ? toolbarHeight_ : 0);
+  if ((styleMask_ & WindowStyleMaskTitled) && !(styleMask_ & WindowStyleMaskFullSizeContentView)) {
+    height += kTitlebarHeight;
+  }
+  return Rect(0, 0, contentSize_.width, height);
+}
+
+Rect Window::contentRectForFrameRect(Rect frame, unsigned styleMask) {
+  if ((styleMask & WindowStyleMaskTitled) && !(styleMask & WindowStyleMaskFullSizeContentView)) {
+    frame.size.height = std::max(0.0, frame.size.height - kTitlebarHeight);
+  }
+  return frame;
+}
+
+bool Window::beginSheet(const Ref<Window>& sheet) {
+  if (!sheet || sheet_) {
+    return false;
+  }
+  postAbout(*this, kWindowWillBeginSheetNotification);
+  sheet_ = sheet;
+  return true;
+}
+
+void Window::endSheet(const Ref<Window>& sheet) {
+  if (!sheet || sheet != sheet_) {
+    return;
+  }
+  sheet_.reset();
+  postAbout(*this, kWindowDidEndSheetNotification);
+}
+
+void Window::performClose() {
+  visible_ = false;
+}
+
+void Window::performMiniaturize() {
+  miniaturized_ = true;
+}
+
+bool Window::performAction(std::string_view action, Control& /*sender*/) {
+  if (action == "performClose:") {
+    performClose();
+  } else if (action == "performMiniaturize:") {
+    performMiniaturize();
+  } else if (action == "performZoom:") {
+    performZoom();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 Responder* Window::firstResponder() const {

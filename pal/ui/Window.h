@@ -5,8 +5,10 @@
 // desktop host feeds it events and shows its bitmap; tests drive it directly. Main thread only.
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
+#include "pal/ui/Control.h"
 #include "pal/ui/Event.h"
 #include "pal/ui/GraphicsContext.h"
 #include "pal/ui/Responder.h"
@@ -14,7 +16,25 @@
 
 namespace pal {
 
-class Window : public Responder {
+// The platform's style-mask bits (they combine).
+enum WindowStyleMask : unsigned {
+  WindowStyleMaskBorderless = 0,
+  WindowStyleMaskTitled = 1u << 0,
+  WindowStyleMaskClosable = 1u << 1,
+  WindowStyleMaskMiniaturizable = 1u << 2,
+  WindowStyleMaskResizable = 1u << 3,
+  WindowStyleMaskFullSizeContentView = 1u << 15,
+};
+
+// Notifications a window posts about itself (the window is the notification's object) on the default centre.
+inline constexpr const char* kWindowDidBecomeKeyNotification = "NSWindowDidBecomeKeyNotification";
+inline constexpr const char* kWindowDidResignKeyNotification = "NSWindowDidResignKeyNotification";
+inline constexpr const char* kWindowDidBecomeMainNotification = "NSWindowDidBecomeMainNotification";
+inline constexpr const char* kWindowDidResignMainNotification = "NSWindowDidResignMainNotification";
+inline constexpr const char* kWindowWillBeginSheetNotification = "NSWindowWillBeginSheetNotification";
+inline constexpr const char* kWindowDidEndSheetNotification = "NSWindowDidEndSheetNotification";
+
+class Window : public Responder, public ActionTarget {
  public:
   // A window whose content area is size points; the content view is a plain view filling it.
   static Ref<Window> make(Size contentSize, double backingScaleFactor = 1);
@@ -50,6 +70,46 @@ class Window : public Responder {
   void resignKeyWindow();
   bool isApplicationActive() const { return appActive_; }
   void setApplicationActive(bool active) { appActive_ = active; }
+  // The key and main changes post their notifications when the state changes.
+  bool isMainWindow() const { return isMain_; }
+  void makeMainWindow();
+  void resignMainWindow();
+
+  // Style: which decorations the window has (titled, closable, miniaturizable, resizable by default).
+  unsigned styleMask() const { return styleMask_; }
+  void setStyleMask(unsigned mask) { styleMask_ = mask; }
+  // The height of the title bar that a titled window without a full-size content view has above its
+  // content rectangle.
+  static constexpr double kTitlebarHeight = 22;
+  // The window's frame: the content area, a visible toolbar above it and the title bar, from (0, 0).
+  Rect frame() const;
+  // The part of a frame that a window of that style gives to content (toolbar included): the frame less
+  // the title bar.
+  static Rect contentRectForFrameRect(Rect frame, unsigned styleMask);
+
+  // Toolbar: a band of the given height between the title bar and the content view while visible.
+  bool hasToolbar() const { return toolbarHeight_ > 0; }
+  // 0 removes the toolbar.
+  void setToolbarHeight(double height) { toolbarHeight_ = height > 0 ? height : 0; }
+  bool isToolbarVisible() const { return hasToolbar() && toolbarVisible_; }
+  void setToolbarVisible(bool visible) { toolbarVisible_ = visible; }
+
+  // Sheets: one sheet at a time runs on a window; the window posts will-begin and did-end around it.
+  // beginSheet answers false when a sheet is already attached.
+  bool beginSheet(const Ref<Window>& sheet);
+  void endSheet(const Ref<Window>& sheet);
+  Ref<Window> attachedSheet() const { return sheet_; }
+
+  // The standard window actions, also reachable by name as the target of a control ("performClose:",
+  // "performMiniaturize:", "performZoom:"). A headless window only records the state; a host shows it.
+  bool isVisible() const { return visible_; }
+  void performClose();
+  bool isMiniaturized() const { return miniaturized_; }
+  void performMiniaturize();
+  void deminiaturize() { miniaturized_ = false; }
+  bool isZoomed() const { return zoomed_; }
+  void performZoom() { zoomed_ = !zoomed_; }
+  bool performAction(std::string_view action, Control& sender) override;
 
   // The responder that gets key events (the window itself when none was chosen).
   Responder* firstResponder() const;
@@ -100,6 +160,15 @@ class Window : public Responder {
   std::function<void()> needsDisplayHandler_;
   bool viewsNeedDisplay_ = false;
   bool isKey_ = false;
+  bool isMain_ = false;
+  unsigned styleMask_ = WindowStyleMaskTitled | WindowStyleMaskClosable | WindowStyleMaskMiniaturizable |
+                        WindowStyleMaskResizable;
+  double toolbarHeight_ = 0;
+  bool toolbarVisible_ = true;
+  Ref<Window> sheet_;
+  bool visible_ = true;
+  bool miniaturized_ = false;
+  bool zoomed_ = false;
   bool appActive_ = true;
   Weak<Responder> firstResponder_;
   Weak<View> mouseDownView_;
