@@ -3,6 +3,7 @@
 #include "pal/foundation/Exception.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/ViewRenderer.h"
+#include "pal/ui/WindowButton.h"
 
 #include <algorithm>
 
@@ -202,6 +203,18 @@ void Window::performClose() {
 
 void Window::performMiniaturize() {
   miniaturized_ = true;
+}
+
+Ref<WindowButton> Window::standardWindowButton(WindowButtonKind kind, unsigned styleMask) {
+  auto button = std::make_shared<WindowButton>(kind);
+  unsigned needs = WindowStyleMaskClosable;
+  if (kind == WindowButtonKind::Miniaturize) {
+    needs = WindowStyleMaskMiniaturizable;
+  } else if (kind == WindowButtonKind::Zoom) {
+    needs = WindowStyleMaskResizable;
+  }
+  button->setEnabled((styleMask & needs) != 0);
+  return button;
 }
 
 bool Window::performAction(std::string_view action, Control& /*sender*/) {

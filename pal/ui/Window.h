@@ -34,6 +34,9 @@ inline constexpr const char* kWindowDidResignMainNotification = "NSWindowDidResi
 inline constexpr const char* kWindowWillBeginSheetNotification = "NSWindowWillBeginSheetNotification";
 inline constexpr const char* kWindowDidEndSheetNotification = "NSWindowDidEndSheetNotification";
 
+class WindowButton;
+enum class WindowButtonKind;
+
 class Window : public Responder, public ActionTarget {
  public:
   // A window whose content area is size points; the content view is a plain view filling it.
@@ -110,6 +113,11 @@ class Window : public Responder, public ActionTarget {
   bool isZoomed() const { return zoomed_; }
   void performZoom() { zoomed_ = !zoomed_; }
   bool performAction(std::string_view action, Control& sender) override;
+
+  // A new standard title-bar button of the kind, for a window of that style: enabled when the style has
+  // a use for it (closable, miniaturizable, resizable), disabled otherwise. Its target and action are
+  // left to whoever places it.
+  static Ref<WindowButton> standardWindowButton(WindowButtonKind kind, unsigned styleMask);
 
   // The responder that gets key events (the window itself when none was chosen).
   Responder* firstResponder() const;
