@@ -73,7 +73,9 @@ void TableView::recycle(Row& row) {
   if (row.rowView) {
     row.rowView->setSelected(false);
     row.rowView->removeFromSuperview();
-    giveBack(row.rowView);
+    if (!row.rowView->identifier().empty()) {
+      pool_[row.rowView->identifier()].push_back(row.rowView);
+    }
   }
 }
 

@@ -60,7 +60,8 @@ class TableView : public View {
   // maker (its identifier set); nullptr when there is neither.
   Ref<View> makeViewWithIdentifier(const std::string& identifier);
 
-  // Asks the data source and delegate again for every row. Views the table made go back to its pool;
+  // Asks the data source and delegate again for every row. Row views with an identifier and cell views
+  // the table made go back to its pool (a cell the delegate made itself stays its own);
   // selected rows past the new end are deselected (posting the selection notification when that
   // changed the selection).
   void reloadData();
