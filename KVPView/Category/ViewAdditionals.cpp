@@ -38,28 +38,31 @@ void centerY(pal::View& view) {
   }
 }
 
-void setFrameX(pal::View& view, double x) {
+namespace {
+
+template <class Change>
+void changeFrame(pal::View& view, Change change) {
   pal::Rect frame = view.frame();
-  frame.origin.x = x;
+  change(frame);
   view.setFrame(frame);
+}
+
+}  // namespace
+
+void setFrameX(pal::View& view, double x) {
+  changeFrame(view, [x](pal::Rect& f) { f.origin.x = x; });
 }
 
 void setFrameY(pal::View& view, double y) {
-  pal::Rect frame = view.frame();
-  frame.origin.y = y;
-  view.setFrame(frame);
+  changeFrame(view, [y](pal::Rect& f) { f.origin.y = y; });
 }
 
 void setFrameWidth(pal::View& view, double width) {
-  pal::Rect frame = view.frame();
-  frame.size.width = width;
-  view.setFrame(frame);
+  changeFrame(view, [width](pal::Rect& f) { f.size.width = width; });
 }
 
 void setFrameHeight(pal::View& view, double height) {
-  pal::Rect frame = view.frame();
-  frame.size.height = height;
-  view.setFrame(frame);
+  changeFrame(view, [height](pal::Rect& f) { f.size.height = height; });
 }
 
 pal::Value associatedObject(const pal::View& view) {
