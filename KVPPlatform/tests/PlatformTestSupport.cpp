@@ -33,7 +33,12 @@ void ScriptedPlayer::setProperty(std::string_view key, pal::Value value) {
 
 std::vector<SentAction> ScriptedPlayer::actions() const {
   std::lock_guard lock(mutex_);
-  return actions_;
+  std::vector<SentAction> sent;
+  sent.reserve(actions_.size());
+  for (const auto& action : actions_) {
+    sent.push_back({action.type, action.source.lock(), action.payload});
+  }
+  return sent;
 }
 
 std::vector<SentAction> ScriptedPlayer::actions(const std::string& type) const {

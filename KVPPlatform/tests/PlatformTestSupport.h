@@ -17,6 +17,7 @@
 
 namespace platformtest {
 
+// An action as a test sees it: the source is taken from the recorded weak reference when the test asks.
 struct SentAction {
   std::string type;
   pal::Ref<pal::Object> source;
@@ -28,7 +29,8 @@ class ScriptedPlayer : public ZNPPlayer {
   ScriptedPlayer() = default;
   pal::Value valueForPropertyKey(std::string_view key) const override;
   void setValueForPropertyKey(const pal::Value& value, std::string_view key) override;
-  // Records the action; nothing is carried out.
+  // Records the action; nothing is carried out. The source is kept weakly: it is often the controller,
+  // the manager or a monitor that owns this player, and a strong copy would keep the whole stack alive.
   void sendAction(const pal::Ref<ZNPPlayerAction>& action) override;
   bool isValidMessage(const ZNPPlayerMessage&) const override { return true; }
 
@@ -40,8 +42,13 @@ class ScriptedPlayer : public ZNPPlayer {
 
  private:
   mutable std::mutex mutex_;
+  struct RecordedAction {
+    std::string type;
+    pal::Weak<pal::Object> source;
+    pal::Value payload;
+  };
   pal::Dictionary properties_;
-  std::vector<SentAction> actions_;
+  std::vector<RecordedAction> actions_;
 };
 
 struct ScriptedStack {
