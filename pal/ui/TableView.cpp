@@ -99,6 +99,8 @@ TableView::Row TableView::makeRow(std::int64_t index) {
   }
   row.height = heightFor(index);
   row.rowView->setAutoresizingMask(ViewWidthSizable);
+  // Sized before the cells go in, so that their autoresizing starts from the row's real height.
+  row.rowView->setFrame(Rect(0, 0, frame().size.width, row.height));
   double x = 0;
   for (const auto& column : columns_) {
     Ref<View> cell = delegate ? delegate->viewForTableColumn(*this, column.get(), index) : nullptr;
