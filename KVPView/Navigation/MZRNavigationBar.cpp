@@ -1,5 +1,6 @@
 #include "KVPView/Navigation/MZRNavigationBar.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,6 +96,11 @@ MZRNavigationBar::MZRNavigationBar(pal::Rect frame) : pal::View(frame) {
 std::vector<pal::Ref<MZRNavigationItem>> MZRNavigationBar::items() const {
   std::lock_guard lock(stackMutex_);
   return stack_;
+}
+
+bool MZRNavigationBar::holdsItem(const MZRNavigationItem& item) const {
+  std::lock_guard lock(stackMutex_);
+  return std::any_of(stack_.begin(), stack_.end(), [&item](const auto& i) { return i.get() == &item; });
 }
 
 void MZRNavigationBar::setItems(const std::optional<std::vector<pal::Ref<MZRNavigationItem>>>& /*items*/,
@@ -197,10 +203,14 @@ pal::Ref<MZRNavigationItem> MZRNavigationBar::popNavigationItemAnimated(bool ani
     animateTitle(popped, {b.origin.x + b.size.width, b.origin.y + b.size.height / 2}, 1, 0,
                  MZRNavigationBarAnimationDelegate::delegateWithAnimationStopHandle(
                      [weakBar, weakTitle, top](const pal::Ref<pal::PropertyAnimation>&, bool) {
-                       if (auto title = weakTitle.lock()) {
+                       auto bar = weakBar.lock();
+                       // An item pushed again before this ran (its pop animation then stops early) keeps
+                       // its title on screen.
+                       const bool pushedAgain = bar && bar->holdsItem(*top);
+                       if (auto title = weakTitle.lock(); title && !pushedAgain) {
                          title->removeFromSuperlayer();
                        }
-                       if (auto bar = weakBar.lock()) {
+                       if (bar) {
                          bar->didPopItem(*top);
                        }
                      }));

@@ -60,6 +60,7 @@ class MZRNavigationBar : public pal::View {
   pal::Rect centreFrame(const pal::Layer& title) const;
   pal::Point centrePosition() const;
   void updateBackButtonVisibility();
+  bool holdsItem(const MZRNavigationItem& item) const;
 
   pal::Weak<MZRNavigationBarDelegate> delegate_;
   mutable std::mutex stackMutex_;  // guards stack_ for items() from other threads

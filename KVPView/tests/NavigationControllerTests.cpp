@@ -225,3 +225,28 @@ TEST_F(NavigationControllerTest, RightBarViewShowsWhileItsItemIsOnTop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavigationControllerTest, ItemPushedAgainDuringItsPopAnimationKeepsItsTitle) {
+  auto holder = std::make_shared<MZRNavigationBar>();
+  auto first = std::make_shared<MZRNavigationItem>("First");
+  auto second = std::make_shared<MZRNavigationItem>("Second");
+  holder->pushNavigationItem(first, false);
+  holder->pushNavigationItem(second, false);
+  ASSERT_TRUE(holder->popNavigationItemAnimated(true));
+  clock.advance(100ms);  // mid-animation
+  holder->pushNavigationItem(second, true);
+  settle();
+  EXPECT_EQ(holder->items().back(), second);
+  EXPECT_EQ(second->titleLayer()->superlayer(), holder->navigationBarContainerView()->layer().get());
+  EXPECT_EQ(second->titleLayer()->position(), (Point{160, 20}));
+  EXPECT_EQ(second->titleLayer()->opacity(), 1);
+
+  // A pop that runs to its end still takes the title away.
+  ASSERT_TRUE(holder->popNavigationItemAnimated(true));
+  settle();
+  EXPECT_EQ(second->titleLayer()->superlayer(), nullptr);
+}
+
+}  // namespace
