@@ -111,12 +111,7 @@ void MZRNavigationController::pushViewController(const pal::Ref<pal::ViewControl
                                              });
     return;
   }
-  if (previous) {
-    previous->view()->removeFromSuperview();
-  }
-  const pal::Ref<pal::View>& containerView = container_->view();
-  controller->view()->setFrame(containerView->bounds());
-  containerView->addSubview(controller->view());
+  showWithoutAnimation(previous, controller);
   didShowViewController(*controller, false);
 }
 
@@ -170,15 +165,31 @@ std::optional<std::vector<pal::Ref<pal::ViewController>>> MZRNavigationControlle
                                              });
     return popped;
   }
-  last->view()->removeFromSuperview();
+  showWithoutAnimation(last, target);
   for (const auto& controller : popped) {
     controller->removeFromParentViewController();
   }
-  const pal::Ref<pal::View>& containerView = container_->view();
-  target->view()->setFrame(containerView->bounds());
-  containerView->addSubview(target->view());
   didShowViewController(*target, false);
   return popped;
+}
+
+void MZRNavigationController::showWithoutAnimation(const pal::Ref<pal::ViewController>& hidden,
+                                                   const pal::Ref<pal::ViewController>& shown) {
+  // The appearance callbacks run here as an animated transition runs them, so that a page that prepares
+  // itself in viewWillAppear does so however it was shown.
+  const pal::Ref<pal::View> shownView = shown->view();
+  if (hidden) {
+    hidden->viewWillDisappear();
+  }
+  shown->viewWillAppear();
+  if (hidden) {
+    hidden->view()->removeFromSuperview();
+    hidden->viewDidDisappear();
+  }
+  const pal::Ref<pal::View>& containerView = container_->view();
+  shownView->setFrame(containerView->bounds());
+  containerView->addSubview(shownView);
+  shown->viewDidAppear();
 }
 
 void MZRNavigationController::clickBackButton() {

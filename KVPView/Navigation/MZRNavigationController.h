@@ -64,6 +64,9 @@ class MZRNavigationController : public pal::ViewController,
   virtual void appendContainerView();
 
  private:
+  void showWithoutAnimation(const pal::Ref<pal::ViewController>& hidden,
+                            const pal::Ref<pal::ViewController>& shown);
+
   pal::Ref<MZRNavigationBar> navigationBar_;
   pal::Ref<pal::ViewController> rootViewController_;
   pal::Weak<MZRNavigationControllerDelegate> delegate_;

@@ -244,6 +244,18 @@ TEST_F(NavigationListTest, SelectionListPostsOncePerChangeAndNotForItsReload) {
   EXPECT_EQ(posts, 3);
 }
 
+TEST_F(NavigationListTest, SelectionListShownAsRootReportsItsSelection) {
+  auto chooser = std::make_shared<MZRNavigationSelectionListViewController>(plainItems(2));
+  int posts = 0;
+  auto token = pal::NotificationCenter::defaultCenter().addObserver(
+      kMZRNavigationSelectionListViewSelectionDidChangeNotification, chooser,
+      [&](const pal::Notification&) { ++posts; });
+  auto nav = MZRNavigationController::makeWithRootViewController(chooser);
+  nav->view();  // the root is shown without animation, and appears
+  chooser->setSelectedIndex(1);
+  EXPECT_EQ(posts, 1);
+}
+
 TEST_F(NavigationListTest, SelectionListDrawsTheCheckOnlyOnTheSelectedRow) {
   auto list = std::make_shared<MZRNavigationSelectionListViewController>(plainItems(2));
   list->view();
