@@ -27,6 +27,18 @@ const VynMachImageInfo* findByShortName(const std::vector<VynMachImageInfo>& ima
   return found == images.end() ? nullptr : &*found;
 }
 
+// The address of a function as libc itself defines it. &strerror would not do: a program built with a
+// sanitizer resolves it to the sanitizer's interceptor of the same name, which lives in another image.
+std::uint64_t libcFunctionAddress(const char* name) {
+  void* libc = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (libc == nullptr) {
+    return 0;
+  }
+  void* function = dlsym(libc, name);
+  dlclose(libc);
+  return reinterpret_cast<std::uint64_t>(function);
+}
+
 bool isLowerHex(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
     return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
@@ -65,7 +77,9 @@ TEST(VynBinaryImageCollectorTest, AddressLookupFindsTheImageThatHoldsTheCode) {
   ASSERT_TRUE(own.has_value());
   EXPECT_EQ(own->sname, program_invocation_short_name);
 
-  auto libc = collector.getImageByAddr(reinterpret_cast<std::uint64_t>(&::strerror));
+  const std::uint64_t libcStrerror = libcFunctionAddress("strerror");
+  ASSERT_NE(libcStrerror, 0u);
+  auto libc = collector.getImageByAddr(libcStrerror);
   ASSERT_TRUE(libc.has_value());
   EXPECT_EQ(libc->sname, "libc.so.6");
   EXPECT_TRUE(collector.getImageByAddr(libc->base + libc->size).has_value()) << "the range end is included";
@@ -142,10 +156,12 @@ TEST(VynCrashImageTableTest, SignalSafeLookupAndSymbolName) {
   VynCrashImageTable::symbolicate(*image, address + 4, symbol, sizeof(symbol));
   EXPECT_STREQ(symbol, "vynImageListProbe + 4");
 
-  const VynCrashImageTable::Image* libc = table.find(reinterpret_cast<std::uint64_t>(&::strerror));
+  const std::uint64_t libcStrerror = libcFunctionAddress("strerror");
+  ASSERT_NE(libcStrerror, 0u);
+  const VynCrashImageTable::Image* libc = table.find(libcStrerror);
   ASSERT_NE(libc, nullptr);
-  VynCrashImageTable::symbolicate(*libc, reinterpret_cast<std::uint64_t>(&::strerror), symbol,
-                                  sizeof(symbol));
+  EXPECT_STREQ(libc->shortName(), "libc.so.6");
+  VynCrashImageTable::symbolicate(*libc, libcStrerror, symbol, sizeof(symbol));
   EXPECT_STREQ(symbol, "strerror + 0");
   EXPECT_EQ(vynImageListProbe(1), 4);
 }
