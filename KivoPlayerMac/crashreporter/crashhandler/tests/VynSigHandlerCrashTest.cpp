@@ -22,9 +22,11 @@
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
 #include "tests/support/TempDir.h"
 
-// The crashing functions are exported so the crash log can name them.
+// The crashing functions are exported so the crash log can name them. The null write and the division by
+// zero are left out of the undefined-behaviour checks: under the sanitizer build those checks would end the
+// child before the signal these tests are about is raised.
 extern "C" {
-__attribute__((noinline)) void vynCrashTestNullWrite() {
+__attribute__((noinline, no_sanitize("undefined"))) void vynCrashTestNullWrite() {
   volatile int* nowhere = nullptr;
   *nowhere = 1;
 }
@@ -34,7 +36,7 @@ __attribute__((noinline)) void vynCrashTestAbort() {
 __attribute__((noinline)) void vynCrashTestRaiseFpe() {
   raise(SIGFPE);
 }
-__attribute__((noinline)) void vynCrashTestDivide() {
+__attribute__((noinline, no_sanitize("undefined"))) void vynCrashTestDivide() {
   volatile int zero = 0;
   volatile int dividend = 7;
   volatile int result = dividend / zero;
