@@ -1,6 +1,7 @@
 #include "KVPView/Animation/MZRPlayAnimationStrategy.h"
 
 #include <chrono>
+#include <utility>
 
 pal::Ref<MZRPlayAnimationStrategy> MZRPlayAnimationStrategy::make(double beforeTime, double afterTime) {
   return std::make_shared<MZRPlayAnimationStrategy>(beforeTime, afterTime);
@@ -37,10 +38,14 @@ void MZRPlayAnimationStrategy::start(double delay, pal::RunLoop::Timer& slot, Bl
   pal::Weak<MZRPlayAnimationStrategy> weak = sharedFrom<MZRPlayAnimationStrategy>();
   const auto interval =
       std::chrono::duration_cast<pal::Clock::Duration>(std::chrono::duration<double>(delay < 0 ? 0 : delay));
-  slot =
-      pal::RunLoop::current().scheduleTimer(interval, [weak, block = std::move(block)](pal::RunLoop::Timer&) {
+  // The block often holds whoever asked (the group or player that keeps this strategy), and the timer's
+  // slot here keeps the timer and its closure: the closure lets go of the block as it runs, so no cycle
+  // outlives the start.
+  slot = pal::RunLoop::current().scheduleTimer(
+      interval, [weak, block = std::move(block)](pal::RunLoop::Timer&) mutable {
+        Block run = std::exchange(block, nullptr);
         if (weak.lock()) {
-          block();
+          run();
         }
       });
 }
