@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "KVPView/Navigation/MZRNavigationBarAnimationDelegate.h"
 #include "pal/foundation/Bundle.h"
@@ -53,9 +54,14 @@ void animateTitle(const pal::Ref<pal::Layer>& layer,
     animation->setRemovedOnCompletion(false);
   }
   if (delegate) {
-    group->position->setStopHandler([delegate](pal::PropertyAnimation& animation, bool finished) {
-      delegate->animationDidStop(
-          std::static_pointer_cast<pal::PropertyAnimation>(animation.shared_from_this()), finished);
+    // The delegate is let go once it has been told, so that the finished animation, which stays on the
+    // layer, no longer keeps the delegate's block (and the item it holds) alive.
+    auto held = std::make_shared<pal::Ref<MZRNavigationBarAnimationDelegate>>(delegate);
+    group->position->setStopHandler([held](pal::PropertyAnimation& animation, bool finished) {
+      if (const pal::Ref<MZRNavigationBarAnimationDelegate> told = std::exchange(*held, nullptr)) {
+        told->animationDidStop(std::static_pointer_cast<pal::PropertyAnimation>(animation.shared_from_this()),
+                               finished);
+      }
     });
   }
   pal::runtime::setAssociatedObject(*layer, MZRNavigationBar::kTitleAnimationKey, group);

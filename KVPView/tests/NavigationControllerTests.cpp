@@ -250,3 +250,19 @@ TEST_F(NavigationControllerTest, ItemPushedAgainDuringItsPopAnimationKeepsItsTit
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavigationControllerTest, FinishedTitleAnimationsDoNotKeepPoppedItemsAlive) {
+  auto bar = std::make_shared<MZRNavigationBar>();
+  bar->pushNavigationItem(std::make_shared<MZRNavigationItem>("First"), false);
+  auto second = std::make_shared<MZRNavigationItem>("Second");
+  pal::Weak<MZRNavigationItem> watched = second;
+  bar->pushNavigationItem(second, true);
+  settle();
+  ASSERT_TRUE(bar->popNavigationItemAnimated(false));
+  second.reset();
+  EXPECT_TRUE(watched.expired());
+}
+
+}  // namespace
