@@ -288,6 +288,12 @@ TEST_F(AnimationFrameTest, PlayerCountsOnlyGroupsThatAccepted) {
   lone->addAnimationGroup(busy);
   EXPECT_FALSE(lone->play());  // nothing would run
   EXPECT_EQ(lone->state(), MZRAnimationStateIdle);
+
+  // The busy group plays on to its end (a running animation holds itself until then, and the manual clock
+  // goes with the fixture) and its end reaches neither play.
+  clock.advance(4s);
+  EXPECT_EQ(busy->state(), MZRAnimationStateIdle);
+  EXPECT_EQ(recorder->log, std::vector<std::string>{"player complete"});
 }
 
 TEST_F(AnimationFrameTest, PlayerStopStopsEveryGroup) {
