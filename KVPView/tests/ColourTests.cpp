@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "KVPView/Category/ColorAdditionals.h"
@@ -16,6 +18,23 @@ struct HexCase {
   std::string text;
   double red, green, blue, alpha;  // in 255ths
 };
+
+// Without these the case is printed, and the tests named, by its raw bytes, heap address and unset padding
+// included, so the names changed from one listing to the next.
+void PrintTo(const HexCase& c, std::ostream* os) {
+  *os << '"' << c.text << '"';
+}
+
+// Names from the position and the letters and digits of the text.
+std::string hexCaseName(const ::testing::TestParamInfo<HexCase>& info) {
+  std::string name = "Case" + std::to_string(info.index) + "_";
+  for (char c : info.param.text) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name.push_back(c);
+    }
+  }
+  return name;
+}
 
 class ColourHexTable : public ::testing::TestWithParam<HexCase> {};
 
@@ -54,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         HexCase{"1G8040", 1, 0x80, 0x40, 255},
         HexCase{"ZZZ", 0, 0, 0, 255},
         // Leading white space inside a piece is skipped.
-        HexCase{" F8040", 0x0F, 0x80, 0x40, 255}));
+        HexCase{" F8040", 0x0F, 0x80, 0x40, 255}),
+    hexCaseName);
 
 class ColourInvalidLengths : public ::testing::TestWithParam<std::string> {};
 
