@@ -10,6 +10,7 @@
 
 #include "KVPView/Tabbar/MZRTabbar.h"
 #include "pal/foundation/Exception.h"
+#include "pal/ui/GraphicsContext.h"
 #include "pal/ui/Window.h"
 
 namespace {
@@ -452,6 +453,62 @@ TEST_F(TabBarMouseTest, TabsDrawTheirBackgroundAndTheBarItsLayerColour) {
   EXPECT_EQ(pixel(75, 15), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
   EXPECT_EQ(pixel(225, 15), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
   EXPECT_EQ(pixel(150, 60)[3], 0);  // above the bar
+}
+
+// A tab view class that draws its selected state in green and counts its content updates.
+class StateDrawingTab : public MZRTabbarItemView {
+ public:
+  void updateContents(MZRTabbarItem* item) override {
+    MZRTabbarItemView::updateContents(item);
+    updates.push_back(item ? item->title() : "nil");
+  }
+  void drawRect(Rect dirtyRect) override {
+    MZRTabbarItemView::drawRect(dirtyRect);
+    if (isSelected()) {
+      auto* context = pal::GraphicsContext::current();
+      context->setFillColor(pal::Color::greenColor());
+      context->fillRect({0, 0, bounds().width(), 4});
+    }
+  }
+  std::vector<std::string> updates;
+};
+
+TEST_F(TabBarMouseTest, ItemViewClassesDrawTheStatesAndTheBaseDrawsTheTitle) {
+  std::vector<std::shared_ptr<StateDrawingTab>> made;
+  auto custom = MZRTabbarItem::make("");
+  custom->setViewClass([&made] {
+    made.push_back(std::make_shared<StateDrawingTab>());
+    return made.back();
+  });
+  pal::TextAttributes attributes;
+  attributes.font = pal::Font::systemFont(14);
+  auto titled = MZRTabbarItem::make("WWW", attributes);
+  bar->setTabbarItems({custom, titled});
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(bar->tabbarItemViewAtIndex(0), made[0]);
+  EXPECT_EQ(made[0]->updates, (std::vector<std::string>{""}));
+
+  click(75);
+  window->display();
+  const Ref<pal::Image> image = window->backingImage();
+  // Tab views are not flipped (only the bar is): the stripe is along the tab's bottom edge.
+  const auto pixel = [&](int x, int y) { return image->pixelAt(x, image->height() - 1 - y); };
+  EXPECT_EQ(pixel(75, 2), (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
+  EXPECT_EQ(pixel(75, 10)[3], 0);
+  EXPECT_EQ(pixel(225, 2)[3], 0);  // the other tab is not selected
+
+  // The title is centred in its tab: ink near the middle, none at the tab's edges.
+  int inkInMiddle = 0;
+  for (int x = 200; x < 250; ++x) {
+    for (int y = 5; y < 25; ++y) {
+      inkInMiddle += pixel(x, y)[3] > 128 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(inkInMiddle, 20);
+  for (int y = 0; y < 30; ++y) {
+    EXPECT_EQ(pixel(152, y)[3], 0);
+    EXPECT_EQ(pixel(297, y)[3], 0);
+  }
 }
 
 }  // namespace
