@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -160,6 +161,12 @@ struct SignalCase {
   const char* error;
   const char* frame;  // a test function that must be among the crashed thread's frames
 };
+
+// Printed by name: the raw bytes gtest would print hold function addresses, which differ from run to run,
+// and the CTest names are made from the printout.
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class VynSigHandlerCrashTest : public testing::TestWithParam<SignalCase> {};
 
