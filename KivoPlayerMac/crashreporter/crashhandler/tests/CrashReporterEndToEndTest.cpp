@@ -17,7 +17,8 @@
 #include "KivoPlayerMac/crashreporter/crashhandler/persist/VynFilePersistHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/tests/TransportTestService.h"
 
-extern "C" __attribute__((noinline)) void vynReporterTestNullWrite() {
+// A real null write: the undefined-behaviour checker would stop the child before the signal does.
+extern "C" __attribute__((noinline, no_sanitize("undefined"))) void vynReporterTestNullWrite() {
   volatile int* nowhere = nullptr;
   *nowhere = 1;
 }
