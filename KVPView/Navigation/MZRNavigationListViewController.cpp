@@ -44,6 +44,21 @@ pal::Ref<pal::View> makeCascadeItemView() {
 
 }  // namespace
 
+// A prepared cell belongs to its item and shows that item as its object value: the two hold each other.
+// The page that paired them lets go of the pairing when it goes away, so neither outlives the other.
+MZRNavigationListViewController::~MZRNavigationListViewController() {
+  for (const auto& item : listItems_) {
+    const auto& cell = item ? item->itemView() : nullptr;
+    if (cell && cell->objectValue() == item) {
+      cell->setObjectValue(nullptr);
+    }
+    if (auto* listCell = dynamic_cast<MZRNavigationListItemView*>(cell.get());
+        listCell && listCell->item() == item) {
+      listCell->setItem(nullptr);
+    }
+  }
+}
+
 MZRNavigationListViewController::MZRNavigationListViewController(
     std::vector<pal::Ref<MZRNavigationListItem>> listItems)
     : listItems_(std::move(listItems)) {}

@@ -25,6 +25,7 @@ class MZRNavigationListViewController : public pal::ViewController,
   static constexpr const char* kPushAction = "clickPushButton:";
 
   explicit MZRNavigationListViewController(std::vector<pal::Ref<MZRNavigationListItem>> listItems = {});
+  ~MZRNavigationListViewController() override;
 
   // The page's layout: a scroll view holding a one-column table whose data source and delegate this
   // controller is, with cell makers for the two identifiers above.
