@@ -84,12 +84,14 @@ struct CrashUploadFixture : ::testing::Test {
     VynCrashModuleLink::setShared(nullptr);
   }
 
-  pal::Ref<VynExpObj> storeRecord(const std::string& hash, std::optional<std::string> version) {
+  pal::Ref<VynExpObj> storeRecord(const std::string& hash,
+                                  std::optional<std::string> version,
+                                  std::int64_t time = 1'700'000'000'000) {
     auto record = VynExpObj::make();
     record->setHash(hash);
     record->setExpUid("UID-" + hash);
-    record->setTime(1'700'000'000'000);
-    record->setCashTime(1'700'000'000'000);
+    record->setTime(time);
+    record->setCashTime(time);
     record->setCrashType(std::string("100"));
     std::map<std::string, std::string> values;
     if (version) {
@@ -230,11 +232,12 @@ struct StrategyCase {
 TEST_F(CrashUploadFixture, AStrategyInTheAnswerGoesToTheCrashModuleWhateverTheResult) {
   const StrategyCase cases[] = {{"accepted", 0, 0}, {"refused", 1, 1}};
   std::size_t posted = 0;
+  std::int64_t time = 1'700'000'000'000;
   for (const StrategyCase& c : cases) {
     SCOPED_TRACE(c.name);
     link->processed.clear();
     store->deleteAllCrashes();
-    storeRecord("A", "3.1.0");
+    storeRecord(c.name, "3.1.0", time += 60'000);
     // A command-510 body: enable NO (tag 0), user-info enable YES, query enable NO.
     answerAlways(c.result, VynLocalStrategy::kCommand, crashtest::hexBytes("00 00 10 01 2C"));
     ASSERT_TRUE(uploads->doUpload());

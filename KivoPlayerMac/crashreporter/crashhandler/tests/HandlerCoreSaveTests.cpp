@@ -16,6 +16,7 @@
 #include "KivoPlayerMac/crashreporter/crashhandler/persist/VynCrashHandler.h"
 #include "pal/dispatch/ManualClock.h"
 #include "pal/dispatch/RunLoop.h"
+#include "pal/foundation/PropertyList.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -111,11 +112,19 @@ struct HandlerCoreFixture : ::testing::Test {
     gCallback = CallbackLog{};
   }
 
-  // The key-value store as a later launch reads it.
+  // The key-value store's file as a later launch reads it (read directly: a second model over the folder
+  // would write its own snapshot back).
   pal::Value persistedKey(const std::string& key) {
-    return VynModelBase::create(dir.path() / "model")->getKey(key);
+    const auto file = pal::PropertyList::readFile(dir.path() / "model" / VynModelBase::kStoreFileName);
+    const pal::Dictionary* values = file ? file->asDictionary() : nullptr;
+    if (values == nullptr) {
+      return pal::Value();
+    }
+    const auto found = values->find(key);
+    return found == values->end() ? pal::Value() : found->second;
   }
   std::vector<pal::Ref<VynExpObj>> storedRecords() {
+    store->waitForPendingWrites();  // the index is written in the background
     auto reopened = VynFilePersistHandler::create(dir.path() / "store");
     reopened->loadAllDatas();
     return reopened->getAllCrashed(100);
