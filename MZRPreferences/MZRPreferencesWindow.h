@@ -1,0 +1,38 @@
+#pragma once
+// MZRPreferencesWindow: the preferences window. It adds to the headless pal::Window a place on the screen
+// (frame origin, y up) and the frame calls the window controller sizes it with: the frame that fits a content
+// rectangle, and setting the whole frame with or without animation. Main thread only.
+
+#include "pal/ui/Window.h"
+
+class MZRPreferencesWindow : public pal::Window {
+ public:
+  static pal::Ref<MZRPreferencesWindow> make(pal::Size contentSize, unsigned styleMask);
+  MZRPreferencesWindow(PrivateTag tag, pal::Size contentSize) : pal::Window(tag, contentSize, 1) {}
+
+  const std::string& title() const { return title_; }
+  void setTitle(std::string title) { title_ = std::move(title); }
+
+  // The frame in screen coordinates: the origin set last, the size of title bar, toolbar and content.
+  pal::Rect screenFrame() const;
+  // The frame whose content area (below title bar and visible toolbar) is the rectangle.
+  pal::Rect frameRectForContentRect(pal::Rect contentRect) const;
+  // Moves and resizes the window. A headless window takes the final frame at once; whether the change was
+  // asked to animate is kept for the host (and tests).
+  void setFrame(pal::Rect frame, bool display, bool animate);
+  bool lastFrameChangeAnimated() const { return lastAnimated_; }
+
+  // On screen: false until ordered front (and again after a close).
+  bool isOnScreen() const { return onScreen_ && isVisible(); }
+  void orderFront() { onScreen_ = true; }
+
+  std::string className() const override { return "MZRPreferencesWindow"; }
+
+ private:
+  double decorationHeight() const;
+
+  std::string title_;
+  pal::Point origin_;
+  bool lastAnimated_{false};
+  bool onScreen_{false};
+};
