@@ -5,6 +5,7 @@
 pal::Ref<MZRPreferencesWindow> MZRPreferencesWindow::make(pal::Size contentSize, unsigned styleMask) {
   auto window = std::make_shared<MZRPreferencesWindow>(PrivateTag{}, contentSize);
   window->setStyleMask(styleMask);
+  window->setContentView(std::make_shared<pal::View>(pal::Rect(pal::Point{}, contentSize)));
   return window;
 }
 
