@@ -281,7 +281,14 @@ const char* VynSigHandler::codeName(int signal, int code, char* buffer16) {
 
 bool VynSigHandler::initAltStack() {
   if (gAltStackRegistered) {
-    return false;
+    // The process's stack stays registered for good on the thread that installed first, so installing
+    // again after an uninstall finds it there; another installing thread gets a stack of its own.
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == gAltStack &&
+        !(current.ss_flags & SS_DISABLE)) {
+      return true;
+    }
+    return initAltStackForCurrentThread();
   }
   stack_t stack{};
   stack.ss_sp = gAltStack;

@@ -252,6 +252,15 @@ TEST(VynSigHandlerTest, InstallOnceCheckAndRearmAfterAnotherComponentReplacedThe
     struct sigaction now {};
     sigaction(SIGSEGV, nullptr, &now);
     CHILD_CHECK(now.sa_handler == SIG_DFL);
+    // Installing again after an uninstall works, on this thread and on another one.
+    CHILD_CHECK(handler.install());
+    CHILD_CHECK(handler.checkHandler());
+    CHILD_CHECK(handler.uninstall());
+    bool installedElsewhere = false;
+    std::thread([&] { installedElsewhere = handler.install(); }).join();
+    CHILD_CHECK(installedElsewhere);
+    CHILD_CHECK(handler.checkHandler());
+    CHILD_CHECK(handler.uninstall());
     handler.enableHandler(false);
     CHILD_CHECK(!handler.install());
   });
