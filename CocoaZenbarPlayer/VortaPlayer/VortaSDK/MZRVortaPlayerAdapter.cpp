@@ -838,6 +838,16 @@ MZC::ComPtr<Service> MZRVortaPlayerAdapter::service(const MZC::GUID& iid, HRESUL
   return found;
 }
 
+MZC::ComPtr<MZPlayer::IPlayerSettings> MZRVortaPlayerAdapter::playerSettingsLoggingFailure() const {
+  HRESULT result = 0;
+  auto settings = service<MZPlayer::IPlayerSettings>(MZPlayer::IID_IPlayerSettings, &result);
+  if (!settings) {
+    ZNP_LOG(ZNPLogLevelError,
+            format("VotraPlayer GetService Of PlayerSetting Failed. <qr:%d, pSetting:%p>", result, nullptr));
+  }
+  return settings;
+}
+
 // ---- Rate, resize mode, skipping ----
 
 void MZRVortaPlayerAdapter::setRate(float rate) {
@@ -853,11 +863,8 @@ void MZRVortaPlayerAdapter::setRate(float rate) {
   if (truncatedInt32(static_cast<double>(old) * 1000.0) == thousandths) {
     return;
   }
-  HRESULT result = 0;
-  auto settings = service<MZPlayer::IPlayerSettings>(MZPlayer::IID_IPlayerSettings, &result);
+  auto settings = playerSettingsLoggingFailure();
   if (!settings) {
-    ZNP_LOG(ZNPLogLevelError,
-            format("VotraPlayer GetService Of PlayerSetting Failed. <qr:%d, pSetting:%p>", result, nullptr));
     return;
   }
   ZNP_LOG(ZNPLogLevelInfo, format("%s SetSpeedRate = %.2f", logName().c_str(), static_cast<double>(rate)));
@@ -872,11 +879,8 @@ void MZRVortaPlayerAdapter::setVideoGravity(std::int64_t gravity) {
   if (!vortaPlayer_) {
     return;
   }
-  HRESULT result = 0;
-  auto settings = service<MZPlayer::IPlayerSettings>(MZPlayer::IID_IPlayerSettings, &result);
+  auto settings = playerSettingsLoggingFailure();
   if (!settings) {
-    ZNP_LOG(ZNPLogLevelError,
-            format("VotraPlayer GetService Of PlayerSetting Failed. <qr:%d, pSetting:%p>", result, nullptr));
     return;
   }
   ZNP_LOG(ZNPLogLevelInfo,
@@ -890,11 +894,8 @@ std::int64_t MZRVortaPlayerAdapter::videoGravity() const {
   if (!vortaPlayer_) {
     return 0;
   }
-  HRESULT result = 0;
-  auto settings = service<MZPlayer::IPlayerSettings>(MZPlayer::IID_IPlayerSettings, &result);
+  auto settings = playerSettingsLoggingFailure();
   if (!settings) {
-    ZNP_LOG(ZNPLogLevelError,
-            format("VotraPlayer GetService Of PlayerSetting Failed. <qr:%d, pSetting:%p>", result, nullptr));
     return 0;
   }
   const std::int32_t mode = settings->GetVideoResizeMode();
@@ -906,11 +907,8 @@ void MZRVortaPlayerAdapter::setTruncatingHeaderAndTailer(bool truncating) {
   if (!vortaPlayer_) {
     return;
   }
-  HRESULT result = 0;
-  auto settings = service<MZPlayer::IPlayerSettings>(MZPlayer::IID_IPlayerSettings, &result);
+  auto settings = playerSettingsLoggingFailure();
   if (!settings) {
-    ZNP_LOG(ZNPLogLevelError,
-            format("VotraPlayer GetService Of PlayerSetting Failed. <qr:%d, pSetting:%p>", result, nullptr));
     return;
   }
   ZNP_LOG(ZNPLogLevelInfo, format("%s SetSkipType = %d", logName().c_str(), truncating ? 1 : 0));

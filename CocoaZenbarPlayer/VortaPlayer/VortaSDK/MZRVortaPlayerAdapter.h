@@ -209,6 +209,8 @@ class MZRVortaPlayerAdapter : public pal::Object {
 
   template <class Service>
   MZC::ComPtr<Service> service(const MZC::GUID& iid, MZC::HRESULT* result = nullptr) const;
+  // The settings service, or none after logging why it could not be had.
+  MZC::ComPtr<MZPlayer::IPlayerSettings> playerSettingsLoggingFailure() const;
   void registerSubtitleHandler();
   void handleStatusChanged(MZPlayer::ICoreEvent* event);
   void handleComplete();
