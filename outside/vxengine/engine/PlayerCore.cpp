@@ -221,16 +221,26 @@ void PlayerCore::emitError(std::int32_t module, std::int32_t major, std::int32_t
   emit(event, false);
 }
 
-std::int64_t PlayerCore::positionMs() {
+std::optional<std::int64_t> PlayerCore::positionMs() {
   double seconds = 0;
   if (mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &seconds) < 0)
-    return 0;
-  return static_cast<std::int64_t>(std::llround(seconds * 1000));
+    return std::nullopt;
+  std::int64_t ms = std::max<std::int64_t>(std::llround(seconds * 1000), 0);
+  // The last audio block can end a little after the container's duration; a host's time never passes
+  // the end it was told.
+  if (durationMs_ > 0)
+    ms = std::min(ms, durationMs_.load());
+  return ms;
 }
 
 void PlayerCore::emitProgress() {
+  // Between the end of the data and the end-of-file event libmpv has no position; the end itself is
+  // announced by endOfMedia, so a missing position is skipped rather than reported as 0.
+  const auto position = positionMs();
+  if (!position)
+    return;
   auto event = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(VORTA_PLAYER_EVENT_Progress));
-  event->setValue(ProgressValue{positionMs()});
+  event->setValue(ProgressValue{*position});
   emit(event, false);
 }
 

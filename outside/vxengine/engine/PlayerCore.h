@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <thread>
@@ -84,7 +85,7 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   void runOpen(const std::string& url);
   void runCapture(std::uint64_t id, int width, int height);
   void endOfMedia();
-  std::int64_t positionMs();
+  std::optional<std::int64_t> positionMs();  // nothing while libmpv has no position
 
   // Lifetime: alive_ is written under the exclusive lock; API calls hold the shared lock while they use
   // mpv_.

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include "outside/vxengine/tests/EngineTestSupport.h"
 
@@ -51,11 +53,17 @@ TEST_F(PlayerPlaybackTest, TimeEventsAdvanceAtASteadyRateAndTheMediaCompletes) {
   ASSERT_TRUE(events.waitForEvent(VORTA_PLAYER_EVENT_Complete));
   ASSERT_TRUE(events.waitForStatus(VORTA_PLAYER_STATUS_STOPPED));
   const auto times = positions(events.events());
+  std::string seen;
+  for (auto t : times)
+    seen += std::to_string(t) + " ";
+  SCOPED_TRACE("positions: " + seen);
   // 2 s at one event per 250 ms, plus the events at prepared and at the end: not one per frame (50).
   EXPECT_GE(times.size(), 5u);
   EXPECT_LE(times.size(), 20u);
+  // Never back, never past the end, and the last one is the end.
   EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
   EXPECT_NEAR(times.back(), 2000, 100);
+  EXPECT_EQ(times.back(), *std::max_element(times.begin(), times.end()));
   // Completion comes after the last time event, and the stopped status after completion.
   const auto all = events.events();
   auto complete =
