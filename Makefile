@@ -32,7 +32,11 @@ test-tsan: deps
 	@cmake --build build-tsan -j $(JOBS)
 	@# Tests labelled engine run libmpv and FFmpeg, whose own threads the sanitizer cannot see into; the
 	@# player core's threading is covered under the sanitizer with the scripted engine instead.
-	@cd build-tsan && ctest -j $(JOBS) $(CTEST_FLAGS) -LE "gui|engine"
+	@# tests/support/tsan.supp names fontconfig and glib (uninstrumented threads that Pango starts) and the
+	@# crash handler's deliberate second stage in the signal context. The crash tests end their children with
+	@# the default action of SIGSEGV, SIGBUS and SIGFPE, which the sanitizer must not take over.
+	@cd build-tsan && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/tsan.supp:handle_segv=0:handle_sigbus=0:handle_sigfpe=0 \
+		ctest -j $(JOBS) $(CTEST_FLAGS) -LE "gui|engine"
 
 bench: deps
 	@cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DPLAYER_BENCH=ON >/dev/null

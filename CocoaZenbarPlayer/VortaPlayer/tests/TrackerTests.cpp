@@ -25,6 +25,14 @@ class CountingDelegate : public pal::Object, public ZNPPlayerFileSystemTrackerDe
     std::unique_lock lock(mutex);
     return changed.wait_for(lock, std::chrono::seconds(30), [&] { return changes >= count; });
   }
+  int changeCount() {
+    std::lock_guard lock(mutex);
+    return changes;
+  }
+  bool allOnTrackerQueue() {
+    std::lock_guard lock(mutex);
+    return onTrackerQueue;
+  }
   std::mutex mutex;
   std::condition_variable changed;
   int changes = 0;
@@ -54,10 +62,10 @@ TEST(Tracker, ReportsWritesAndDeletionOnItsQueue) {
   EXPECT_THROW(tracker->track(), pal::InternalInconsistencyException);
   { std::ofstream(path, std::ios::app) << "more"; }
   ASSERT_TRUE(delegate->waitFor(1));
-  const int afterWrite = delegate->changes;
+  const int afterWrite = delegate->changeCount();
   std::filesystem::remove(path);
   ASSERT_TRUE(delegate->waitFor(afterWrite + 1));
-  EXPECT_TRUE(delegate->onTrackerQueue);
+  EXPECT_TRUE(delegate->allOnTrackerQueue());
 }
 
 TEST(Tracker, RefusesNonFileURLsAndIgnoresMissingFiles) {

@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <stdexcept>
@@ -56,7 +58,10 @@ __attribute__((noinline)) void vynCrashTestBus() {
 }
 // An exception that leaves a thread's function is uncaught: nothing above it can catch it.
 __attribute__((noinline)) void vynCrashTestThrowOnThread() {
-  std::thread([] { vynCrashTestOuter(vynCrashTestThrow); }).join();
+  std::thread([] {
+    pthread_setname_np(pthread_self(), "thrower");
+    vynCrashTestOuter(vynCrashTestThrow);
+  }).join();
 }
 __attribute__((noinline)) void vynCrashTestOuter(void (*crash)()) {
   crash();
@@ -226,7 +231,16 @@ TEST(VynSigHandlerExceptionTest, UncaughtExceptionIsTypedWithTheAbortAndShowsWhe
   ASSERT_NE(backtrace, std::string::npos) << log;
   std::string thrown = log.substr(backtrace, log.find("\n\n", backtrace) - backtrace);
   EXPECT_TRUE(contains(thrown, "vynCrashTestThrow")) << log;
-  EXPECT_TRUE(contains(log, "Crashed Thread: 1\n\n")) << "the thread that threw, the second of the process";
+  // The crashed thread is the one that threw, not the main thread (a sanitizer may add threads of its own,
+  // so the index is read back rather than assumed).
+  const std::string crashedLine = "Crashed Thread: ";
+  auto at = log.find(crashedLine);
+  ASSERT_NE(at, std::string::npos) << log;
+  const int index = std::atoi(log.c_str() + at + crashedLine.size());
+  EXPECT_GE(index, 1) << log;
+  const std::string block = "Thread " + std::to_string(index) + " Name: thrower\nThread " +
+                            std::to_string(index) + " Crashed: \n";
+  EXPECT_TRUE(contains(log, block)) << log;
   EXPECT_EQ(result.marker, "previous handler ran for signal 06\n");
   EXPECT_TRUE(contains(result.record, "error=boom at the bottom\n")) << result.record;
   EXPECT_TRUE(contains(result.record, "stack=\n")) << result.record;
