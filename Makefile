@@ -24,7 +24,10 @@ test-asan: deps
 	@cmake --build build-asan -j $(JOBS)
 	@# libmpv and fontconfig keep process-lifetime allocations that they never free: tests/support/lsan.supp
 	@# names those libraries only.
+	@# The crash tests end their children with the default action of SIGSEGV, SIGBUS and SIGFPE, which the
+	@# sanitizer must not take over (a fault elsewhere still fails its test by the signal).
 	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
+		ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0 \
 		ctest -j $(JOBS) $(CTEST_FLAGS) -LE gui
 
 test-tsan: deps
