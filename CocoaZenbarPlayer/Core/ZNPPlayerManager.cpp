@@ -353,39 +353,35 @@ void ZNPPlayerManager::notify(const char* name, const pal::Ref<ZNPPlayerItem>& i
   pal::NotificationCenter::defaultCenter().post(name, shared_from_this(), std::move(userInfo));
 }
 
-void ZNPPlayerManager::willLoadDelegate(const pal::Ref<ZNPPlayerItem>& item) {
+// Tells the delegate first, then posts the matching notification with the entry.
+void ZNPPlayerManager::tellDelegate(ItemCallback callback,
+                                    const char* notification,
+                                    const pal::Ref<ZNPPlayerItem>& item) {
   if (auto d = delegate()) {
-    d->willLoad(*this, item);
+    ((*d).*callback)(*this, item);
   }
-  notify(ZNPPlayerManagerWillLoadNotification, item);
+  notify(notification, item);
+}
+
+void ZNPPlayerManager::willLoadDelegate(const pal::Ref<ZNPPlayerItem>& item) {
+  tellDelegate(&ZNPPlayerManagerDelegate::willLoad, ZNPPlayerManagerWillLoadNotification, item);
 }
 
 void ZNPPlayerManager::didLoadDelegate(const pal::Ref<ZNPPlayerItem>& item) {
-  if (auto d = delegate()) {
-    d->didLoad(*this, item);
-  }
-  notify(ZNPPlayerManagerDidLoadNotification, item);
+  tellDelegate(&ZNPPlayerManagerDelegate::didLoad, ZNPPlayerManagerDidLoadNotification, item);
 }
 
 void ZNPPlayerManager::willPlayDelegate(const pal::Ref<ZNPPlayerItem>& item) {
-  if (auto d = delegate()) {
-    d->willPlay(*this, item);
-  }
-  notify(ZNPPlayerManagerWillPlayNotification, item);
+  tellDelegate(&ZNPPlayerManagerDelegate::willPlay, ZNPPlayerManagerWillPlayNotification, item);
 }
 
 void ZNPPlayerManager::didPlayDelegate(const pal::Ref<ZNPPlayerItem>& item) {
-  if (auto d = delegate()) {
-    d->didPlay(*this, item);
-  }
-  notify(ZNPPlayerManagerDidPlayNotification, item);
+  tellDelegate(&ZNPPlayerManagerDelegate::didPlay, ZNPPlayerManagerDidPlayNotification, item);
 }
 
 void ZNPPlayerManager::didFinishPlayingDelegate(const pal::Ref<ZNPPlayerItem>& item) {
-  if (auto d = delegate()) {
-    d->didFinishPlaying(*this, item);
-  }
-  notify(ZNPPlayerManagerDidFinishPlayingNotification, item);
+  tellDelegate(&ZNPPlayerManagerDelegate::didFinishPlaying, ZNPPlayerManagerDidFinishPlayingNotification,
+               item);
 }
 
 void ZNPPlayerManager::didFinishPlayingList() {

@@ -116,6 +116,8 @@ class ZNPPlayerManager : public pal::Object, public ZNPPlayerMonitor, public ZNP
  private:
   void loadNextPlayerItem(const pal::Ref<ZNPPlayerItem>& item);
   void notify(const char* name, const pal::Ref<ZNPPlayerItem>& item);
+  using ItemCallback = void (ZNPPlayerManagerDelegate::*)(ZNPPlayerManager&, const pal::Ref<ZNPPlayerItem>&);
+  void tellDelegate(ItemCallback callback, const char* notification, const pal::Ref<ZNPPlayerItem>& item);
   void willLoadDelegate(const pal::Ref<ZNPPlayerItem>& item);
   void didLoadDelegate(const pal::Ref<ZNPPlayerItem>& item);
   void willPlayDelegate(const pal::Ref<ZNPPlayerItem>& item);
