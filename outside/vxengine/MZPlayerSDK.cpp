@@ -25,6 +25,11 @@ MZC::HRESULT MZPlayer_InitializeSDK(const char32_t* appGuid,
   return MZC::MZ_OK;
 }
 
+std::uint32_t MZPlayer_GetVersion() {
+  constexpr std::uint32_t kMajor = 1, kMinor = 0, kPatch = 0;
+  return kMajor << 16 | kMinor << 8 | kPatch;
+}
+
 MZPlayer::IGlobalService* MZPlayer_GetGlobalService() {
   return gStarted.load() ? &vxengine::GlobalService::shared() : nullptr;
 }

@@ -14,6 +14,9 @@ MZC::HRESULT MZPlayer_InitializeSDK(const char32_t* appGuid,
 // The global service, or null before MZPlayer_InitializeSDK succeeded. Not reference counted.
 MZPlayer::IGlobalService* MZPlayer_GetGlobalService();
 
+// The engine library's own version, packed as major << 16 | minor << 8 | patch.
+std::uint32_t MZPlayer_GetVersion();
+
 namespace MZPlayer {
 
 // "VORTA_PLAYER_EVENT_<word>" for a known id, "VORTA_PLAYER_EVENT_Unknown" for any other.
