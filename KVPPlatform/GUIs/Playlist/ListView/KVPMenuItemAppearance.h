@@ -1,0 +1,19 @@
+#pragma once
+// What the playlist's context menu sets on its items beyond the plain menu model: whether an item is
+// hidden and the item's image. The values are attached to the item, so a host that shows the menu reads
+// them here.
+
+#include "pal/ui/Image.h"
+#include "pal/ui/MenuItem.h"
+
+namespace KVPMenuItemAppearance {
+
+// Off when never set.
+void setHidden(const pal::Ref<pal::MenuItem>& item, bool hidden);
+bool isHidden(const pal::MenuItem& item);
+
+// Null removes the image.
+void setImage(const pal::Ref<pal::MenuItem>& item, const pal::Ref<pal::Image>& image);
+pal::Ref<pal::Image> image(const pal::MenuItem& item);
+
+}  // namespace KVPMenuItemAppearance
