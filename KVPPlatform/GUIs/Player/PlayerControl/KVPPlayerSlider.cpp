@@ -1,0 +1,32 @@
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerSlider.h"
+
+KVPPlayerSlider::KVPPlayerSlider(pal::Rect frame)
+    : MZRGradientSlider(frame, std::make_shared<KVPPlayerSliderCell>()) {}
+
+KVPPlayerSlider::CurrentEvent::CurrentEvent(KVPPlayerSlider& slider, const pal::Event& event)
+    : slider_(slider), previous_(slider.currentEventType_) {
+  slider_.currentEventType_ = event.type();
+}
+
+KVPPlayerSlider::CurrentEvent::~CurrentEvent() {
+  slider_.currentEventType_ = previous_;
+}
+
+void KVPPlayerSlider::mouseDown(const pal::Event& event) {
+  // The action may drop the last outside reference to the slider.
+  const auto self = sharedFrom<KVPPlayerSlider>();
+  CurrentEvent current(*this, event);
+  MZRGradientSlider::mouseDown(event);
+}
+
+void KVPPlayerSlider::mouseDragged(const pal::Event& event) {
+  const auto self = sharedFrom<KVPPlayerSlider>();
+  CurrentEvent current(*this, event);
+  MZRGradientSlider::mouseDragged(event);
+}
+
+void KVPPlayerSlider::mouseUp(const pal::Event& event) {
+  const auto self = sharedFrom<KVPPlayerSlider>();
+  CurrentEvent current(*this, event);
+  sendAction();
+}
