@@ -1,0 +1,81 @@
+#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+std::mutex gScreenMutex;
+pal::Rect gMainScreenVisibleFrame{0, 0, 1920, 1055};
+
+}  // namespace
+
+pal::Ref<KVPScreenWindow> KVPScreenWindow::make(pal::Size contentSize) {
+  auto window = std::make_shared<KVPScreenWindow>(PrivateTag{}, contentSize);
+  window->setContentView(std::make_shared<pal::View>(pal::Rect(pal::Point{}, contentSize)));
+  return window;
+}
+
+pal::Rect KVPScreenWindow::mainScreenVisibleFrame() {
+  std::lock_guard lock(gScreenMutex);
+  return gMainScreenVisibleFrame;
+}
+
+void KVPScreenWindow::setMainScreenVisibleFrame(pal::Rect frame) {
+  std::lock_guard lock(gScreenMutex);
+  gMainScreenVisibleFrame = frame;
+}
+
+void KVPScreenWindow::setStandardButtonsHidden(bool zoomHidden, bool miniaturizeHidden) {
+  zoomButtonHidden_ = zoomHidden;
+  miniaturizeButtonHidden_ = miniaturizeHidden;
+}
+
+pal::Rect KVPScreenWindow::screenFrame() const {
+  return pal::Rect(origin_, frame().size);
+}
+
+void KVPScreenWindow::setFrame(pal::Rect frame, bool display, bool animate) {
+  double decoration = decorationHeight();
+  origin_ = frame.origin;
+  setContentSize(pal::Size{std::max(0.0, frame.size.width), std::max(0.0, frame.size.height - decoration)});
+  lastAnimated_ = animate;
+  if (display) {
+    this->display();
+  }
+}
+
+void KVPScreenWindow::center() {
+  pal::Rect screen = mainScreenVisibleFrame();
+  pal::Size size = frame().size;
+  origin_ = pal::Point{screen.minX() + (screen.width() - size.width) * 0.5,
+                       screen.minY() + (screen.height() - size.height) * 0.5};
+}
+
+void KVPScreenWindow::makeKeyAndOrderFront() {
+  deminiaturize();
+  orderedIn_ = true;
+  makeKeyWindow();
+}
+
+bool KVPScreenWindow::performAction(std::string_view action, pal::Control& sender) {
+  if (action == "performClose:") {
+    close();
+    return true;
+  }
+  return pal::Window::performAction(action, sender);
+}
+
+void KVPScreenWindow::showCenteredOverWindow(const KVPScreenWindow* reference) {
+  if (!isOnScreen()) {
+    if (reference && reference->isOnScreen()) {
+      pal::Rect over = reference->screenFrame();
+      pal::Size size = frame().size;
+      origin_ = pal::Point{over.minX() + (over.width() - size.width) * 0.5,
+                           over.minY() + (over.height() - size.height) * 0.5};
+    } else {
+      center();
+    }
+  }
+  makeKeyAndOrderFront();
+}
