@@ -1,0 +1,93 @@
+#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
+
+#include <mutex>
+#include <utility>
+
+#include "pal/dispatch/NoDestructor.h"
+#include "pal/runtime/AssociatedObjects.h"
+
+namespace KVPMenuAdditions {
+namespace {
+
+constexpr char kViewKey[] = "KVPMenuAdditions.view";
+constexpr char kEnclosingItemKey[] = "KVPMenuAdditions.enclosingMenuItem";
+constexpr char kAlternateKey[] = "KVPMenuAdditions.alternate";
+constexpr char kDelegateKey[] = "KVPMenuAdditions.delegate";
+
+using pal::runtime::AssociationPolicy;
+
+std::mutex& handlerMutex() {
+  static pal::NoDestructor<std::mutex> mutex;
+  return mutex.get();
+}
+
+CancelTrackingHandler& cancelTrackingHandler() {
+  static pal::NoDestructor<CancelTrackingHandler> handler;
+  return handler.get();
+}
+
+}  // namespace
+
+void setView(const pal::Ref<pal::MenuItem>& item, const pal::Ref<pal::View>& view) {
+  if (!item) {
+    return;
+  }
+  if (auto previous = KVPMenuAdditions::view(*item); previous && previous != view) {
+    pal::runtime::setAssociatedObject(*previous, kEnclosingItemKey, pal::Value());
+  }
+  pal::runtime::setAssociatedObject(*item, kViewKey, pal::Value(view), AssociationPolicy::Retain);
+  if (view) {
+    pal::runtime::setAssociatedObject(*view, kEnclosingItemKey, pal::Value(item), AssociationPolicy::Assign);
+  }
+}
+
+pal::Ref<pal::View> view(const pal::MenuItem& item) {
+  return pal::runtime::associatedObjectAs<pal::View>(item, kViewKey);
+}
+
+pal::Ref<pal::MenuItem> enclosingMenuItem(const pal::View& view) {
+  for (const pal::View* v = &view; v; v = v->superview()) {
+    if (auto item = pal::runtime::associatedObjectAs<pal::MenuItem>(*v, kEnclosingItemKey)) {
+      return item;
+    }
+  }
+  return nullptr;
+}
+
+void setAlternate(const pal::Ref<pal::MenuItem>& item, bool alternate) {
+  if (item) {
+    pal::runtime::setAssociatedObject(*item, kAlternateKey, pal::Value(alternate));
+  }
+}
+
+bool isAlternate(const pal::MenuItem& item) {
+  return pal::runtime::associatedObject(item, kAlternateKey).boolValue();
+}
+
+void setDelegate(const pal::Ref<pal::Menu>& menu, const pal::Ref<pal::Object>& delegate) {
+  if (menu) {
+    pal::runtime::setAssociatedObject(*menu, kDelegateKey, pal::Value(delegate), AssociationPolicy::Assign);
+  }
+}
+
+pal::Ref<KVPMenuDelegate> delegate(const pal::Menu& menu) {
+  return pal::runtime::associatedObjectAs<KVPMenuDelegate>(menu, kDelegateKey);
+}
+
+void setCancelTrackingHandler(CancelTrackingHandler handler) {
+  std::lock_guard lock(handlerMutex());
+  cancelTrackingHandler() = std::move(handler);
+}
+
+void cancelTracking(pal::Menu& menu) {
+  CancelTrackingHandler handler;
+  {
+    std::lock_guard lock(handlerMutex());
+    handler = cancelTrackingHandler();
+  }
+  if (handler) {
+    handler(menu);
+  }
+}
+
+}  // namespace KVPMenuAdditions
