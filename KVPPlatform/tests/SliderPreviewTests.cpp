@@ -182,6 +182,13 @@ TEST_F(SliderPreviewTest, WithoutItsContextNothingShows) {
   EXPECT_EQ(container().superview(), nullptr);
 }
 
+TEST_F(SliderPreviewTest, AMissingSliderShowsNothing) {
+  controller->showPreviewAtPlaytimer(1000, nullptr, nullptr);
+  controller->showPlayTimeAtPlaytimer(1000, nullptr);
+  EXPECT_FALSE(showing());
+  EXPECT_TRUE(container().subviews().size() == 1u && container().subviews()[0] == controller->preImageView());
+}
+
 TEST_F(SliderPreviewTest, CallsFromAnotherThreadRunOnTheMainQueue) {
   controller->view();
   std::thread([this] { controller->showPlayTimeAtPlaytimer(50000, slider); }).join();

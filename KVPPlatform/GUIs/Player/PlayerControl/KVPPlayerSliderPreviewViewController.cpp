@@ -64,28 +64,47 @@ void KVPPlayerSliderPreviewViewController::holdInContainer(pal::View& container,
   container.addSubview(content);
 }
 
-pal::Point KVPPlayerSliderPreviewViewController::sliderOrigin(const pal::View& contentView,
-                                                              const pal::View& sliderView) {
-  return contentView.convertPointFromView({0, 0}, &sliderView);
+void KVPPlayerSliderPreviewViewController::placeOverSlider(pal::View& container,
+                                                           std::int64_t time,
+                                                           std::int64_t duration,
+                                                           const pal::View& sliderView,
+                                                           double anchorX) {
+  const auto context = playerContext_.lock();
+  const pal::Ref<pal::View> contentView = context ? context->playerContentView() : nullptr;
+  if (!contentView) {
+    return;
+  }
+  const pal::Point origin = contentView->convertPointFromView({0, 0}, &sliderView);
+  const double along = static_cast<double>(time) * sliderView.frame().width() / static_cast<double>(duration);
+  container.setFrameOrigin({origin.x + along - anchorX, origin.y + kOffsetAboveSlider});
+  if (container.superview() == nullptr) {
+    contentView->addSubview(container.sharedFrom<pal::View>());
+  }
 }
 
 void KVPPlayerSliderPreviewViewController::showPreviewAtPlaytimer(std::int64_t time,
                                                                   const pal::Ref<pal::View>& sliderView,
                                                                   const pal::Ref<pal::Image>& image) {
+  if (!sliderView) {
+    return;
+  }
   onMainThread([time, sliderView, image](KVPPlayerSliderPreviewViewController& self) {
-    self.showPreview(time, sliderView, image);
+    self.showPreview(time, *sliderView, image);
   });
 }
 
 void KVPPlayerSliderPreviewViewController::showPlayTimeAtPlaytimer(std::int64_t time,
                                                                    const pal::Ref<pal::View>& sliderView) {
+  if (!sliderView) {
+    return;
+  }
   onMainThread([time, sliderView](KVPPlayerSliderPreviewViewController& self) {
-    self.showPlayTime(time, sliderView);
+    self.showPlayTime(time, *sliderView);
   });
 }
 
 void KVPPlayerSliderPreviewViewController::showPreview(std::int64_t time,
-                                                       const pal::Ref<pal::View>& sliderView,
+                                                       const pal::View& sliderView,
                                                        const pal::Ref<pal::Image>& image) {
   const pal::Ref<pal::View> container = view();
   if (timeTipsView_->superview() != nullptr) {
@@ -96,25 +115,15 @@ void KVPPlayerSliderPreviewViewController::showPreview(std::int64_t time,
     return;
   }
   const std::int64_t duration = mediaDuration();
-  const auto context = playerContext_.lock();
-  const pal::Ref<pal::View> contentView = context ? context->playerContentView() : nullptr;
-  if (duration <= 0 || !contentView || !sliderView) {
+  if (duration <= 0) {
     return;
   }
-  const pal::Point origin = sliderOrigin(*contentView, *sliderView);
-  const double along =
-      static_cast<double>(time) * sliderView->frame().width() / static_cast<double>(duration);
-  container->setFrameOrigin(
-      {origin.x + along - container->frame().width() * 0.5, origin.y + kOffsetAboveSlider});
-  if (container->superview() == nullptr) {
-    contentView->addSubview(container);
-  }
+  placeOverSlider(*container, time, duration, sliderView, container->frame().width() * 0.5);
   preImageView_->setImage(image);
   preImageView_->setTitle(timeString(static_cast<double>(time)));
 }
 
-void KVPPlayerSliderPreviewViewController::showPlayTime(std::int64_t time,
-                                                        const pal::Ref<pal::View>& sliderView) {
+void KVPPlayerSliderPreviewViewController::showPlayTime(std::int64_t time, const pal::View& sliderView) {
   const pal::Ref<pal::View> container = view();
   const std::int64_t duration = mediaDuration();
   if (duration < 1) {
@@ -126,16 +135,5 @@ void KVPPlayerSliderPreviewViewController::showPlayTime(std::int64_t time,
   }
   holdInContainer(*container, timeTipsView_);
   timeTipsView_->setTitle(timeString(static_cast<double>(time)));
-  const auto context = playerContext_.lock();
-  const pal::Ref<pal::View> contentView = context ? context->playerContentView() : nullptr;
-  if (!contentView || !sliderView) {
-    return;
-  }
-  const pal::Point origin = sliderOrigin(*contentView, *sliderView);
-  const double along =
-      static_cast<double>(time) * sliderView->frame().width() / static_cast<double>(duration);
-  container->setFrameOrigin({origin.x + along, origin.y + kOffsetAboveSlider});
-  if (container->superview() == nullptr) {
-    contentView->addSubview(container);
-  }
+  placeOverSlider(*container, time, duration, sliderView, 0);
 }

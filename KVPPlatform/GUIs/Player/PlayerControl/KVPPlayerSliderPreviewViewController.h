@@ -29,6 +29,7 @@ class KVPPlayerSliderPreviewViewController : public pal::ViewController {
   // The container, the card and the tip.
   void loadView() override;
 
+  // A missing slider view shows nothing.
   // Shows the card with the image (nullptr: a black picture) and the time's text, centred over the
   // slider's point for time (ms). Nothing shows while the container is hidden or the duration is unknown.
   void showPreviewAtPlaytimer(std::int64_t time,
@@ -56,12 +57,15 @@ class KVPPlayerSliderPreviewViewController : public pal::ViewController {
   std::int64_t mediaDuration() const;
   // Puts content (card or tip) into the container, taking its frame, unless it is there already.
   void holdInContainer(pal::View& container, const pal::Ref<pal::View>& content);
-  // The slider's origin in the content view's coordinates.
-  static pal::Point sliderOrigin(const pal::View& contentView, const pal::View& sliderView);
-  void showPreview(std::int64_t time,
-                   const pal::Ref<pal::View>& sliderView,
-                   const pal::Ref<pal::Image>& image);
-  void showPlayTime(std::int64_t time, const pal::Ref<pal::View>& sliderView);
+  // Moves the container so that its point anchorX (from its left edge) stands over the slider's point for
+  // time, kOffsetAboveSlider above the slider's origin in the content view, and puts it there.
+  void placeOverSlider(pal::View& container,
+                       std::int64_t time,
+                       std::int64_t duration,
+                       const pal::View& sliderView,
+                       double anchorX);
+  void showPreview(std::int64_t time, const pal::View& sliderView, const pal::Ref<pal::Image>& image);
+  void showPlayTime(std::int64_t time, const pal::View& sliderView);
 
   std::weak_ptr<KVPPlayerContext> playerContext_;
   pal::Ref<KVPPlayerSliderPreviewView> preImageView_;
