@@ -1,5 +1,6 @@
 #include "KVPPlatform/GUIs/Main/KVPFileInfoWindowController.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -60,6 +61,46 @@ std::int64_t truncatedOf(float value) {
     return 0;
   }
   return static_cast<std::int64_t>(value);
+}
+
+// The texts of one stream's five rows.
+using StreamTexts = std::array<std::string, 5>;
+
+// Codec, bitrate, frame rate, ratio and resolution of a video stream.
+StreamTexts videoTexts(const pal::Dictionary& info) {
+  auto width = static_cast<float>(valueOf(info, kZNPVideoInfoWidthAttributeKey).doubleValue());
+  auto height = static_cast<float>(valueOf(info, kZNPVideoInfoHeightAttributeKey).doubleValue());
+  bool noRatio = std::fabs(height) < std::numeric_limits<float>::epsilon();
+  return {
+      textOrMissing(valueOf(info, kZNPVideoInfoCodecAttributeKey)),
+      KVPFileInfoWindowController::bitrateSting(integerOf(valueOf(info, kZNPVideoInfoBitrateAttributeKey))),
+      pal::format("%ld fps", static_cast<long>(integerOf(valueOf(info, kZNPVideoInfoFPSAttributeKey)))),
+      noRatio ? missingValueText() : pal::format("%.2f", static_cast<double>(width / height)),
+      pal::format("%ldx%ld", static_cast<long>(truncatedOf(width)), static_cast<long>(truncatedOf(height))),
+  };
+}
+
+// Codec, bitrate, sample size, channels and sample rate of an audio stream.
+StreamTexts audioTexts(const pal::Dictionary& info) {
+  std::int64_t channels = integerOf(valueOf(info, kZNPAudioInfoChannelsAttributeKey));
+  return {
+      textOrMissing(valueOf(info, kZNPAudioInfoCodecAttributeKey)),
+      KVPFileInfoWindowController::bitrateSting(integerOf(valueOf(info, kZNPAudioInfoBitrateAttributeKey))),
+      pal::format("%ld bits", static_cast<long>(integerOf(valueOf(info, kZNPAudioInfoBitsAttributeKey)))),
+      pal::format("%ld channel%s", static_cast<long>(channels), channels > 1 ? "s" : ""),
+      pal::format("%ld Hz", static_cast<long>(integerOf(valueOf(info, kZNPAudioInfoSampleRateAttributeKey)))),
+  };
+}
+
+// The first stream's texts into the labels; empty labels when the item has no such stream.
+void fillStream(const pal::Value& infos,
+                StreamTexts (*textsOf)(const pal::Dictionary&),
+                const std::array<KVPInfoLabel*, 5>& labels) {
+  const pal::Dictionary* info = firstStream(infos);
+  StreamTexts texts = info ? textsOf(*info) : StreamTexts{};
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    labels[i]->setStringValue(texts[i]);
+  }
 }
 
 pal::Ref<KVPInfoLabel> makeLabel(pal::View& parent, double x, double top, double width, double height = 18) {
@@ -296,56 +337,10 @@ void KVPFileInfoWindowController::updateWithMediaItem(const pal::Ref<ZNPMediaIte
   typeTextField_->setStringValue(extension ? *extension : missingValueText());
   sizeTextField_->setStringValue(stirngWithSize(mediaItem->fileSize()));
   durationTextField_->setStringValue(durationStirngWithDuration(mediaItem->duration()));
-  fillVideo(mediaItem->videoInfos());
-  fillAudio(mediaItem->audioInfos());
-}
-
-void KVPFileInfoWindowController::fillVideo(const pal::Value& infos) {
-  const pal::Ref<KVPInfoLabel>* labels[] = {&videoFormatTextField_, &videoBitrateTextField_,
-                                            &videoFrameRateTextiField_, &videoDisplayRateTextField_,
-                                            &resolutionRatioTextField_};
-  const pal::Dictionary* info = firstStream(infos);
-  if (!info) {
-    for (const auto* label : labels) {
-      (*label)->setStringValue("");
-    }
-    return;
-  }
-  videoFormatTextField_->setStringValue(textOrMissing(valueOf(*info, kZNPVideoInfoCodecAttributeKey)));
-  videoBitrateTextField_->setStringValue(
-      bitrateSting(integerOf(valueOf(*info, kZNPVideoInfoBitrateAttributeKey))));
-  videoFrameRateTextiField_->setStringValue(
-      pal::format("%ld fps", static_cast<long>(integerOf(valueOf(*info, kZNPVideoInfoFPSAttributeKey)))));
-  auto width = static_cast<float>(valueOf(*info, kZNPVideoInfoWidthAttributeKey).doubleValue());
-  auto height = static_cast<float>(valueOf(*info, kZNPVideoInfoHeightAttributeKey).doubleValue());
-  if (std::fabs(height) < std::numeric_limits<float>::epsilon()) {
-    videoDisplayRateTextField_->setStringValue(missingValueText());
-  } else {
-    videoDisplayRateTextField_->setStringValue(pal::format("%.2f", static_cast<double>(width / height)));
-  }
-  resolutionRatioTextField_->setStringValue(
-      pal::format("%ldx%ld", static_cast<long>(truncatedOf(width)), static_cast<long>(truncatedOf(height))));
-}
-
-void KVPFileInfoWindowController::fillAudio(const pal::Value& infos) {
-  const pal::Ref<KVPInfoLabel>* labels[] = {&audioFormatTextField_, &audioBitrateTextField_,
-                                            &audioBitsTextField_, &audioChannelCountTextField_,
-                                            &audioSampleCountTextField_};
-  const pal::Dictionary* info = firstStream(infos);
-  if (!info) {
-    for (const auto* label : labels) {
-      (*label)->setStringValue("");
-    }
-    return;
-  }
-  audioFormatTextField_->setStringValue(textOrMissing(valueOf(*info, kZNPAudioInfoCodecAttributeKey)));
-  audioBitrateTextField_->setStringValue(
-      bitrateSting(integerOf(valueOf(*info, kZNPAudioInfoBitrateAttributeKey))));
-  audioBitsTextField_->setStringValue(
-      pal::format("%ld bits", static_cast<long>(integerOf(valueOf(*info, kZNPAudioInfoBitsAttributeKey)))));
-  std::int64_t channels = integerOf(valueOf(*info, kZNPAudioInfoChannelsAttributeKey));
-  audioChannelCountTextField_->setStringValue(
-      pal::format("%ld channel%s", static_cast<long>(channels), channels > 1 ? "s" : ""));
-  audioSampleCountTextField_->setStringValue(pal::format(
-      "%ld Hz", static_cast<long>(integerOf(valueOf(*info, kZNPAudioInfoSampleRateAttributeKey)))));
+  fillStream(mediaItem->videoInfos(), videoTexts,
+             {videoFormatTextField_.get(), videoBitrateTextField_.get(), videoFrameRateTextiField_.get(),
+              videoDisplayRateTextField_.get(), resolutionRatioTextField_.get()});
+  fillStream(mediaItem->audioInfos(), audioTexts,
+             {audioFormatTextField_.get(), audioBitrateTextField_.get(), audioBitsTextField_.get(),
+              audioChannelCountTextField_.get(), audioSampleCountTextField_.get()});
 }

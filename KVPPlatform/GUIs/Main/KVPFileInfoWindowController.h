@@ -100,8 +100,6 @@ class KVPFileInfoWindowController : public pal::Object {
 
  private:
   void loadWindow();
-  void fillVideo(const pal::Value& infos);
-  void fillAudio(const pal::Value& infos);
 
   pal::Ref<KVPScreenWindow> window_;
   pal::Weak<KVPScreenWindow> mainWindow_;

@@ -124,8 +124,8 @@ void MZRAboutWindowController::windowDidLoad() {
       shortVersion && build ? fillPlaceholders(localized("Version %@(%@)"), "%@", {*shortVersion, *build})
                             : std::string());
   versionTextField_->setTextColor(labelColor());
-  const std::string* rights = bundle->objectForInfoDictionaryKey("NSHumanReadableCopyright").asString();
-  rightsTextField_->setStringValue(rights ? *rights : std::string());
+  const pal::Value rights = bundle->objectForInfoDictionaryKey("NSHumanReadableCopyright");
+  rightsTextField_->setStringValue(rights.isString() ? rights.stringValue() : std::string());
   rightsTextField_->setTextColor(labelColor());
 
   textView_->setSelectable(false);
@@ -156,7 +156,7 @@ void MZRAboutWindowController::windowDidLoad() {
 void MZRAboutWindowController::layoutLabels() {
   double width = kContentSize.width;
   centreLabel(*titleTextField_, width, kContentSize.height - 110);
-  // The version hangs below the name by the language's offset.
+  // The version's top edge is the name's bottom edge plus the language's offset (negative: closer).
   centreLabel(*versionTextField_, width, titleTextField_->frame().minY() - nameVersionBaseConstraints_);
   centreLabel(*rightsTextField_, width, versionTextField_->frame().minY() - 6);
   centreLabel(*coreVersionLabel_, width, 80);
