@@ -1,0 +1,478 @@
+#include "pal/gtk/HostWindow.h"
+
+#include <algorithm>
+#include <map>
+
+#include "pal/dispatch/DispatchQueue.h"
+#include "pal/foundation/NotificationCenter.h"
+#include "pal/gtk/EventTranslator.h"
+#include "pal/gtk/WindowNotifications.h"
+#include "pal/ui/DraggingDestination.h"
+
+namespace pal::gtk {
+
+namespace {
+
+std::map<const Window*, HostWindow*>& hosts() {
+  static std::map<const Window*, HostWindow*> registry;
+  return registry;
+}
+
+double seconds(guint32 milliseconds) {
+  return milliseconds / 1000.0;
+}
+
+// GDK numbers buttons from 1 (primary) and 3 (secondary); the platform has 0 and 1.
+std::optional<bool> isLeftButton(int gdkButton) {
+  if (gdkButton == GDK_BUTTON_PRIMARY)
+    return true;
+  if (gdkButton == GDK_BUTTON_SECONDARY)
+    return false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
+    : window_(std::move(window)), alive_(std::make_shared<HostWindow*>(this)) {
+  gtkWindow_ = GTK_WINDOW(gtk_window_new());
+  g_object_ref_sink(gtkWindow_);
+  if (application) {
+    gtk_window_set_application(gtkWindow_, application);
+  }
+  const Size size = window_->contentSize();
+  gtk_window_set_default_size(gtkWindow_, static_cast<int>(size.width), static_cast<int>(size.height));
+
+  area_ = gtk_drawing_area_new();
+  gtk_widget_set_focusable(area_, TRUE);
+  gtk_widget_set_hexpand(area_, TRUE);
+  gtk_widget_set_vexpand(area_, TRUE);
+  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), &HostWindow::draw, this, nullptr);
+  g_signal_connect(area_, "resize", G_CALLBACK(&HostWindow::resized), this);
+  gtk_window_set_child(gtkWindow_, area_);
+
+  GtkEventController* legacy = gtk_event_controller_legacy_new();
+  g_signal_connect(legacy, "event", G_CALLBACK(&HostWindow::handleEvent), this);
+  gtk_widget_add_controller(area_, legacy);
+
+  dropTarget_ = gtk_drop_target_new(GDK_TYPE_FILE_LIST, GDK_ACTION_COPY);
+  gtk_drop_target_set_preload(dropTarget_, TRUE);
+  g_signal_connect(dropTarget_, "enter", G_CALLBACK(&HostWindow::dropEnter), this);
+  g_signal_connect(dropTarget_, "motion", G_CALLBACK(&HostWindow::dropMotion), this);
+  g_signal_connect(dropTarget_, "leave", G_CALLBACK(&HostWindow::dropLeave), this);
+  g_signal_connect(dropTarget_, "drop", G_CALLBACK(&HostWindow::dropped), this);
+  gtk_widget_add_controller(area_, GTK_EVENT_CONTROLLER(dropTarget_));
+
+  g_signal_connect(gtkWindow_, "close-request", G_CALLBACK(&HostWindow::closeRequested), this);
+  g_signal_connect(gtkWindow_, "notify::is-active", G_CALLBACK(&HostWindow::activeChanged), this);
+  g_signal_connect(gtkWindow_, "notify::fullscreened", G_CALLBACK(&HostWindow::fullScreenChanged), this);
+  g_signal_connect(area_, "notify::scale-factor", G_CALLBACK(&HostWindow::scaleChanged), this);
+
+  window_->setNeedsDisplayHandler([this] { gtk_widget_queue_draw(area_); });
+  hosts()[window_.get()] = this;
+}
+
+HostWindow::~HostWindow() {
+  *alive_ = nullptr;
+  hosts().erase(window_.get());
+  window_->setNeedsDisplayHandler(nullptr);
+  for (const auto& weak : videoViews_) {
+    if (auto view = weak.lock()) {
+      view->setFrameHandler(nullptr);
+    }
+  }
+  g_signal_handlers_disconnect_by_data(gtkWindow_, this);
+  g_signal_handlers_disconnect_by_data(area_, this);
+  g_signal_handlers_disconnect_by_data(dropTarget_, this);
+  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), nullptr, nullptr, nullptr);
+  gtk_window_destroy(gtkWindow_);
+  g_object_unref(gtkWindow_);
+}
+
+HostWindow* HostWindow::hostFor(const Window* window) {
+  auto found = hosts().find(window);
+  return found == hosts().end() ? nullptr : found->second;
+}
+
+void HostWindow::show() {
+  closed_ = false;
+  gtk_window_present(gtkWindow_);
+  gtk_widget_grab_focus(area_);
+}
+
+void HostWindow::setTitle(const std::string& title) {
+  gtk_window_set_title(gtkWindow_, title.c_str());
+}
+
+std::string HostWindow::title() const {
+  const char* text = gtk_window_get_title(gtkWindow_);
+  return text ? text : "";
+}
+
+void HostWindow::setContentMinSize(Size size) {
+  gtk_widget_set_size_request(area_, static_cast<int>(size.width), static_cast<int>(size.height));
+}
+
+void HostWindow::setContentMaxSize(Size size) {
+  maxSize_ = size;
+  int minWidth = 0;
+  int minHeight = 0;
+  gtk_widget_get_size_request(area_, &minWidth, &minHeight);
+  gtk_window_set_resizable(
+      gtkWindow_, !(minWidth == static_cast<int>(size.width) && minHeight == static_cast<int>(size.height)));
+}
+
+void HostWindow::post(const char* name) {
+  NotificationCenter::defaultCenter().post(name, window_);
+}
+
+void HostWindow::toggleFullScreen() {
+  fullScreenRequested_ = true;
+  if (fullScreen_) {
+    post(kWindowWillExitFullScreenNotification);
+    gtk_window_unfullscreen(gtkWindow_);
+  } else {
+    post(kWindowWillEnterFullScreenNotification);
+    gtk_window_fullscreen(gtkWindow_);
+  }
+}
+
+void HostWindow::fullScreenChanged(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  const bool now = gtk_window_is_fullscreen(self->gtkWindow_);
+  if (now == self->fullScreen_) {
+    return;
+  }
+  // A change the desktop made on its own gets its will-notification now.
+  if (!self->fullScreenRequested_) {
+    self->post(now ? kWindowWillEnterFullScreenNotification : kWindowWillExitFullScreenNotification);
+  }
+  self->fullScreenRequested_ = false;
+  self->fullScreen_ = now;
+  self->post(now ? kWindowDidEnterFullScreenNotification : kWindowDidExitFullScreenNotification);
+}
+
+void HostWindow::miniaturize() {
+  gtk_window_minimize(gtkWindow_);
+  window_->performMiniaturize();
+  post(kWindowDidMiniaturizeNotification);
+}
+
+void HostWindow::close() {
+  if (closed_) {
+    return;
+  }
+  closed_ = true;
+  post(kWindowWillCloseNotification);
+  window_->performClose();
+  gtk_widget_set_visible(GTK_WIDGET(gtkWindow_), FALSE);
+}
+
+gboolean HostWindow::closeRequested(GtkWindow*, gpointer data) {
+  // The GtkWindow stays alive (hidden) as long as its host; the host decides when it goes.
+  static_cast<HostWindow*>(data)->close();
+  return TRUE;
+}
+
+void HostWindow::activeChanged(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  if (gtk_window_is_active(self->gtkWindow_)) {
+    self->window_->makeKeyWindow();
+    self->window_->makeMainWindow();
+  } else {
+    self->window_->resignKeyWindow();
+    self->window_->resignMainWindow();
+  }
+}
+
+void HostWindow::scaleChanged(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  self->window_->setBackingScaleFactor(gtk_widget_get_scale_factor(self->area_));
+  gtk_widget_queue_draw(self->area_);
+}
+
+void HostWindow::resized(GtkDrawingArea*, int width, int height, gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  const Size size{static_cast<double>(width), static_cast<double>(height)};
+  if (size != self->window_->contentSize()) {
+    self->window_->setContentSize(size);
+  }
+}
+
+void HostWindow::draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  if (!self->window_->displayIfNeeded() && !self->window_->backingSurface()) {
+    return;
+  }
+  cairo_surface_t* backing = self->window_->backingSurface();
+  if (!backing) {
+    return;
+  }
+  const double scale = self->window_->backingScaleFactor();
+  cairo_save(cr);
+  cairo_scale(cr, 1 / scale, 1 / scale);
+  cairo_set_source_surface(cr, backing, 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  self->paintVideo(cr);
+}
+
+void HostWindow::addVideoView(const Ref<VideoView>& view) {
+  videoViews_.push_back(view);
+  std::weak_ptr<HostWindow*> alive = alive_;
+  view->setFrameHandler([alive](VideoView&) {
+    DispatchQueue::main()->async([alive] {
+      auto host = alive.lock();
+      if (host && *host) {
+        gtk_widget_queue_draw((*host)->area_);
+      }
+    });
+  });
+  gtk_widget_queue_draw(area_);
+}
+
+void HostWindow::paintVideo(cairo_t* cr) {
+  std::erase_if(videoViews_, [](const Weak<VideoView>& v) { return v.expired(); });
+  const double height = window_->contentSize().height;
+  for (const auto& weak : videoViews_) {
+    auto view = weak.lock();
+    auto frame = view->currentFrame();
+    if (!frame || view->window() != window_.get() || view->isHiddenOrHasHiddenAncestor()) {
+      continue;
+    }
+    const Rect inBase = view->convertRectToView(view->bounds(), nullptr);
+    if (inBase.size.width <= 0 || inBase.size.height <= 0) {
+      continue;
+    }
+    // Cairo wants premultiplied BGRA words; the frame is straight R, G, B, A bytes.
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, frame->width);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(stride) * frame->height);
+    for (int y = 0; y < frame->height; ++y) {
+      const std::uint8_t* in = frame->pixels.data() + static_cast<std::size_t>(y) * frame->stride;
+      auto* out = reinterpret_cast<std::uint32_t*>(pixels.data() + static_cast<std::size_t>(y) * stride);
+      for (int x = 0; x < frame->width; ++x, in += 4) {
+        const std::uint32_t a = in[3];
+        out[x] = (a << 24) | ((in[0] * a / 255) << 16) | ((in[1] * a / 255) << 8) | (in[2] * a / 255);
+      }
+    }
+    cairo_surface_t* image = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32,
+                                                                 frame->width, frame->height, stride);
+    cairo_save(cr);
+    cairo_rectangle(cr, inBase.origin.x, height - inBase.origin.y - inBase.size.height, inBase.size.width,
+                    inBase.size.height);
+    cairo_clip(cr);
+    cairo_translate(cr, inBase.origin.x, height - inBase.origin.y - inBase.size.height);
+    cairo_scale(cr, inBase.size.width / frame->width, inBase.size.height / frame->height);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(image);
+  }
+}
+
+Point HostWindow::base(double x, double y) const {
+  return EventTranslator::basePoint(x, y, window_->contentSize().height);
+}
+
+void HostWindow::pointerMoved(double x, double y, GdkModifierType state, double timestamp) {
+  EventType type = leftDown_    ? EventType::LeftMouseDragged
+                   : rightDown_ ? EventType::RightMouseDragged
+                                : EventType::MouseMoved;
+  window_->sendEvent(
+      Event::mouseEvent(type, base(x, y), EventTranslator::modifierFlags(state), timestamp, 0));
+}
+
+void HostWindow::pointerLeft(double timestamp) {
+  clicks_.reset();
+  const Point last = window_->mouseLocationOutsideOfEventStream().value_or(Point{});
+  window_->sendEvent(Event::mouseEvent(EventType::MouseExited, last, 0, timestamp, 0));
+}
+
+void HostWindow::buttonPressed(int gdkButton, double x, double y, GdkModifierType state, double timestamp) {
+  auto left = isLeftButton(gdkButton);
+  if (!left) {
+    return;
+  }
+  gtk_widget_grab_focus(area_);
+  const Point at = base(x, y);
+  const int count = clicks_.press(gdkButton, at, timestamp);
+  (*left ? leftDown_ : rightDown_) = true;
+  window_->sendEvent(Event::mouseEvent(*left ? EventType::LeftMouseDown : EventType::RightMouseDown, at,
+                                       EventTranslator::modifierFlags(state), timestamp, count));
+}
+
+void HostWindow::buttonReleased(int gdkButton, double x, double y, GdkModifierType state, double timestamp) {
+  auto left = isLeftButton(gdkButton);
+  if (!left || !(*left ? leftDown_ : rightDown_)) {
+    return;
+  }
+  (*left ? leftDown_ : rightDown_) = false;
+  window_->sendEvent(Event::mouseEvent(*left ? EventType::LeftMouseUp : EventType::RightMouseUp, base(x, y),
+                                       EventTranslator::modifierFlags(state), timestamp, 1));
+}
+
+void HostWindow::scrolled(GdkScrollDirection direction,
+                          double dx,
+                          double dy,
+                          bool pixelUnit,
+                          GdkModifierType state,
+                          double timestamp) {
+  const auto deltas = EventTranslator::scrollDeltas(direction, dx, dy, pixelUnit);
+  const Point at = window_->mouseLocationOutsideOfEventStream().value_or(Point{});
+  window_->sendEvent(Event::scrollWheelEvent(at, EventTranslator::modifierFlags(state), timestamp, deltas.x,
+                                             deltas.y, deltas.precise));
+}
+
+void HostWindow::keyChanged(bool pressed, guint keyval, GdkModifierType state, double timestamp) {
+  const Point at = window_->mouseLocationOutsideOfEventStream().value_or(Point{});
+  window_->sendEvent(EventTranslator::keyEvent(pressed ? EventType::KeyDown : EventType::KeyUp, keyval, state,
+                                               timestamp, false, at));
+}
+
+gboolean HostWindow::handleEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  const double time = seconds(gdk_event_get_time(event));
+  const GdkModifierType state = gdk_event_get_modifier_state(event);
+  double x = 0;
+  double y = 0;
+  if (gdk_event_get_position(event, &x, &y)) {
+    // Event positions are on the surface; the drawing area may sit below a title bar inside it.
+    GtkNative* native = gtk_widget_get_native(self->area_);
+    double sx = 0;
+    double sy = 0;
+    gtk_native_get_surface_transform(native, &sx, &sy);
+    double wx = 0;
+    double wy = 0;
+    if (gtk_widget_translate_coordinates(GTK_WIDGET(native), self->area_, x - sx, y - sy, &wx, &wy)) {
+      x = wx;
+      y = wy;
+    }
+  }
+  switch (gdk_event_get_event_type(event)) {
+    case GDK_MOTION_NOTIFY:
+    case GDK_ENTER_NOTIFY:
+      self->pointerMoved(x, y, state, time);
+      return TRUE;
+    case GDK_LEAVE_NOTIFY:
+      self->pointerLeft(time);
+      return TRUE;
+    case GDK_BUTTON_PRESS:
+      self->buttonPressed(static_cast<int>(gdk_button_event_get_button(event)), x, y, state, time);
+      return TRUE;
+    case GDK_BUTTON_RELEASE:
+      self->buttonReleased(static_cast<int>(gdk_button_event_get_button(event)), x, y, state, time);
+      return TRUE;
+    case GDK_SCROLL: {
+      double dx = 0;
+      double dy = 0;
+      gdk_scroll_event_get_deltas(event, &dx, &dy);
+      self->scrolled(gdk_scroll_event_get_direction(event), dx, dy,
+                     gdk_scroll_event_get_unit(event) == GDK_SCROLL_UNIT_SURFACE, state, time);
+      return TRUE;
+    }
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+      self->keyChanged(gdk_event_get_event_type(event) == GDK_KEY_PRESS, gdk_key_event_get_keyval(event),
+                       state, time);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+DraggingDestination* HostWindow::dropDestinationAt(Point at) const {
+  View* content = window_->contentView();
+  for (View* view = content ? content->hitTest(at) : nullptr; view; view = view->superview()) {
+    if (auto* destination = dynamic_cast<DraggingDestination*>(view)) {
+      return destination;
+    }
+  }
+  return nullptr;
+}
+
+unsigned HostWindow::dragOperation(double x, double y, bool entering) {
+  if (!dragInfo_) {
+    return DragOperationNone;
+  }
+  const Point at = base(x, y);
+  dragInfo_->setDraggingLocation(at);
+  DraggingDestination* destination = dropDestinationAt(at);
+  if (destination != dragDestination_) {
+    if (dragDestination_) {
+      dragDestination_->draggingExited(dragInfo_.get());
+    }
+    dragDestination_ = destination;
+    entering = true;
+  }
+  if (!destination) {
+    return DragOperationNone;
+  }
+  return entering ? destination->draggingEntered(*dragInfo_) : destination->draggingUpdated(*dragInfo_);
+}
+
+namespace {
+
+// The paths of the local files of a GdkFileList value.
+std::vector<std::string> localPaths(const GValue* value) {
+  std::vector<std::string> paths;
+  if (!value || !G_VALUE_HOLDS(value, GDK_TYPE_FILE_LIST)) {
+    return paths;
+  }
+  auto* list = static_cast<GdkFileList*>(g_value_get_boxed(value));
+  GSList* files = list ? gdk_file_list_get_files(list) : nullptr;
+  for (GSList* item = files; item; item = item->next) {
+    if (char* path = g_file_get_path(G_FILE(item->data))) {
+      paths.emplace_back(path);
+      g_free(path);
+    }
+  }
+  g_slist_free(files);
+  return paths;
+}
+
+GdkDragAction toGdk(unsigned operation) {
+  return operation == DragOperationNone ? static_cast<GdkDragAction>(0) : GDK_ACTION_COPY;
+}
+
+}  // namespace
+
+GdkDragAction HostWindow::dropEnter(GtkDropTarget* target, double x, double y, gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  auto pasteboard = Pasteboard::make("drag");
+  pasteboard->setFileNames(localPaths(gtk_drop_target_get_value(target)));
+  self->dragInfo_ = DraggingInfo::make(pasteboard, DragOperationCopy | DragOperationGeneric);
+  self->dragDestination_ = nullptr;
+  return toGdk(self->dragOperation(x, y, true));
+}
+
+GdkDragAction HostWindow::dropMotion(GtkDropTarget* target, double x, double y, gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  // The file list may arrive after the drag entered (it is loaded meanwhile).
+  if (self->dragInfo_ && self->dragInfo_->draggingPasteboard()->fileNames().empty()) {
+    self->dragInfo_->draggingPasteboard()->setFileNames(localPaths(gtk_drop_target_get_value(target)));
+  }
+  return toGdk(self->dragOperation(x, y, false));
+}
+
+void HostWindow::dropLeave(GtkDropTarget*, gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  if (self->dragDestination_ && self->dragInfo_) {
+    self->dragDestination_->draggingExited(self->dragInfo_.get());
+  }
+  self->dragDestination_ = nullptr;
+}
+
+gboolean HostWindow::dropped(GtkDropTarget*, const GValue* value, double x, double y, gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  auto pasteboard = Pasteboard::make("drag");
+  pasteboard->setFileNames(localPaths(value));
+  auto info = DraggingInfo::make(pasteboard, DragOperationCopy | DragOperationGeneric);
+  const Point at = self->base(x, y);
+  info->setDraggingLocation(at);
+  DraggingDestination* destination = self->dropDestinationAt(at);
+  self->dragInfo_.reset();
+  self->dragDestination_ = nullptr;
+  return destination && destination->performDragOperation(*info);
+}
+
+}  // namespace pal::gtk

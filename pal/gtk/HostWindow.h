@@ -1,0 +1,106 @@
+#pragma once
+// pal::gtk::HostWindow: shows one pal::Window in a GtkWindow. A drawing area paints the window's backing
+// bitmap (and the newest frame of the video views it was given), redraws when a view asks, resizes the
+// content with the GTK window, turns GTK input into pal::Event, and carries title, size limits, full
+// screen, miniaturise, close and key/main state across. Main thread only.
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pal/gtk/ClickCounter.h"
+#include "pal/ui/DraggingDestination.h"
+#include "pal/ui/DraggingInfo.h"
+#include "pal/ui/VideoView.h"
+#include "pal/ui/Window.h"
+
+namespace pal::gtk {
+
+class HostWindow {
+ public:
+  // The GtkWindow joins `application` when one is given.
+  explicit HostWindow(Ref<Window> window, GtkApplication* application = nullptr);
+  ~HostWindow();
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+  // The host of a pal::Window, or nullptr.
+  static HostWindow* hostFor(const Window* window);
+
+  const Ref<Window>& window() const { return window_; }
+  GtkWindow* gtkWindow() const { return gtkWindow_; }
+  GtkWidget* drawingArea() const { return area_; }
+
+  void show();
+  void setTitle(const std::string& title);
+  std::string title() const;
+  // The smallest content size the user may make; GTK 4 has no largest size, so a maximum equal to the
+  // minimum makes the window fixed-size and other maximums are kept for callers only.
+  void setContentMinSize(Size size);
+  void setContentMaxSize(Size size);
+  std::optional<Size> contentMaxSize() const { return maxSize_; }
+
+  bool isFullScreen() const { return fullScreen_; }
+  void toggleFullScreen();
+  void miniaturize();
+  // Posts will-close, closes the GtkWindow and marks the pal::Window closed.
+  void close();
+
+  // Paints the view's newest frame in its rectangle and redraws when a new frame is presented.
+  void addVideoView(const Ref<VideoView>& view);
+
+  // The view under a point (base coordinates) that takes drops, or nullptr.
+  DraggingDestination* dropDestinationAt(Point base) const;
+
+  // Input entry points (also what a test drives): widget coordinates, top-left origin.
+  void pointerMoved(double x, double y, GdkModifierType state, double timestamp);
+  void pointerLeft(double timestamp);
+  void buttonPressed(int gdkButton, double x, double y, GdkModifierType state, double timestamp);
+  void buttonReleased(int gdkButton, double x, double y, GdkModifierType state, double timestamp);
+  void scrolled(GdkScrollDirection direction,
+                double dx,
+                double dy,
+                bool pixelUnit,
+                GdkModifierType state,
+                double timestamp);
+  void keyChanged(bool pressed, guint keyval, GdkModifierType state, double timestamp);
+
+ private:
+  static void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
+  static void resized(GtkDrawingArea* area, int width, int height, gpointer self);
+  static gboolean handleEvent(GtkEventControllerLegacy* controller, GdkEvent* event, gpointer self);
+  static gboolean closeRequested(GtkWindow* window, gpointer self);
+  static void activeChanged(GObject* object, GParamSpec* pspec, gpointer self);
+  static void fullScreenChanged(GObject* object, GParamSpec* pspec, gpointer self);
+  static void scaleChanged(GObject* object, GParamSpec* pspec, gpointer self);
+  static GdkDragAction dropEnter(GtkDropTarget*, double x, double y, gpointer self);
+  static GdkDragAction dropMotion(GtkDropTarget*, double x, double y, gpointer self);
+  static void dropLeave(GtkDropTarget*, gpointer self);
+  static gboolean dropped(GtkDropTarget*, const GValue* value, double x, double y, gpointer self);
+
+  Point base(double x, double y) const;
+  void paintVideo(cairo_t* cr);
+  void post(const char* name);
+  unsigned dragOperation(double x, double y, bool entering);
+
+  Ref<Window> window_;
+  GtkWindow* gtkWindow_ = nullptr;  // owned by GTK's toplevel list until destroyed
+  GtkWidget* area_ = nullptr;
+  GtkDropTarget* dropTarget_ = nullptr;
+  std::vector<Weak<VideoView>> videoViews_;
+  ClickCounter clicks_;
+  bool leftDown_ = false;
+  bool rightDown_ = false;
+  bool fullScreen_ = false;
+  bool fullScreenRequested_ = false;
+  bool closed_ = false;
+  std::optional<Size> maxSize_;
+  Ref<DraggingInfo> dragInfo_;
+  std::shared_ptr<HostWindow*> alive_;  // frame handlers on other threads reach the host through this
+  DraggingDestination* dragDestination_ = nullptr;
+};
+
+}  // namespace pal::gtk

@@ -1,0 +1,50 @@
+#include "pal/gtk/MainLoopSource.h"
+
+#include "pal/dispatch/RunLoop.h"
+#include "pal/foundation/Exception.h"
+
+namespace pal::gtk {
+
+namespace {
+
+struct RunLoopGSource {
+  GSource base;
+  gpointer tag;
+  unsigned long dispatches;
+};
+
+gboolean dispatchRunLoop(GSource* source, GSourceFunc, gpointer) {
+  auto* self = reinterpret_cast<RunLoopGSource*>(source);
+  ++self->dispatches;
+  // runOnce clears the wake-up signal before it runs the batch, so work posted meanwhile wakes us again.
+  RunLoop::main().runOnce();
+  return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs runLoopSourceFuncs = {nullptr, nullptr, dispatchRunLoop, nullptr, nullptr, nullptr};
+
+}  // namespace
+
+MainLoopSource::MainLoopSource(GMainContext* context) {
+  if (!RunLoop::isMainThread()) {
+    throw InternalInconsistencyException("the main run loop is driven from the main thread only");
+  }
+  source_ = g_source_new(&runLoopSourceFuncs, sizeof(RunLoopGSource));
+  auto* self = reinterpret_cast<RunLoopGSource*>(source_);
+  self->dispatches = 0;
+  self->tag = g_source_add_unix_fd(source_, RunLoop::main().wakeDescriptor(), G_IO_IN);
+  g_source_set_name(source_, "pal main run loop");
+  g_source_set_priority(source_, G_PRIORITY_DEFAULT);
+  g_source_attach(source_, context);
+}
+
+MainLoopSource::~MainLoopSource() {
+  g_source_destroy(source_);
+  g_source_unref(source_);
+}
+
+unsigned long MainLoopSource::dispatchCount() const {
+  return reinterpret_cast<const RunLoopGSource*>(source_)->dispatches;
+}
+
+}  // namespace pal::gtk

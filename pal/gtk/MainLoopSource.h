@@ -1,0 +1,25 @@
+#pragma once
+// pal::gtk::MainLoopSource: drives pal's main run loop (and so the main dispatch queue and the run-loop
+// timers, whose clock posts to the loop) from a GLib main context, so that pal work and GTK events share
+// the one main thread. It watches the loop's wake-up descriptor and runs the ready work when it fires.
+
+#include <glib.h>
+
+namespace pal::gtk {
+
+class MainLoopSource {
+ public:
+  // Attaches to `context` (nullptr: the default context). Must be made on the main thread.
+  explicit MainLoopSource(GMainContext* context = nullptr);
+  ~MainLoopSource();
+  MainLoopSource(const MainLoopSource&) = delete;
+  MainLoopSource& operator=(const MainLoopSource&) = delete;
+
+  // How many times the source has run the loop's ready work.
+  unsigned long dispatchCount() const;
+
+ private:
+  GSource* source_ = nullptr;
+};
+
+}  // namespace pal::gtk

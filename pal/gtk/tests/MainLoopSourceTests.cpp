@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <thread>
+#include <vector>
+
+#include "pal/dispatch/DispatchQueue.h"
+#include "pal/dispatch/ManualClock.h"
+#include "pal/dispatch/RunLoop.h"
+#include "pal/gtk/MainLoopSource.h"
+
+namespace pal::gtk {
+namespace {
+
+// A private GLib context, iterated by hand, stands in for GTK's.
+class MainLoopSourceTest : public ::testing::Test {
+ protected:
+  MainLoopSourceTest() : context(g_main_context_new()) {}
+  ~MainLoopSourceTest() override { g_main_context_unref(context); }
+
+  // Iterates the context until `done` holds; blocking iterations wait for the wake-up descriptor.
+  template <class Done>
+  void iterateUntil(Done done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+      g_main_context_iteration(context, TRUE);
+    }
+  }
+
+  GMainContext* context;
+};
+
+TEST_F(MainLoopSourceTest, MainQueueWorkFromOtherThreadsRunsOnTheMainThreadInOrder) {
+  MainLoopSource source(context);
+  std::vector<int> order;
+  std::vector<bool> onMain;
+  std::thread poster([&] {
+    for (int i = 0; i < 5; ++i) {
+      DispatchQueue::main()->async([&, i] {
+        order.push_back(i);
+        onMain.push_back(RunLoop::isMainThread());
+      });
+    }
+  });
+  poster.join();
+  iterateUntil([&] { return order.size() == 5; });
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(onMain, std::vector<bool>(5, true));
+  EXPECT_GE(source.dispatchCount(), 1u);
+}
+
+TEST_F(MainLoopSourceTest, WorkPostedByWorkRunsOnALaterDispatch) {
+  MainLoopSource source(context);
+  int steps = 0;
+  std::function<void()> step = [&] {
+    if (++steps < 3) {
+      RunLoop::main().perform(step);
+    }
+  };
+  RunLoop::main().perform(step);
+  iterateUntil([&] { return steps == 3; });
+  EXPECT_EQ(steps, 3);
+  EXPECT_GE(source.dispatchCount(), 3u);
+}
+
+TEST_F(MainLoopSourceTest, RunLoopTimerFiresWhenTheClockPassesItsDeadline) {
+  ManualClock clock;
+  Clock::Scope scope(clock);
+  MainLoopSource source(context);
+  int fired = 0;
+  RunLoop::main().scheduleTimer(std::chrono::seconds(5), [&](RunLoop::Timer&) { ++fired; });
+
+  // Advanced from another thread, the clock hands the firing to the loop, which the GLib source runs.
+  std::thread([&] { clock.advance(std::chrono::seconds(4)); }).join();
+  while (g_main_context_iteration(context, FALSE)) {
+  }
+  EXPECT_EQ(fired, 0);
+  std::thread([&] { clock.advance(std::chrono::seconds(1)); }).join();
+  iterateUntil([&] { return fired == 1; });
+  EXPECT_EQ(fired, 1);
+}
+
+TEST_F(MainLoopSourceTest, DestroyedSourceNoLongerRunsTheLoop) {
+  bool ran = false;
+  { MainLoopSource source(context); }
+  RunLoop::main().perform([&] { ran = true; });
+  while (g_main_context_iteration(context, FALSE)) {
+  }
+  EXPECT_FALSE(ran);
+  RunLoop::main().runOnce();  // leave no work behind for the next test
+  EXPECT_TRUE(ran);
+}
+
+TEST(MainLoopSourceThread, RefusesToBeMadeOffTheMainThread) {
+  bool threw = false;
+  std::thread([&] {
+    try {
+      MainLoopSource source;
+    } catch (const std::logic_error&) {
+      threw = true;
+    }
+  }).join();
+  EXPECT_TRUE(threw);
+}
+
+}  // namespace
+}  // namespace pal::gtk
