@@ -222,7 +222,7 @@ TEST(AboutWindowTexts, TheBackgroundImageComesFromTheResources) {
   auto image = controller->imageView()->image();
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->width(), 340);
-  EXPECT_EQ(image->height(), 440);
+  EXPECT_EQ(image->height(), 480);
 }
 
 TEST(AboutWindowPlacement, CentredOverTheShownMainWindowOrOnTheScreenWhenItIsMinimised) {
@@ -315,4 +315,29 @@ TEST(LicenseWindow, AMissingOrBrokenDocumentLeavesTheViewEmpty) {
   EXPECT_FALSE(view.hasDocument());
   EXPECT_EQ(view.pageCount(), 0);
   EXPECT_EQ(view.documentHeight(), 0);
+}
+
+TEST(AboutWindowTexts, TheLibraryListIsDrawnOverTheBackground) {
+  auto controller = MZRAboutWindowController::initWithMainWindow(nullptr);
+  auto window = controller->window();
+  window->display();
+  auto image = window->backingImage();
+  ASSERT_NE(image, nullptr);
+  // The background's gradient runs top to bottom, so a row of it is one colour; within the text view the
+  // rows that cross the heading's letters are not.
+  pal::Rect text = controller->textView()->frame();
+  double height = window->contentSize().height;
+  int firstRow = static_cast<int>(height - text.maxY());
+  bool lettersFound = false;
+  for (int y = firstRow + 6; y < firstRow + 26 && !lettersFound; ++y) {
+    lettersFound = !allOneColour(*image, pal::Rect(text.minX(), y, text.width(), 1));
+  }
+  EXPECT_TRUE(lettersFound);
+  // Beside the text view, at the same height, the background alone.
+  EXPECT_TRUE(allOneColour(*image, pal::Rect(0, firstRow + 14, text.minX() - 1, 1)));
+  // The labels above do not reach into the text view.
+  for (const auto& label : {controller->titleTextField(), controller->versionTextField(),
+                            controller->rightsTextField()}) {
+    EXPECT_GE(label->frame().minY(), text.maxY()) << label->stringValue();
+  }
 }

@@ -95,7 +95,7 @@ void MZRAboutWindowController::loadWindow() {
   titleTextField_ = makeLabel(content, 20);
   versionTextField_ = makeLabel(content, 12);
   rightsTextField_ = makeLabel(content, 11);
-  textView_ = std::make_shared<KVPTextView>(pal::Rect(20, 96, kContentSize.width - 40, 200));
+  textView_ = std::make_shared<KVPTextView>(pal::Rect(20, 96, kContentSize.width - 40, 196));
   content.addSubview(textView_);
   coreVersionLabel_ = makeLabel(content, 11);
   licenseButton_ = std::make_shared<pal::Button>(pal::Rect((kContentSize.width - 160) / 2, 20, 160, 26));

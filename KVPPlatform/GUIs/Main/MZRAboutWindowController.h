@@ -19,7 +19,7 @@ class MZRAboutWindowController : public pal::Object {
  public:
   static constexpr const char* kWindowLayoutName = "AboutWindow";
   static constexpr const char* kBackgroundImageName = "bg_about";
-  static constexpr pal::Size kContentSize{340, 440};
+  static constexpr pal::Size kContentSize{340, 480};
 
   // The reference window is kept weakly; the window loads on first use.
   static pal::Ref<MZRAboutWindowController> initWithMainWindow(const pal::Ref<KVPScreenWindow>& mainWindow);
