@@ -393,9 +393,11 @@ TEST(FileInfoWindowFolding, TheDisclosureControlFoldsByItsStateAndTheGeneralRows
   double before = rowTop();
   const auto& button = controller->disclosureButton();
   ASSERT_EQ(button->state(), pal::CellState::On);  // the window starts unfolded
+  EXPECT_EQ(button->title(), "\u25BE");
   button->setState(pal::CellState::Off);
   button->sendAction();
   EXPECT_EQ(window->contentSize().height, 280);
+  EXPECT_EQ(button->title(), "\u25B8");
   EXPECT_EQ(rowTop(), before);
   // The disclosure row stays inside the folded window.
   EXPECT_GE(button->frame().minY(), 0);

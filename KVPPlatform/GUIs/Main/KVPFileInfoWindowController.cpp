@@ -103,6 +103,11 @@ void fillStream(const pal::Value& infos,
   }
 }
 
+// The disclosure triangle: pointing down while the section is shown, right while it is folded.
+std::string disclosureTitle(bool unfolded) {
+  return unfolded ? "\u25BE" : "\u25B8";
+}
+
 pal::Ref<KVPInfoLabel> makeLabel(pal::View& parent, double x, double top, double width, double height = 18) {
   double parentHeight = parent.frame().size.height;
   auto label = std::make_shared<KVPInfoLabel>(pal::Rect(x, parentHeight - top - height, width, height));
@@ -163,6 +168,7 @@ void KVPFileInfoWindowController::loadWindow() {
   disclosureButton_->setBordered(false);
   disclosureButton_->setAutoresizingMask(pal::ViewMinYMargin);
   disclosureButton_->setState(pal::CellState::On);
+  disclosureButton_->setTitle(disclosureTitle(true));
   pal::Weak<KVPFileInfoWindowController> weakSelf = sharedFrom<KVPFileInfoWindowController>();
   disclosureButton_->setActionHandler([weakSelf](pal::Control& sender) {
     if (auto self = weakSelf.lock()) {
@@ -248,6 +254,7 @@ void KVPFileInfoWindowController::showWindow(const pal::Ref<pal::Object>& sender
 
 void KVPFileInfoWindowController::toggleAudioVideoInfo(pal::CellState state) {
   bool unfold = state == pal::CellState::On;
+  disclosureButton_->setTitle(disclosureTitle(unfold));
   std::uint64_t generation = ++foldGeneration_;
   if (unfold) {
     audioVideoInfoContainerView_->setHidden(false);
