@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 CTEST_FLAGS ?= --output-on-failure --timeout 300
 
-.PHONY: all deps build run test test-asan test-tsan bench fuzz clean
+.PHONY: all deps build run test test-gui test-asan test-tsan bench fuzz clean
 
 all: build
 
@@ -18,6 +18,12 @@ test: deps
 	@cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build-test -j $(JOBS)
 	@cd build-test && ctest -j $(JOBS) $(CTEST_FLAGS) -LE gui
+
+# The tests labelled gui need a display: they run on a virtual X server.
+test-gui: deps
+	@cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build build-test -j $(JOBS)
+	@cd build-test && xvfb-run -a ctest -j $(JOBS) $(CTEST_FLAGS) -L gui
 
 test-asan: deps
 	@cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPLAYER_ASAN=ON >/dev/null

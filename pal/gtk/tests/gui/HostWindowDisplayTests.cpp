@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include "pal/foundation/NotificationCenter.h"
+#include "pal/gtk/HostWindow.h"
+#include "pal/gtk/MainLoopSource.h"
+#include "pal/gtk/WindowNotifications.h"
+#include "pal/ui/GraphicsContext.h"
+
+namespace pal::gtk {
+namespace {
+
+class RedView : public View {
+ public:
+  using View::View;
+  void drawRect(Rect) override {
+    GraphicsContext::current()->setFillColor(Color::redColor());
+    GraphicsContext::current()->fillRect(bounds());
+  }
+  void mouseDown(const Event& event) override {
+    ++presses;
+    lastPress = event.locationInWindow();
+    lastClickCount = event.clickCount();
+  }
+  int presses = 0;
+  Point lastPress;
+  int lastClickCount = 0;
+};
+
+class HostWindowDisplay : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display (run under xvfb-run)"; }
+
+  // Runs GTK's loop until the state is reached; a guard source ends a wait that nothing would end.
+  template <class Done>
+  bool iterateUntil(Done done) {
+    bool expired = false;
+    const guint guard = g_timeout_add_seconds(
+        10,
+        [](gpointer flag) {
+          *static_cast<bool*>(flag) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &expired);
+    while (!done() && !expired) {
+      g_main_context_iteration(nullptr, TRUE);
+    }
+    if (!expired) {
+      g_source_remove(guard);
+    }
+    return done();
+  }
+
+  MainLoopSource loopSource;
+};
+
+// The centre pixel of the backing bitmap, as R, G, B bytes.
+std::array<int, 3> centrePixel(Window& window) {
+  cairo_surface_t* surface = window.backingSurface();
+  cairo_surface_flush(surface);
+  const int x = cairo_image_surface_get_width(surface) / 2;
+  const int y = cairo_image_surface_get_height(surface) / 2;
+  const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+  const std::uint32_t argb = reinterpret_cast<const std::uint32_t*>(row)[x];
+  return {static_cast<int>((argb >> 16) & 0xff), static_cast<int>((argb >> 8) & 0xff),
+          static_cast<int>(argb & 0xff)};
+}
+
+TEST_F(HostWindowDisplay, ShownWindowDrawsTheViewTreeAndFollowsResizes) {
+  auto window = Window::make({200, 120});
+  auto red = std::make_shared<RedView>(Rect(0, 0, 200, 120));
+  red->setAutoresizingMask(ViewWidthSizable | ViewHeightSizable);
+  window->setContentView(red);
+  HostWindow host(window);
+  host.setTitle("Drawing");
+  EXPECT_EQ(host.title(), "Drawing");
+  host.show();
+
+  ASSERT_TRUE(
+      iterateUntil([&] { return gtk_widget_get_mapped(host.drawingArea()) && !window->viewsNeedDisplay(); }));
+  ASSERT_TRUE(iterateUntil([&] {
+    return centrePixel(*window) == (std::array<int, 3>{255, 0, 0});
+  })) << "the red view reached the backing bitmap the area paints";
+
+  gtk_window_set_default_size(host.gtkWindow(), 320, 240);
+  ASSERT_TRUE(iterateUntil([&] {
+    return window->contentSize() == Size{320, 240};
+  })) << "content size "
+      << window->contentSize().width << "x" << window->contentSize().height;
+  EXPECT_EQ(red->frame().size, (Size{320, 240}));
+}
+
+TEST_F(HostWindowDisplay, PressInWidgetCoordinatesReachesTheViewAtTheFlippedPoint) {
+  auto window = Window::make({200, 100});
+  auto red = std::make_shared<RedView>(Rect(0, 0, 200, 100));
+  window->setContentView(red);
+  HostWindow host(window);
+  host.show();
+  ASSERT_TRUE(iterateUntil([&] { return gtk_widget_get_mapped(host.drawingArea()); }));
+
+  host.pointerMoved(20, 30, static_cast<GdkModifierType>(0), 1.0);
+  host.buttonPressed(GDK_BUTTON_PRIMARY, 20, 30, static_cast<GdkModifierType>(0), 1.0);
+  host.buttonReleased(GDK_BUTTON_PRIMARY, 20, 30, static_cast<GdkModifierType>(0), 1.05);
+  host.buttonPressed(GDK_BUTTON_PRIMARY, 21, 30, static_cast<GdkModifierType>(0), 1.1);
+  EXPECT_EQ(red->presses, 2);
+  EXPECT_EQ(red->lastPress, (Point{21, 70}));
+  EXPECT_EQ(red->lastClickCount, 2);
+}
+
+TEST_F(HostWindowDisplay, CloseRequestPostsWillCloseAndHidesTheWindow) {
+  auto window = Window::make({100, 100});
+  HostWindow host(window);
+  host.show();
+  int willClose = 0;
+  auto token = NotificationCenter::defaultCenter().addObserver(kWindowWillCloseNotification, window,
+                                                               [&](const Notification&) { ++willClose; });
+  gtk_window_close(host.gtkWindow());
+  EXPECT_EQ(willClose, 1);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(host.gtkWindow())));
+  EXPECT_EQ(HostWindow::hostFor(window.get()), &host);
+}
+
+}  // namespace
+}  // namespace pal::gtk
