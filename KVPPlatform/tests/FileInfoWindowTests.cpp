@@ -13,6 +13,7 @@
 #include "pal/dispatch/ManualClock.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/URL.h"
+#include "pal/ui/Button.h"
 #include "tests/support/TempDir.h"
 
 using namespace std::chrono_literals;
@@ -318,8 +319,10 @@ TEST(FileInfoWindowPlacement, CentredOverAShownReferenceOtherwiseOnTheScreen) {
   controller->showWindow(nullptr);
   EXPECT_EQ(controller->window()->screenFrame().origin.x, 100 + (980 - 420) * 0.5);
 
-  // Closed, with the reference minimised: centred on the screen.
-  controller->window()->close();
+  // Closed through the window's standard action, with the reference minimised: centred on the screen.
+  pal::Button closeButton;
+  EXPECT_TRUE(controller->window()->performAction("performClose:", closeButton));
+  EXPECT_FALSE(controller->window()->isOnScreen());
   main->performMiniaturize();
   controller->showWindow(nullptr, main);
   EXPECT_EQ(controller->window()->screenFrame().origin, (pal::Point{(1440 - 420) * 0.5, (875 - 618) * 0.5}));
