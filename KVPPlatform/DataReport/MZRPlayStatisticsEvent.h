@@ -10,7 +10,7 @@
 
 class MZRPlayStatisticsEvent : public pal::Object {
  public:
-  MZRPlayStatisticsEvent(std::int64_t event, double stime) : event_(event), stime(stime) {}
+  MZRPlayStatisticsEvent(std::int64_t event, double startTime) : stime(startTime), event_(event) {}
 
   std::int64_t event() const { return event_; }
   std::string className() const override { return "MZRPlayStatisticsEvent"; }

@@ -171,7 +171,7 @@ bool varied(const std::uint8_t* rgba, std::size_t bytes) {
 }
 
 // The picture of the test source moves with time, so two times give different pictures.
-std::vector<std::uint8_t> thumbnail(MediaInfoQueryTest& test, Query& q) {
+std::vector<std::uint8_t> thumbnail(Query& q) {
   const CAPTURE_HEADER* header = nullptr;
   const std::uint8_t* pixels = nullptr;
   EXPECT_EQ(q.info->CheckCapture(), MZC::MZ_OK);
@@ -191,10 +191,12 @@ TEST_F(MediaInfoQueryTest, ThumbnailAtATimeAndSize) {
     auto set = attributes();
     ASSERT_EQ(set->SetBool(MEDIAINFO_OPTION_BOOL_CAPTURE_FAST, true), MZC::MZ_OK);
     ASSERT_EQ(set->SetInt32(MEDIAINFO_OPTION_INT32_CAPTURE_POSITION_MS, 1000), MZC::MZ_OK);
-    if (c.width)
+    if (c.width) {
       ASSERT_EQ(set->SetInt32(MEDIAINFO_OPTION_INT32_CAPTURE_OUT_WIDTH, c.width), MZC::MZ_OK);
-    if (c.height)
+    }
+    if (c.height) {
       ASSERT_EQ(set->SetInt32(MEDIAINFO_OPTION_INT32_CAPTURE_OUT_HEIGHT, c.height), MZC::MZ_OK);
+    }
     Query q = run(media.mp4(), set.get());
     ASSERT_EQ(q.status, MZC::MZ_OK);
     const CAPTURE_HEADER* header = nullptr;
@@ -215,7 +217,7 @@ TEST_F(MediaInfoQueryTest, ThumbnailsFollowTheRequestedTime) {
     EXPECT_EQ(set->SetBool(MEDIAINFO_OPTION_BOOL_CAPTURE_FAST, fast), MZC::MZ_OK);
     EXPECT_EQ(set->SetInt32(MEDIAINFO_OPTION_INT32_CAPTURE_POSITION_MS, ms), MZC::MZ_OK);
     Query q = run(media.mp4(), set.get());
-    return thumbnail(*this, q);
+    return thumbnail(q);
   };
   const auto start = at(0, false);
   const auto exact = at(1300, false);
