@@ -1,7 +1,7 @@
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistItemView.h"
 
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
-#include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistImages.h"
+#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
 #include "KVPView/Category/ColorAdditionals.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/dispatch/RunLoop.h"
@@ -199,7 +199,7 @@ const pal::Ref<pal::Layer>& KVPPlaylistItemView::selectionLayer() {
 const pal::Ref<pal::Layer>& KVPPlaylistItemView::thumbnailLayer() {
   if (!thumbnailLayer_) {
     thumbnailLayer_ = pal::Layer::make();
-    thumbnailLayer_->setContents(KVPPlaylistImages::imageNamed("img_list_default"));
+    thumbnailLayer_->setContents(KVPBundleImage::imageNamed("img_list_default"));
     thumbnailLayer_->setContentsGravity(pal::ContentsGravity::ResizeAspectFill);
     thumbnailLayer_->setBackgroundColor(pal::Color::blackColor());
     thumbnailLayer_->setMasksToBounds(true);
@@ -235,7 +235,7 @@ const pal::Ref<pal::GradientLayer>& KVPPlaylistItemView::playingIdentifierLayer(
   badge->setFrame({0, 0, thumbnailLayer()->frame().size.width, kBadgeHeight});
 
   auto icon = pal::Layer::make();
-  const auto image = KVPPlaylistImages::imageNamed("ico_nowplaying");
+  const auto image = KVPBundleImage::imageNamed("ico_nowplaying");
   icon->setContents(image);
   const pal::Size iconSize = image ? pal::Size{double(image->width()), double(image->height())} : pal::Size{};
   const double inset = (kBadgeHeight - iconSize.height) / 2;
@@ -306,13 +306,13 @@ const pal::Ref<pal::Button>& KVPPlaylistItemView::playButton() {
     return playButton_;
   }
   auto button = std::make_shared<pal::Button>();
-  auto image = KVPPlaylistImages::imageNamed("ico_lis_playt_larg_normal");
+  auto image = KVPBundleImage::imageNamed("ico_lis_playt_larg_normal");
   const pal::Size size = image ? pal::Size{double(image->width()), double(image->height())} : pal::Size{};
   button->setFrame({0, 0, size.width, size.height});
   button->setBordered(false);
   button->setButtonType(pal::ButtonType::MomentaryChange);
   button->setImage(std::move(image));
-  button->setAlternateImage(KVPPlaylistImages::imageNamed("ico_lis_playt_large_highlight"));
+  button->setAlternateImage(KVPBundleImage::imageNamed("ico_lis_playt_large_highlight"));
   MZRDataReportResponder::setDataReportActionName(button, "点击播放");
   button->setTarget(pal::Control::target());
   button->setAction(pal::Control::action());

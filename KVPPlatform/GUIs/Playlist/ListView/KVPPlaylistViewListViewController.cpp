@@ -7,9 +7,9 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/LogManager/MZRLog.h"
+#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPMenuItemAppearance.h"
-#include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistImages.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistItemView.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistViewContextMenuItemView.h"
 #include "pal/dispatch/DispatchQueue.h"
@@ -362,7 +362,7 @@ bool KVPPlaylistViewListViewController::validateMenuItem(const pal::Ref<pal::Men
     const MenuEntry& entry = kMenuEntries[tag];
     item->setTitle(localized(entry.titleKey));
     KVPMenuItemAppearance::setImage(item,
-                                    KVPPlaylistImages::imageNamed(std::string(entry.imageBase) + "_normal"));
+                                    KVPBundleImage::imageNamed(std::string(entry.imageBase) + "_normal"));
     const auto selection = selectedIndexes();
     const bool nothingSelected = !selection || selection->isEmpty();
     KVPMenuItemAppearance::setHidden(item, tag != ClearTag && nothingSelected);
@@ -375,8 +375,8 @@ bool KVPPlaylistViewListViewController::validateMenuItem(const pal::Ref<pal::Men
     auto view = KVPPlaylistViewContextMenuItemView::initWithMenuItem(*item);
     if (known) {
       const std::string base = kMenuEntries[tag].imageBase;
-      view->setImage(KVPPlaylistImages::imageNamed(base + "_normal"));
-      view->setHighlightImage(KVPPlaylistImages::imageNamed(base + "_hover"));
+      view->setImage(KVPBundleImage::imageNamed(base + "_normal"));
+      view->setHighlightImage(KVPBundleImage::imageNamed(base + "_hover"));
     }
     KVPMenuAdditions::setView(item, view);
   } else {
