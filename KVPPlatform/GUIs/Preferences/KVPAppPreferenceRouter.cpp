@@ -1,0 +1,65 @@
+#include "KVPPlatform/GUIs/Preferences/KVPAppPreferenceRouter.h"
+
+#include "KVPBaseKit/FileAccess/MZRFileAccess.h"
+#include "KVPEngine/LogManager/MZRLog.h"
+#include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
+#include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
+#include "KVPPlatform/GUIs/Preferences/KVPPicturePreferenceItem.h"
+#include "KVPPlatform/GUIs/Preferences/KVPPlayerPreferenceItem.h"
+#include "KVPPlatform/GUIs/Preferences/KVPPreferencesDefaults.h"
+#include "KVPPlatform/GUIs/Preferences/KVPPreferencesIdentifiers.h"
+#include "KVPPlatform/GUIs/Preferences/KVPSystemPreferenceItem.h"
+#include "MZRPreferences/MZRPreferenceRouter.h"
+#include "pal/foundation/Bundle.h"
+#include "pal/foundation/Error.h"
+#include "pal/system/StandardFolders.h"
+
+KVPAppPreferenceRouter::KVPAppPreferenceRouter() {
+  loadPreference();
+  initializationPreferance();
+}
+
+void KVPAppPreferenceRouter::loadPreference() {
+  // The classes register themselves when their objects are linked in; registering here as well (which
+  // changes nothing the second time) keeps the pages even when a static link left those objects out.
+  KVPSystemPreferenceItem::load();
+  KVPPlayerPreferenceItem::load();
+  KVPPicturePreferenceItem::load();
+
+  auto windowController = std::make_shared<MZRPreferencesWindowController>(
+      pal::Bundle::mainBundle()->localizedString("", "", ""));
+  auto defaults = MZRPreferenceDefaults::make<KVPPreferencesDefaults>(windowController,
+                                                                      KVPPreferencesDefaultManagerIdentifier);
+  MZRPreferenceRouter::defaultRouter()->addPreferenceDefaults(defaults);
+}
+
+void KVPAppPreferenceRouter::initializationPreferance() {
+  initializationPreferenceItem(KVPPreferenceMinimizeStopPlay, pal::Value(false));
+  initializationPreferenceItem(KVPPreferenceFileAssociation, pal::Value(false));
+  initializationPreferenceItem(KVPPreferencePlayerWindowMode, pal::Value(std::int64_t{0}));
+  initializationPreferenceItem(KVPPreferencePlayerDragFileClearList, pal::Value(false));
+  initializationPreferenceItem(KVPPreferencePlayerRecordEndDuration, pal::Value(true));
+  initializationPreferenceItem(KVPPreferencePlayerSliderShowPreview, pal::Value(true));
+
+  const std::string folder = screenShotFolderPath();
+  pal::Ref<pal::Error> error;
+  if (!MZRFileAccess::createFolderIfNeededAtPath(folder, &error)) {
+    // The path is stored all the same: the screenshot code reports its own failure to write there.
+    MZR_LOG_WARN("Cannot create the screenshot folder " + folder +
+                 (error ? ": " + error->localizedDescription() : std::string()));
+  }
+  KVPPStorageManager::shared()->setPreferenceValue(pal::Value(folder), KVPPreferenceScreenShotPicturePath);
+
+  initializationPreferenceItem(KVPPreferenceScreenShotPictureSaveMethod, pal::Value(std::int64_t{1}));
+}
+
+void KVPAppPreferenceRouter::initializationPreferenceItem(const std::string& key, const pal::Value& value) {
+  const pal::Ref<KVPPStorageManager> storage = KVPPStorageManager::shared();
+  if (storage->preferenceValueForKey(key).isNull()) {
+    storage->setPreferenceValue(value, key);
+  }
+}
+
+std::string KVPAppPreferenceRouter::screenShotFolderPath() {
+  return pal::StandardFolders::picturesDirectory() + "/" + kScreenShotFolderName;
+}
