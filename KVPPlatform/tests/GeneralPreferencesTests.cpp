@@ -97,6 +97,9 @@ class GeneralPage : public ::testing::Test {
     std::filesystem::create_directories(bundle_.path() / "resources");
     writeTable(table({{"Videos", {{"mp4", 0, true}, {"mkv", 0, true}, {"avi", 0, false}}},
                       {"Sounds", {{"mp3", 1, true}, {"flac", 1, false}}}}));
+    if (const char* old = std::getenv(pal::Bundle::kRootEnvironmentVariable)) {
+      previousRoot_ = old;
+    }
     setenv(pal::Bundle::kRootEnvironmentVariable, bundle_.path().c_str(), 1);
     previousBackend_ = MZRLaunchServicesWrapper::setBackend(desktop_);
     store(KVPPreferenceFileAssociation, pal::Value(false));
@@ -106,7 +109,11 @@ class GeneralPage : public ::testing::Test {
   ~GeneralPage() override {
     KVPPlayerSupportFileClassify::resetSupportFile();
     MZRLaunchServicesWrapper::setBackend(previousBackend_);
-    unsetenv(pal::Bundle::kRootEnvironmentVariable);
+    if (previousRoot_) {
+      setenv(pal::Bundle::kRootEnvironmentVariable, previousRoot_->c_str(), 1);
+    } else {
+      unsetenv(pal::Bundle::kRootEnvironmentVariable);
+    }
   }
 
   void writeTable(const pal::Value& value) {
@@ -154,6 +161,7 @@ class GeneralPage : public ::testing::Test {
   testsupport::TempDir bundle_{"general-page-bundle"};
   std::shared_ptr<Desktop> desktop_ = std::make_shared<Desktop>();
   std::shared_ptr<MZRLaunchServicesWrapper::Backend> previousBackend_;
+  std::optional<std::string> previousRoot_;
 };
 
 }  // namespace
@@ -338,6 +346,16 @@ TEST_F(GeneralPage, ChannelOneHidesTheAssociationSection) {
 }
 
 TEST_F(GeneralPage, UnfoldingShowsTheListBelowAndTheHeaderFloatsWhileScrolledPast) {
+  // Ten rows of extensions: a list taller than the scroll view.
+  std::vector<std::string> names;
+  std::vector<Ext> many;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back("x" + std::to_string(i));
+  }
+  for (const auto& name : names) {
+    many.push_back({name.c_str(), 0, true});
+  }
+  writeTable(table({{"Many", many}}));
   auto page = load();
   const pal::Ref<pal::View> main = page->mainView();
   const pal::Ref<MZRColoredView> header = page->unExpendView();
@@ -379,9 +397,14 @@ TEST_F(GeneralPage, UnfoldingShowsTheListBelowAndTheHeaderFloatsWhileScrolledPas
   EXPECT_EQ(header->superview(), main.get());
   EXPECT_EQ(page->systemFileView()->superview(), nullptr);
   EXPECT_EQ(page->documentView()->frame(), page->systemFileScrollView()->frame());
-  // Folded, scrolling no longer moves the header.
-  clip->scrollToPoint({0, 0});
+  EXPECT_TRUE(header->isHidden());
+  EXPECT_FALSE(page->expendView()->isHidden());
+
+  // Unfolded again, the header is back at home and floats again once scrolled past.
+  page->expandButton()->sendAction();
   EXPECT_FALSE(page->isHeaderFloating());
+  clip->scrollToPoint({0, 0});
+  EXPECT_TRUE(page->isHeaderFloating());
 }
 
 TEST_F(GeneralPage, ControlsCarryTheirReportNames) {
