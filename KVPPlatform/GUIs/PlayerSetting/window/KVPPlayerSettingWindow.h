@@ -1,0 +1,32 @@
+#pragma once
+// KVPPlayerSettingWindow: the effects panel's window: a small child window of the player window whose
+// content is one view controller at a time; every switch of controller resizes the panel around its fixed
+// bottom-left corner. Main thread only.
+
+#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "pal/ui/ViewController.h"
+
+class KVPPlayerSettingWindow : public KVPScreenWindow {
+ public:
+  static pal::Ref<KVPPlayerSettingWindow> make(pal::Size contentSize);
+  KVPPlayerSettingWindow(PrivateTag tag, pal::Size contentSize) : KVPScreenWindow(tag, contentSize) {}
+
+  const pal::Ref<pal::ViewController>& contentViewController() const { return contentViewController_; }
+  // The same controller again does nothing. Replacing a controller first moves the frame, animated, to the
+  // new view's size with the origin kept; the first controller goes in without a frame change.
+  void setContentViewController(const pal::Ref<pal::ViewController>& controller);
+
+  // The window the panel is a child of (held weakly); no value once detached.
+  pal::Ref<pal::Window> parentWindow() const { return parentWindow_.lock(); }
+  void setParentWindow(const pal::Ref<pal::Window>& parent) { parentWindow_ = parent; }
+
+  const pal::Color& backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(pal::Color color) { backgroundColor_ = color; }
+
+  std::string className() const override { return "KVPPlayerSettingWindow"; }
+
+ private:
+  pal::Ref<pal::ViewController> contentViewController_;
+  pal::Weak<pal::Window> parentWindow_;
+  pal::Color backgroundColor_ = pal::Color::clearColor();
+};
