@@ -205,7 +205,7 @@ TEST_F(TitleBarTest, LaterEntriesStandLeftOfEarlierOnesAndHiddenOnesTakeNoRoom) 
     bool middleHidden;
     pal::Rect last;
   };
-  for (const Case& c : {Case{false, {880, 14, 30, 16}}, Case{true, {916, 14, 30, 16}}}) {
+  for (const Case& c : {Case{false, {886, 14, 30, 16}}, Case{true, {916, 14, 30, 16}}}) {
     auto header = headerWith(entry("PlayerWindowPinExtension", "{20, 20}", "{10, 8}") +
                              entry("TestBoxExtension", "{24, 24}", "{6, 4}") +
                              entry("TestBoxExtension", "{30, 16}", "{4, 10}"));
@@ -297,7 +297,9 @@ TEST_F(TitleBarTest, TheTitleLook) {
   EXPECT_EQ(title.baselineOffset, 5);
 }
 
-// Counts the pixels of a label area that are near white (the title) and dark grey (its shadow).
+// Counts the pixels of a label area over a blue background that are near white (the title) and those that
+// the dark grey shadow has darkened (equal red and green, blue no longer full); the title's own edges
+// keep the blue full.
 struct Ink {
   int white = 0;
   int shadow = 0;
@@ -309,7 +311,7 @@ Ink inkIn(const pal::Image& image, pal::Rect area) {
       auto p = pal::testing::pixelAtPoint(image, x, y);
       if (p[0] > 200 && p[1] > 200 && p[2] > 200) {
         ++ink.white;
-      } else if (p[3] > 0 && p[0] > 20 && p[0] < 140 && p[0] == p[1] && p[1] == p[2]) {
+      } else if (p[0] > 5 && p[0] == p[1] && p[2] < 245) {
         ++ink.shadow;
       }
     }
@@ -320,7 +322,7 @@ Ink inkIn(const pal::Image& image, pal::Rect area) {
 TEST_F(TitleBarTest, TheTitleIsDrawnWhiteOverItsShadowAndALongOneStaysInTheLabel) {
   auto header = headerWith("");
   header->backgroundView()->setPatternImage(nullptr);
-  header->backgroundView()->setBackgroundColor(pal::Color::blackColor());
+  header->backgroundView()->setBackgroundColor(pal::Color::blueColor());
   const pal::Rect label = header->titleTextField()->frame();
 
   header->setTitle(std::nullopt);

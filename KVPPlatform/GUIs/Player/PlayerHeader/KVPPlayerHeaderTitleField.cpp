@@ -27,7 +27,12 @@ void KVPPlayerHeaderTitleField::drawRect(pal::Rect) {
   if (!context || title_.text.isEmpty()) {
     return;
   }
-  const pal::Rect textRect = shifted(bounds().inset(kSideMargin, 0), 0, title_.baselineOffset);
+  // One line, centred in the height, then raised by the baseline offset.
+  const pal::Rect inset = bounds().inset(kSideMargin, 0);
+  const double lineHeight = title_.text.size().height;
+  const pal::Rect textRect{inset.origin.x,
+                           inset.origin.y + (inset.size.height - lineHeight) / 2 + title_.baselineOffset,
+                           inset.size.width, lineHeight};
   const Shadow& shadow = title_.shadow;
   if (shadow.color.alpha > 0) {
     // A blur spreads the shadow's ink: copies around the offset, each with a share of the colour, stand in

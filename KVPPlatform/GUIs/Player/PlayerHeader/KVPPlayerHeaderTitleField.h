@@ -27,8 +27,8 @@ class KVPPlayerHeaderTitleField : public pal::TextField {
   // The string value becomes the title's text.
   void setAttributedTitle(Title title);
 
-  // The shadow (spread over its blur radius), then the text, each laid out in the bounds less the side
-  // margins and truncated there as the paragraph style says.
+  // The shadow (spread over its blur radius), then the text: one line centred in the height and raised
+  // by the baseline offset, within the width less the side margins, truncated as the paragraph style says.
   void drawRect(pal::Rect dirtyRect) override;
 
   std::string className() const override { return "KVPPlayerHeaderTitleField"; }

@@ -35,8 +35,8 @@ void KVPPlayerHeaderViewController::loadView() {
   // The label leaves room for the extensions at both ends, so that a centred title stays centred.
   constexpr double kTitleInset = 80;
   titleTextField_ = std::make_shared<KVPPlayerHeaderTitleField>(
-      pal::Rect{kTitleInset, 0, kDefaultWidth - 2 * kTitleInset, kHeight - 6});
-  titleTextField_->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewMinYMargin);
+      pal::Rect{kTitleInset, 0, kDefaultWidth - 2 * kTitleInset, kHeight});
+  titleTextField_->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewHeightSizable);
   view->addSubview(titleTextField_);
   setView(view);
 }

@@ -60,8 +60,11 @@ double secondsSince1970Now() {
 }
 
 bool isTaken(const std::filesystem::path& path) {
+  // A path that cannot be looked at (no permission) counts as free: writing there fails and is reported,
+  // where counting it as taken would look for a free name for ever.
   std::error_code error;
-  return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+  const auto type = std::filesystem::symlink_status(path, error).type();
+  return type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none;
 }
 
 }  // namespace

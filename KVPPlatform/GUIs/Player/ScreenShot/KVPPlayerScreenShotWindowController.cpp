@@ -1,11 +1,26 @@
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPPlayerScreenShotWindowController.h"
 
 #include <chrono>
+#include <functional>
 
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPFileViewer.h"
 #include "KVPView/Animation/MZRAnimationUnit.h"
 #include "KVPView/Category/ViewAdditionals.h"
 #include "pal/foundation/Bundle.h"
+
+namespace {
+
+// The window's animated move: the window takes the frame (a desktop host animates it), and the move counts
+// as an animation of the context for the context's duration, so that the context's completion waits for it.
+void slideWindow(pal::AnimationContext& context, KVPScreenWindow& window, pal::Rect frame) {
+  window.setFrame(frame, true, true);
+  std::function<void()> ended = context.beginAnimation();
+  pal::RunLoop::main().scheduleTimer(
+      std::chrono::duration_cast<pal::Clock::Duration>(std::chrono::duration<double>(context.duration())),
+      [ended](pal::RunLoop::Timer&) { ended(); });
+}
+
+}  // namespace
 
 const pal::Ref<KVPScreenWindow>& KVPPlayerScreenShotWindowController::window() {
   if (!window_) {
@@ -88,7 +103,8 @@ void KVPPlayerScreenShotWindowController::closeAnimation() {
   const pal::Rect offScreen{screen.origin.x + screen.size.width + frame.size.width, frame.origin.y,
                             frame.size.width, frame.size.height};
   auto unit = MZRAnimationUnit::make(
-      kSlideSeconds, [window, offScreen](pal::AnimationContext&) { window->setFrame(offScreen, true, true); },
+      kSlideSeconds,
+      [window, offScreen](pal::AnimationContext& context) { slideWindow(context, *window, offScreen); },
       [window, frame] {
         window->close();
         window->setFrame(frame, false, false);
