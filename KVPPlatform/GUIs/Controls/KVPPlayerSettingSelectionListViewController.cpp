@@ -3,17 +3,6 @@
 #include "KVPPlatform/GUIs/Controls/KVPPlayerSettingLayouts.h"
 #include "KVPPlatform/GUIs/Controls/KVPPlayerSettingSelectionRowView.h"
 
-pal::Ref<KVPPlayerSettingDataSource> KVPPlayerSettingSelectionListViewController::dataSource() const {
-  std::lock_guard lock(dataSourceMutex_);
-  return dataSource_;
-}
-
-void KVPPlayerSettingSelectionListViewController::setDataSource(
-    pal::Ref<KVPPlayerSettingDataSource> dataSource) {
-  std::lock_guard lock(dataSourceMutex_);
-  dataSource_ = std::move(dataSource);
-}
-
 void KVPPlayerSettingSelectionListViewController::loadView() {
   MZRNavigationSelectionListViewController::loadView();
   awakeFromNib();

@@ -10,16 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "KVPPlatform/GUIs/PlayerSetting/data/KVPPlayerSettingDataSource.h"
+#include "KVPPlatform/GUIs/Controls/KVPPlayerSettingDataSourceHolder.h"
 #include "KVPView/Navigation/MZRNavigationSelectionListViewController.h"
 
-class KVPPlayerSettingSelectionListViewController : public MZRNavigationSelectionListViewController {
+class KVPPlayerSettingSelectionListViewController : public MZRNavigationSelectionListViewController,
+                                                    public KVPPlayerSettingDataSourceHolder {
  public:
   KVPPlayerSettingSelectionListViewController()
       : MZRNavigationSelectionListViewController(std::vector<pal::Ref<MZRNavigationListItem>>{}) {}
-
-  pal::Ref<KVPPlayerSettingDataSource> dataSource() const;
-  void setDataSource(pal::Ref<KVPPlayerSettingDataSource> dataSource);
 
   // Builds the table (the base's layout) and then, as the layout resource's awakening, calls awakeFromNib.
   void loadView() override;
@@ -45,7 +43,5 @@ class KVPPlayerSettingSelectionListViewController : public MZRNavigationSelectio
   virtual void sendIndexToDataSource(KVPPlayerSettingDataSource& dataSource, std::int64_t index) = 0;
 
  private:
-  mutable std::mutex dataSourceMutex_;  // the data source is an atomic property
-  pal::Ref<KVPPlayerSettingDataSource> dataSource_;
   pal::ObservationToken selectionObservation_;
 };

@@ -3,16 +3,6 @@
 #include "KVPPlatform/GUIs/Controls/KVPPlayerSettingLayouts.h"
 #include "KVPPlatform/GUIs/PlayerSetting/audio-setting/KVPPlayerSettingAudioTrackSelectionViewController.h"
 
-pal::Ref<KVPPlayerSettingDataSource> KVPPlayerSettingAudioSettingViewController::dataSource() const {
-  std::lock_guard lock(dataSourceMutex_);
-  return dataSource_;
-}
-
-void KVPPlayerSettingAudioSettingViewController::setDataSource(pal::Ref<KVPPlayerSettingDataSource> source) {
-  std::lock_guard lock(dataSourceMutex_);
-  dataSource_ = std::move(source);
-}
-
 void KVPPlayerSettingAudioSettingViewController::loadView() {
   MZRNavigationListViewController::loadView();
   awakeFromNib();

@@ -5,17 +5,15 @@
 
 #include <mutex>
 
-#include "KVPPlatform/GUIs/PlayerSetting/data/KVPPlayerSettingDataSource.h"
+#include "KVPPlatform/GUIs/Controls/KVPPlayerSettingDataSourceHolder.h"
 #include "KVPView/Navigation/MZRNavigationListItemViewController.h"
 #include "KVPView/Navigation/MZRNavigationListViewController.h"
 
-class KVPPlayerSettingAudioSettingViewController : public MZRNavigationListViewController {
+class KVPPlayerSettingAudioSettingViewController : public MZRNavigationListViewController,
+                                                   public KVPPlayerSettingDataSourceHolder {
  public:
   KVPPlayerSettingAudioSettingViewController()
       : MZRNavigationListViewController(std::vector<pal::Ref<MZRNavigationListItem>>{}) {}
-
-  pal::Ref<KVPPlayerSettingDataSource> dataSource() const;
-  void setDataSource(pal::Ref<KVPPlayerSettingDataSource> dataSource);
 
   // The base's table, then awakeFromNib.
   void loadView() override;
@@ -33,8 +31,6 @@ class KVPPlayerSettingAudioSettingViewController : public MZRNavigationListViewC
   std::string className() const override { return "KVPPlayerSettingAudioSettingViewController"; }
 
  private:
-  mutable std::mutex dataSourceMutex_;  // the data source is an atomic property
-  pal::Ref<KVPPlayerSettingDataSource> dataSource_;
   pal::Ref<MZRNavigationListItem> audioTrackItem_;
   pal::Ref<MZRNavigationListItemViewController> audioSettingCellViewController_;
 };

@@ -24,16 +24,6 @@ pal::Ref<KVPPlayerSettingRootViewController> KVPPlayerSettingRootViewController:
   return controller;
 }
 
-pal::Ref<KVPPlayerSettingDataSource> KVPPlayerSettingRootViewController::dataSource() const {
-  std::lock_guard lock(dataSourceMutex_);
-  return dataSource_;
-}
-
-void KVPPlayerSettingRootViewController::setDataSource(pal::Ref<KVPPlayerSettingDataSource> dataSource) {
-  std::lock_guard lock(dataSourceMutex_);
-  dataSource_ = std::move(dataSource);
-}
-
 void KVPPlayerSettingRootViewController::loadView() {
   const pal::Rect frame(0, 0, kRowSize.width, kRootHeight);
   auto root = std::make_shared<MZRTrackingObjectContainer>(frame);

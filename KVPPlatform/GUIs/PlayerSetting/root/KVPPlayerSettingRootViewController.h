@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "KVPPlatform/GUIs/PlayerSetting/data/KVPPlayerSettingDataSource.h"
+#include "KVPPlatform/GUIs/Controls/KVPPlayerSettingDataSourceHolder.h"
 #include "KVPPlatform/GUIs/PlayerSetting/root/KVPCascadeItem.h"
 #include "KVPView/MatrixView/MZRMatrixView.h"
 #include "KVPView/Navigation/MZRNavigationBarDelegate.h"
@@ -20,7 +20,8 @@ class KVPPlayerSettingRootViewController : public pal::ViewController,
                                            public MZRMatrixViewDelegate,
                                            public MZRMatrixViewDataSource,
                                            public MZRNavigationBarDelegate,
-                                           public pal::ActionTarget {
+                                           public pal::ActionTarget,
+                                           public KVPPlayerSettingDataSourceHolder {
  public:
   static constexpr const char* kLayoutName = "KVPPlayerSettingRootViewController";
   static constexpr const char* kListItemViewIdentifier = "listItemView";
@@ -30,9 +31,6 @@ class KVPPlayerSettingRootViewController : public pal::ViewController,
 
   static pal::Ref<KVPPlayerSettingRootViewController> initWithDataSource(
       pal::Ref<KVPPlayerSettingDataSource> dataSource);
-
-  pal::Ref<KVPPlayerSettingDataSource> dataSource() const;
-  void setDataSource(pal::Ref<KVPPlayerSettingDataSource> dataSource);
 
   // The root view (a hover-tracking container) holding the matrix view; then awakeFromNib.
   void loadView() override;
@@ -63,8 +61,6 @@ class KVPPlayerSettingRootViewController : public pal::ViewController,
   std::string className() const override { return "KVPPlayerSettingRootViewController"; }
 
  private:
-  mutable std::mutex dataSourceMutex_;  // the data source is an atomic property
-  pal::Ref<KVPPlayerSettingDataSource> dataSource_;
   pal::Weak<MZRMatrixView> listView_;
   std::vector<pal::Ref<KVPCascadeItem>> listItems_;
   pal::Ref<MZRNavigationController> currentNavigationController_;

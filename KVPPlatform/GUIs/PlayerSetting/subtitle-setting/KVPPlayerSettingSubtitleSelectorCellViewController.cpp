@@ -4,17 +4,6 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/PlayerSetting/window/KVPPlayerSettingWindow.h"
 
-pal::Ref<KVPPlayerSettingDataSource> KVPPlayerSettingSubtitleSelectorCellViewController::dataSource() const {
-  std::lock_guard lock(dataSourceMutex_);
-  return dataSource_;
-}
-
-void KVPPlayerSettingSubtitleSelectorCellViewController::setDataSource(
-    pal::Ref<KVPPlayerSettingDataSource> source) {
-  std::lock_guard lock(dataSourceMutex_);
-  dataSource_ = std::move(source);
-}
-
 void KVPPlayerSettingSubtitleSelectorCellViewController::loadView() {
   auto cell = std::make_shared<MZRNavigationExpandableItemView>(pal::Rect(0, 0, 230, 100));
   auto title = pal::TextField::labelWithString("");

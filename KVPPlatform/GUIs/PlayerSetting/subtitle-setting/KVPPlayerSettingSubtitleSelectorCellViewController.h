@@ -6,20 +6,18 @@
 
 #include <mutex>
 
+#include "KVPPlatform/GUIs/Controls/KVPPlayerSettingDataSourceHolder.h"
 #include "KVPPlatform/GUIs/Main/KVPOpenPanel.h"
-#include "KVPPlatform/GUIs/PlayerSetting/data/KVPPlayerSettingDataSource.h"
 #include "KVPView/Cell/MZRHoverButton.h"
 #include "KVPView/Navigation/MZRNavigationExpandableItemViewController.h"
 #include "pal/ui/TextField.h"
 
 class KVPPlayerSettingSubtitleSelectorCellViewController : public MZRNavigationExpandableItemViewController,
-                                                           public pal::ActionTarget {
+                                                           public pal::ActionTarget,
+                                                           public KVPPlayerSettingDataSourceHolder {
  public:
   static constexpr const char* kLayoutName = "KVPPlayerSettingSubtitleSelectorCellViewController";
   static constexpr const char* kAddAction = "clickAddSubtitleButton:";
-
-  pal::Ref<KVPPlayerSettingDataSource> dataSource() const;
-  void setDataSource(pal::Ref<KVPPlayerSettingDataSource> dataSource);
 
   // The cell: title, the cascade button, the add button and the note.
   void loadView() override;
@@ -40,8 +38,6 @@ class KVPPlayerSettingSubtitleSelectorCellViewController : public MZRNavigationE
   std::string className() const override { return "KVPPlayerSettingSubtitleSelectorCellViewController"; }
 
  private:
-  mutable std::mutex dataSourceMutex_;  // the data source is an atomic property
-  pal::Ref<KVPPlayerSettingDataSource> dataSource_;
   pal::Weak<MZRHoverButton> addButton_;
   pal::Weak<pal::TextField> noneSubtitleTips_;
   pal::Weak<MZRHoverButton> cascadeButton_;

@@ -3,17 +3,6 @@
 #include "KVPPlatform/GUIs/Controls/KVPPlayerSettingLayouts.h"
 #include "KVPPlatform/GUIs/PlayerSetting/subtitle-setting/KVPPlayerSettingSubtitleSelectionViewController.h"
 
-pal::Ref<KVPPlayerSettingDataSource> KVPPlayerSettingSubtitleSettingViewController::dataSource() const {
-  std::lock_guard lock(dataSourceMutex_);
-  return dataSource_;
-}
-
-void KVPPlayerSettingSubtitleSettingViewController::setDataSource(
-    pal::Ref<KVPPlayerSettingDataSource> source) {
-  std::lock_guard lock(dataSourceMutex_);
-  dataSource_ = std::move(source);
-}
-
 void KVPPlayerSettingSubtitleSettingViewController::loadView() {
   MZRNavigationListViewController::loadView();
   awakeFromNib();

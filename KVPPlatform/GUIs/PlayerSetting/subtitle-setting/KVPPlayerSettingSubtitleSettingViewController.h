@@ -4,17 +4,15 @@
 
 #include <mutex>
 
-#include "KVPPlatform/GUIs/PlayerSetting/data/KVPPlayerSettingDataSource.h"
+#include "KVPPlatform/GUIs/Controls/KVPPlayerSettingDataSourceHolder.h"
 #include "KVPPlatform/GUIs/PlayerSetting/subtitle-setting/KVPPlayerSettingSubtitleSelectorCellViewController.h"
 #include "KVPView/Navigation/MZRNavigationListViewController.h"
 
-class KVPPlayerSettingSubtitleSettingViewController : public MZRNavigationListViewController {
+class KVPPlayerSettingSubtitleSettingViewController : public MZRNavigationListViewController,
+                                                      public KVPPlayerSettingDataSourceHolder {
  public:
   KVPPlayerSettingSubtitleSettingViewController()
       : MZRNavigationListViewController(std::vector<pal::Ref<MZRNavigationListItem>>{}) {}
-
-  pal::Ref<KVPPlayerSettingDataSource> dataSource() const;
-  void setDataSource(pal::Ref<KVPPlayerSettingDataSource> dataSource);
 
   // The base's table, then awakeFromNib.
   void loadView() override;
@@ -34,8 +32,6 @@ class KVPPlayerSettingSubtitleSettingViewController : public MZRNavigationListVi
   std::string className() const override { return "KVPPlayerSettingSubtitleSettingViewController"; }
 
  private:
-  mutable std::mutex dataSourceMutex_;  // the data source is an atomic property
-  pal::Ref<KVPPlayerSettingDataSource> dataSource_;
   pal::Ref<MZRNavigationListItem> subtitleItem_;
   pal::Ref<KVPPlayerSettingSubtitleSelectorCellViewController> subtitleSelectorCellViewController_;
 };

@@ -40,18 +40,6 @@ KVPPlayerSettingAutoEnhanceSettingCellViewController::
   }
 }
 
-pal::Ref<KVPPlayerSettingDataSource> KVPPlayerSettingAutoEnhanceSettingCellViewController::dataSource()
-    const {
-  std::lock_guard lock(dataSourceMutex_);
-  return dataSource_;
-}
-
-void KVPPlayerSettingAutoEnhanceSettingCellViewController::setDataSource(
-    pal::Ref<KVPPlayerSettingDataSource> source) {
-  std::lock_guard lock(dataSourceMutex_);
-  dataSource_ = std::move(source);
-}
-
 void KVPPlayerSettingAutoEnhanceSettingCellViewController::loadView() {
   auto cell = std::make_shared<MZRNavigationExpandableItemView>(pal::Rect(0, 0, 230, 80));
   auto title = pal::TextField::labelWithString("");

@@ -7,13 +7,14 @@
 #include <mutex>
 
 #include "KVPEngine/PreferenceStorage/KVPPStorageObserver.h"
-#include "KVPPlatform/GUIs/PlayerSetting/data/KVPPlayerSettingDataSource.h"
+#include "KVPPlatform/GUIs/Controls/KVPPlayerSettingDataSourceHolder.h"
 #include "KVPView/Navigation/MZRNavigationExpandableItemViewController.h"
 #include "pal/ui/Button.h"
 #include "pal/ui/TextField.h"
 
 class KVPPlayerSettingAutoEnhanceSettingCellViewController : public MZRNavigationExpandableItemViewController,
-                                                             public pal::ActionTarget {
+                                                             public pal::ActionTarget,
+                                                             public KVPPlayerSettingDataSourceHolder {
  public:
   static constexpr const char* kLayoutName = "KVPPlayerSettingAutoEnhanceSettingCellViewController";
   static constexpr const char* kToggleAction = "toggleAutoEnhanceAction:";
@@ -22,9 +23,6 @@ class KVPPlayerSettingAutoEnhanceSettingCellViewController : public MZRNavigatio
   // forwarder that holds the cell weakly, so a closed panel's cell is released and stops observing.
   static pal::Ref<KVPPlayerSettingAutoEnhanceSettingCellViewController> make();
   ~KVPPlayerSettingAutoEnhanceSettingCellViewController() override;
-
-  pal::Ref<KVPPlayerSettingDataSource> dataSource() const;
-  void setDataSource(pal::Ref<KVPPlayerSettingDataSource> dataSource);
 
   void loadView() override;
   // Texts, white check-box title, heights 80 / 45, monopolized expansion, collapsed.
@@ -45,8 +43,6 @@ class KVPPlayerSettingAutoEnhanceSettingCellViewController : public MZRNavigatio
  private:
   void showStoredState();
 
-  mutable std::mutex dataSourceMutex_;  // the data source is an atomic property
-  pal::Ref<KVPPlayerSettingDataSource> dataSource_;
   pal::Weak<pal::Button> enhanceCheckButton_;
   pal::Weak<pal::TextField> titleTextFiled_;
   std::shared_ptr<KVPPStorageObserver> storageObserver_;

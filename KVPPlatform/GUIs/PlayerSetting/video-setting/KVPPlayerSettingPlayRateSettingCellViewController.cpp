@@ -32,17 +32,6 @@ KVPPlayerSettingPlayRateSettingCellViewController::make() {
   return cell;
 }
 
-pal::Ref<KVPPlayerSettingDataSource> KVPPlayerSettingPlayRateSettingCellViewController::dataSource() const {
-  std::lock_guard lock(dataSourceMutex_);
-  return dataSource_;
-}
-
-void KVPPlayerSettingPlayRateSettingCellViewController::setDataSource(
-    pal::Ref<KVPPlayerSettingDataSource> source) {
-  std::lock_guard lock(dataSourceMutex_);
-  dataSource_ = std::move(source);
-}
-
 void KVPPlayerSettingPlayRateSettingCellViewController::loadView() {
   auto cell = std::make_shared<MZRNavigationExpandableItemView>(pal::Rect(0, 0, 230, 107));
   auto title = pal::TextField::labelWithString("");

@@ -6,13 +6,14 @@
 
 #include <mutex>
 
-#include "KVPPlatform/GUIs/PlayerSetting/data/KVPPlayerSettingDataSource.h"
+#include "KVPPlatform/GUIs/Controls/KVPPlayerSettingDataSourceHolder.h"
 #include "KVPView/Navigation/MZRNavigationExpandableItemViewController.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/Slider.h"
 
 class KVPPlayerSettingPlayRateSettingCellViewController : public MZRNavigationExpandableItemViewController,
-                                                          public pal::ActionTarget {
+                                                          public pal::ActionTarget,
+                                                          public KVPPlayerSettingDataSourceHolder {
  public:
   static constexpr const char* kLayoutName = "KVPPlayerSettingPlayRateSettingCellViewController";
   static constexpr const char* kSliderAction = "dragPlayRateSlider:";
@@ -20,9 +21,6 @@ class KVPPlayerSettingPlayRateSettingCellViewController : public MZRNavigationEx
 
   // Observes KVPPlayerSettingPlayRateDidChangeNotification from any object.
   static pal::Ref<KVPPlayerSettingPlayRateSettingCellViewController> make();
-
-  pal::Ref<KVPPlayerSettingDataSource> dataSource() const;
-  void setDataSource(pal::Ref<KVPPlayerSettingDataSource> dataSource);
 
   // The cell: title, value text, and the slider inside settingContainerView.
   void loadView() override;
@@ -47,8 +45,6 @@ class KVPPlayerSettingPlayRateSettingCellViewController : public MZRNavigationEx
   std::string className() const override { return "KVPPlayerSettingPlayRateSettingCellViewController"; }
 
  private:
-  mutable std::mutex dataSourceMutex_;  // the data source is an atomic property
-  pal::Ref<KVPPlayerSettingDataSource> dataSource_;
   pal::Weak<pal::Slider> playRateSlider_;
   pal::Weak<pal::View> settingContainerView_;
   pal::ObservationToken rateObservation_;

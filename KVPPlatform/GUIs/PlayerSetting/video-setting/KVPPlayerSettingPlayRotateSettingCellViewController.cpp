@@ -9,17 +9,6 @@ constexpr std::array<const char*, 4> kActions = {
 
 }  // namespace
 
-pal::Ref<KVPPlayerSettingDataSource> KVPPlayerSettingPlayRotateSettingCellViewController::dataSource() const {
-  std::lock_guard lock(dataSourceMutex_);
-  return dataSource_;
-}
-
-void KVPPlayerSettingPlayRotateSettingCellViewController::setDataSource(
-    pal::Ref<KVPPlayerSettingDataSource> source) {
-  std::lock_guard lock(dataSourceMutex_);
-  dataSource_ = std::move(source);
-}
-
 void KVPPlayerSettingPlayRotateSettingCellViewController::loadView() {
   auto cell = std::make_shared<MZRNavigationExpandableItemView>(pal::Rect(0, 0, 230, 100));
   auto title = pal::TextField::labelWithString("");

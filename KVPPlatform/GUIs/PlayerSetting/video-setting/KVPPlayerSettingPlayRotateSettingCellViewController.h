@@ -6,17 +6,15 @@
 #include <array>
 #include <mutex>
 
-#include "KVPPlatform/GUIs/PlayerSetting/data/KVPPlayerSettingDataSource.h"
+#include "KVPPlatform/GUIs/Controls/KVPPlayerSettingDataSourceHolder.h"
 #include "KVPView/Navigation/MZRNavigationExpandableItemViewController.h"
 #include "pal/ui/Button.h"
 
 class KVPPlayerSettingPlayRotateSettingCellViewController : public MZRNavigationExpandableItemViewController,
-                                                            public pal::ActionTarget {
+                                                            public pal::ActionTarget,
+                                                            public KVPPlayerSettingDataSourceHolder {
  public:
   static constexpr const char* kLayoutName = "KVPPlayerSettingPlayRotateSettingCellViewController";
-
-  pal::Ref<KVPPlayerSettingDataSource> dataSource() const;
-  void setDataSource(pal::Ref<KVPPlayerSettingDataSource> dataSource);
 
   void loadView() override;
   // The base's, then heights 100 / 45, monopolized expansion, collapsed.
@@ -42,8 +40,6 @@ class KVPPlayerSettingPlayRotateSettingCellViewController : public MZRNavigation
  private:
   void setButtonsHidden(bool hidden);
 
-  mutable std::mutex dataSourceMutex_;  // the data source is an atomic property
-  pal::Ref<KVPPlayerSettingDataSource> dataSource_;
   // Clockwise, anticlockwise, vertical, horizontal.
   std::array<pal::Weak<pal::Button>, 4> buttons_;
 };

@@ -16,17 +16,6 @@ constexpr const char* kBrightAction = "clickBrightButton:";
 
 }  // namespace
 
-pal::Ref<KVPPlayerSettingDataSource> KVPPlayerSettingVideoColourSettingViewController::dataSource() const {
-  std::lock_guard lock(dataSourceMutex_);
-  return dataSource_;
-}
-
-void KVPPlayerSettingVideoColourSettingViewController::setDataSource(
-    pal::Ref<KVPPlayerSettingDataSource> source) {
-  std::lock_guard lock(dataSourceMutex_);
-  dataSource_ = std::move(source);
-}
-
 std::string KVPPlayerSettingVideoColourSettingViewController::valueText(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.0f", value);

@@ -7,7 +7,7 @@
 #include <array>
 #include <mutex>
 
-#include "KVPPlatform/GUIs/PlayerSetting/data/KVPPlayerSettingDataSource.h"
+#include "KVPPlatform/GUIs/Controls/KVPPlayerSettingDataSourceHolder.h"
 #include "KVPView/Cell/MZRHoverButton.h"
 #include "pal/ui/Control.h"
 #include "pal/ui/Slider.h"
@@ -15,7 +15,8 @@
 #include "pal/ui/ViewController.h"
 
 class KVPPlayerSettingVideoColourSettingViewController : public pal::ViewController,
-                                                         public pal::ActionTarget {
+                                                         public pal::ActionTarget,
+                                                         public KVPPlayerSettingDataSourceHolder {
  public:
   static constexpr const char* kLayoutName = "KVPPlayerSettingVideoColourSettingViewController";
 
@@ -26,9 +27,6 @@ class KVPPlayerSettingVideoColourSettingViewController : public pal::ViewControl
   static constexpr Preset kDefaultPreset{0, 0, 0, 0};
   static constexpr Preset kSoftPreset{-20, -27, -6, 0};
   static constexpr Preset kBrightPreset{23, 9, 3, 1};
-
-  pal::Ref<KVPPlayerSettingDataSource> dataSource() const;
-  void setDataSource(pal::Ref<KVPPlayerSettingDataSource> dataSource);
 
   void loadView() override;
   // Background, preset button looks and the sliders' bounds from the data source.
@@ -69,8 +67,6 @@ class KVPPlayerSettingVideoColourSettingViewController : public pal::ViewControl
   void channelAction(Channel channel, pal::Slider& sender);
   static double read(KVPPlayerSettingDataSource& source, Channel channel);
 
-  mutable std::mutex dataSourceMutex_;  // the data source is an atomic property
-  pal::Ref<KVPPlayerSettingDataSource> dataSource_;
   pal::Weak<MZRHoverButton> defaultButton_, softButton_, brightButton_;
   std::array<pal::Weak<pal::Slider>, 4> sliders_;
   std::array<pal::Weak<pal::TextField>, 4> labels_;

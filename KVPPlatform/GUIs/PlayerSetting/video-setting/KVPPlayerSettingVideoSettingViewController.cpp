@@ -7,16 +7,6 @@
 
 #include "KVPView/View/MZRColoredView.h"
 
-pal::Ref<KVPPlayerSettingDataSource> KVPPlayerSettingVideoSettingViewController::dataSource() const {
-  std::lock_guard lock(dataSourceMutex_);
-  return dataSource_;
-}
-
-void KVPPlayerSettingVideoSettingViewController::setDataSource(pal::Ref<KVPPlayerSettingDataSource> source) {
-  std::lock_guard lock(dataSourceMutex_);
-  dataSource_ = std::move(source);
-}
-
 void KVPPlayerSettingVideoSettingViewController::loadView() {
   setView(std::make_shared<MZRColoredView>(pal::Rect(0, 0, 230, 315)));
   awakeFromNib();

@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "KVPPlatform/GUIs/PlayerSetting/data/KVPPlayerSettingDataSource.h"
+#include "KVPPlatform/GUIs/Controls/KVPPlayerSettingDataSourceHolder.h"
 #include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingAutoEnhanceSettingCellViewController.h"
 #include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingPlayRateSettingCellViewController.h"
 #include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingPlayRotateSettingCellViewController.h"
@@ -13,12 +13,10 @@
 #include "KVPView/Navigation/MZRNavigationListViewController.h"
 
 class KVPPlayerSettingVideoSettingViewController : public pal::ViewController,
-                                                   public MZRNavigationExpandableItemViewOwner {
+                                                   public MZRNavigationExpandableItemViewOwner,
+                                                   public KVPPlayerSettingDataSourceHolder {
  public:
   static constexpr const char* kLayoutName = "KVPPlayerSettingVideoSettingViewController";
-
-  pal::Ref<KVPPlayerSettingDataSource> dataSource() const;
-  void setDataSource(pal::Ref<KVPPlayerSettingDataSource> dataSource);
 
   // The page view (230 x 315), then awakeFromNib.
   void loadView() override;
@@ -56,8 +54,6 @@ class KVPPlayerSettingVideoSettingViewController : public pal::ViewController,
   std::string className() const override { return "KVPPlayerSettingVideoSettingViewController"; }
 
  private:
-  mutable std::mutex dataSourceMutex_;  // the data source is an atomic property
-  pal::Ref<KVPPlayerSettingDataSource> dataSource_;
   pal::Ref<MZRNavigationListViewController> listViewController_;
   pal::Ref<KVPPlayerSettingPlayRateSettingCellViewController> playRateSettingCellViewController_;
   pal::Ref<KVPPlayerSettingPlayRotateSettingCellViewController> rotateSettingCellViewController_;
