@@ -3,6 +3,7 @@
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
+#include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistGridUpdates.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPViewControllerPresenting.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPWindowAdditions.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistViewContextMenuItemView.h"
@@ -162,16 +163,9 @@ void KVPPlayerPlaylistViewController::layoutDisplayElements() {
 void KVPPlayerPlaylistViewController::didAdd(ZNPPlaylist& playlist,
                                              const std::vector<pal::Ref<ZNPPlayerItem>>&,
                                              const pal::IndexSet& indexes) {
-  if (indexes.isEmpty()) {
-    return;
+  if (KVPPlaylistGridUpdates::didAdd(*listViewController_, playlist, indexes)) {
+    layoutDisplayElements();
   }
-  const std::size_t count = playlist.count();
-  if (count > 0 && indexes.lastIndex() == count - 1) {
-    listViewController_->addItems(indexes.count());
-  } else {
-    listViewController_->insertCells(indexes.count(), indexes.firstIndex());
-  }
-  layoutDisplayElements();
 }
 
 void KVPPlayerPlaylistViewController::didRemove(ZNPPlaylist&,

@@ -1,6 +1,7 @@
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistViewController.h"
 
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistGridUpdates.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPWindowAdditions.h"
 #include "KVPPlatform/GUIs/Playlist/DisplayMode/KVPPlaylistViewDisplaySingleLineMode.h"
 #include "KVPPlatform/PlaylistManager/PlayerManagerOperations.h"
@@ -187,16 +188,9 @@ pal::Value KVPPlaylistViewController::valueForKey(std::string_view key) const {
 void KVPPlaylistViewController::didAdd(ZNPPlaylist& playlist,
                                        const std::vector<pal::Ref<ZNPPlayerItem>>&,
                                        const pal::IndexSet& indexes) {
-  if (indexes.isEmpty()) {
-    return;
+  if (KVPPlaylistGridUpdates::didAdd(*listViewController_, playlist, indexes)) {
+    layoutDisplayElements();
   }
-  const std::size_t count = playlist.count();
-  if (count > 0 && indexes.lastIndex() == count - 1) {
-    listViewController_->addItems(indexes.count());
-  } else {
-    listViewController_->insertCells(indexes.count(), indexes.firstIndex());
-  }
-  layoutDisplayElements();
 }
 
 void KVPPlaylistViewController::didRemove(ZNPPlaylist&,
