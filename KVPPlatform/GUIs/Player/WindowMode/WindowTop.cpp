@@ -1,0 +1,92 @@
+#include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+
+#include <mutex>
+#include <utility>
+
+#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "pal/foundation/NotificationCenter.h"
+#include "pal/gtk/WindowNotifications.h"
+#include "pal/runtime/AssociatedObjects.h"
+
+namespace WindowTop {
+
+namespace {
+
+constexpr char kFontTopKey[] = "WindowTop.fontTop";
+
+std::mutex gToggleMutex;
+
+PlatformToggle& installedToggle() {
+  static PlatformToggle toggle;
+  return toggle;
+}
+
+PlatformToggle currentToggle() {
+  std::lock_guard lock(gToggleMutex);
+  return installedToggle() ? installedToggle() : PlatformToggle(&headlessToggleFullScreen);
+}
+
+pal::Ref<pal::Object> objectOf(pal::Window& window) {
+  return window.sharedFrom<pal::Object>();
+}
+
+}  // namespace
+
+bool isFullScreen(const pal::Window& window) {
+  return (window.styleMask() & kWindowStyleMaskFullScreen) != 0;
+}
+
+int windowLevel(const pal::Window& window) {
+  const auto* placed = dynamic_cast<const KVPScreenWindow*>(&window);
+  return placed ? placed->level() : KVPScreenWindow::kNormalWindowLevel;
+}
+
+void setWindowLevel(pal::Window& window, int level) {
+  if (auto* placed = dynamic_cast<KVPScreenWindow*>(&window)) {
+    placed->setLevel(level);
+  }
+}
+
+bool fontTop(const pal::Window& window) {
+  return pal::runtime::associatedObject(window, kFontTopKey).boolValue();
+}
+
+void setFontTop(pal::Window& window, bool top) {
+  pal::runtime::setAssociatedObject(window, kFontTopKey, pal::Value(top));
+  if (!isFullScreen(window)) {
+    setWindowLevel(window, top ? KVPScreenWindow::kFloatingWindowLevel : KVPScreenWindow::kNormalWindowLevel);
+  }
+  pal::NotificationCenter::defaultCenter().post(KVPPlayerNotifyDidChangeWindowTop, objectOf(window));
+}
+
+void toggleFullScreen(pal::Window& window, const pal::Ref<pal::Object>& sender) {
+  // Hold the window: observers of the transition may let go of it meanwhile.
+  const pal::Ref<pal::Object> keep = objectOf(window);
+  setWindowLevel(window, KVPScreenWindow::kNormalWindowLevel);
+  currentToggle()(window, sender);
+  // The style mask is looked at once, after the platform's toggle has returned.
+  if (fontTop(window) && !isFullScreen(window)) {
+    setWindowLevel(window, KVPScreenWindow::kFloatingWindowLevel);
+  }
+}
+
+PlatformToggle setPlatformToggleFullScreen(PlatformToggle toggle) {
+  std::lock_guard lock(gToggleMutex);
+  return std::exchange(installedToggle(), std::move(toggle));
+}
+
+void headlessToggleFullScreen(pal::Window& window, const pal::Ref<pal::Object>&) {
+  const bool entering = !isFullScreen(window);
+  auto& center = pal::NotificationCenter::defaultCenter();
+  const pal::Ref<pal::Object> object = objectOf(window);
+  center.post(
+      entering ? pal::kWindowWillEnterFullScreenNotification : pal::kWindowWillExitFullScreenNotification,
+      object);
+  window.setStyleMask(entering ? window.styleMask() | kWindowStyleMaskFullScreen
+                               : window.styleMask() & ~kWindowStyleMaskFullScreen);
+  center.post(
+      entering ? pal::kWindowDidEnterFullScreenNotification : pal::kWindowDidExitFullScreenNotification,
+      object);
+}
+
+}  // namespace WindowTop

@@ -1,0 +1,46 @@
+#pragma once
+// The pin-on-top flag that every window carries (kept with the window; a window never pinned reads false),
+// and the one full-screen toggle of the program, which drops a window to the normal level while full
+// screen is toggled and floats a pinned window again once it is out of full screen. Main thread only.
+
+#include <functional>
+
+#include "pal/foundation/Object.h"
+#include "pal/ui/Window.h"
+
+namespace WindowTop {
+
+// Posted on the default centre whenever a window's pin flag is set; the object is the window.
+inline constexpr char KVPPlayerNotifyDidChangeWindowTop[] = "KVPPlayerNotifyDidChangeWindowTop";
+
+// The platform's style-mask bit of a window that is in full screen.
+inline constexpr unsigned kWindowStyleMaskFullScreen = 1u << 14;
+
+bool isFullScreen(const pal::Window& window);
+
+// The window's level: a window with a place on the screen (KVPScreenWindow) has one; any other window
+// reads the normal level and ignores a new one.
+int windowLevel(const pal::Window& window);
+void setWindowLevel(pal::Window& window, int level);
+
+bool fontTop(const pal::Window& window);
+// Keeps the flag with the window; outside full screen the level becomes floating (pinned) or normal at
+// once, in full screen the level is left to the toggle. The notification is posted in both cases.
+void setFontTop(pal::Window& window, bool top);
+
+// Enters or leaves full screen: the level drops to normal, the platform's toggle runs with the sender, and
+// once it has returned a pinned window that is not in full screen floats again. Every full-screen toggle
+// of the program (menus, double clicks, the window mode) goes through here.
+void toggleFullScreen(pal::Window& window, const pal::Ref<pal::Object>& sender);
+
+// What really switches a window in or out of full screen. The desktop host installs its own; without one
+// the headless toggle runs.
+using PlatformToggle = std::function<void(pal::Window& window, const pal::Ref<pal::Object>& sender)>;
+// Answers the toggle installed before; an empty toggle puts the headless one back.
+PlatformToggle setPlatformToggleFullScreen(PlatformToggle toggle);
+
+// The headless toggle: posts will-enter (or will-exit) full screen, flips the full-screen bit of the style
+// mask, then posts did-enter (or did-exit), each with the window as object, on the calling thread.
+void headlessToggleFullScreen(pal::Window& window, const pal::Ref<pal::Object>& sender);
+
+}  // namespace WindowTop
