@@ -149,6 +149,20 @@ void KVPPlaylistItemView::prepareForReuse() {
   setNeedsDisplay(true);
 }
 
+// pal::Control would track the press with the cell's own pal::Cell and keep it; the responder's default
+// hands it to the next responder, the grid's matrix view.
+void KVPPlaylistItemView::mouseDown(const pal::Event& event) {
+  pal::Responder::mouseDown(event);
+}
+
+void KVPPlaylistItemView::mouseDragged(const pal::Event& event) {
+  pal::Responder::mouseDragged(event);
+}
+
+void KVPPlaylistItemView::mouseUp(const pal::Event& event) {
+  pal::Responder::mouseUp(event);
+}
+
 void KVPPlaylistItemView::mouseHovered(const pal::Event&) {
   const auto& button = playButton();
   if (!button->superview()) {

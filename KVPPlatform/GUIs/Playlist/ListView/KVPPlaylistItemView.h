@@ -36,6 +36,11 @@ class KVPPlaylistItemView : public pal::Control, public MZRTrackingObject {
   void setAction(std::string action);
 
   void prepareForReuse() override;
+  // The cell has no press behaviour of its own (only its play button has): presses, drags and releases go
+  // on to the enclosing view, so that the grid selects, double-clicks and drags the cell.
+  void mouseDown(const pal::Event& event) override;
+  void mouseDragged(const pal::Event& event) override;
+  void mouseUp(const pal::Event& event) override;
   void mouseHovered(const pal::Event& event) override;
   void mouseUnhoverd(const pal::Event& event) override;
 
