@@ -68,9 +68,11 @@ TEST_F(PlaylistCellView, LayerFramesFollowTheHoverState) {
     double titleAlpha;
   };
   const Expected states[] = {
-      {false, {7, 56, 140, 104}, 4, {7, 0, 140, 42}, {7, 56, 140, 1}, 0, 0.7},
+      // The normal title background is the 1-point line {7, 56.3, 140, 1} made integral: its far edge
+      // 57.3 rounds up to 58.
+      {false, {7, 56, 140, 104}, 4, {7, 0, 140, 42}, {7, 56, 140, 2}, 0, 0.7},
       {true, {0, 50, 154, 115}, 0, {7, 0, 140, 41}, {0, 0, 154, 55}, 1, 1.0},
-      {false, {7, 56, 140, 104}, 4, {7, 0, 140, 42}, {7, 56, 140, 1}, 0, 0.7},
+      {false, {7, 56, 140, 104}, 4, {7, 0, 140, 42}, {7, 56, 140, 2}, 0, 0.7},
   };
   for (const auto& s : states) {
     SCOPED_TRACE(s.hovered);
@@ -126,6 +128,8 @@ TEST_F(PlaylistCellView, NowPlayingBadgeLiesOverTheOverlayAtTheBottomOfTheThumbn
   // Thumbnail {7, 56, 140, 104} in the cell: its bottom 30 points are window rows 79 to 108.
   const auto before = window->backingImage()->pixelAt(9, 100);
   EXPECT_TRUE(near(before, 0, 0, 0));  // the thumbnail's black background
+  // Inside the overlay's box (thumbnail {6, 8, ..., 18}) and above where the badge's text goes.
+  EXPECT_TRUE(near(window->backingImage()->pixelAt(20, 84), 0, 0, 0));
 
   m->setIsPlaying(true);
   window->display();
@@ -135,14 +139,17 @@ TEST_F(PlaylistCellView, NowPlayingBadgeLiesOverTheOverlayAtTheBottomOfTheThumbn
   EXPECT_EQ(cell->thumbnailLayer()->sublayers().back().get(), badge);
   EXPECT_EQ(badge->frame(), (Rect{0, 0, 140, 30}));
   auto image = window->backingImage();
-  EXPECT_TRUE(near(image->pixelAt(9, 100), 0x5B, 0x4D, 0xFF));
-  EXPECT_TRUE(near(image->pixelAt(145, 100), 0x0D, 0xC2, 0xFF));
+  // The gradient runs left to right; row 106 lies below the badge's centred text and icon.
+  EXPECT_TRUE(near(image->pixelAt(9, 106), 0x5B, 0x4D, 0xFF));
+  EXPECT_TRUE(near(image->pixelAt(145, 106), 0x0D, 0xC2, 0xFF));
   EXPECT_TRUE(near(image->pixelAt(9, 60), 0, 0, 0));  // above the badge the thumbnail stays as it was
+  EXPECT_TRUE(near(image->pixelAt(20, 84), 0x5B, 0x4D, 0xFF));  // the badge covers the overlay's box
 
   m->setIsPlaying(false);
   window->display();
   EXPECT_EQ(cell->existingPlayingIdentifierLayer(), nullptr);
-  EXPECT_TRUE(near(window->backingImage()->pixelAt(9, 100), 0, 0, 0));
+  EXPECT_TRUE(near(window->backingImage()->pixelAt(9, 106), 0, 0, 0));
+  EXPECT_TRUE(near(window->backingImage()->pixelAt(20, 84), 0, 0, 0));
 }
 
 TEST_F(PlaylistCellView, MouseOverTheCellEnlargesTheThumbnailAndCentresThePlayButtonOnItsFormerFrame) {

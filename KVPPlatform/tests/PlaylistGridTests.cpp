@@ -205,6 +205,9 @@ TEST_F(PlaylistGrid, DraggingACellReordersByTheDropIndex) {
       }
     }
     ASSERT_EQ(order(), "ABCDE");
+    // The grid reloads only after its own moves; the owner reloads it after a change made elsewhere.
+    grid->matrixView()->reloadData();
+    const auto shownBefore = cellAt(0)->viewModel();
     auto internal = dragCell(c.from);
     ASSERT_NE(internal, nullptr);
     EXPECT_EQ(grid->validateDrop(*grid->matrixView(), *internal, c.drop, pal::TableViewDropOperation::Above),
@@ -212,6 +215,8 @@ TEST_F(PlaylistGrid, DraggingACellReordersByTheDropIndex) {
     EXPECT_EQ(grid->acceptDrop(*grid->matrixView(), *internal, c.drop, pal::TableViewDropOperation::Above),
               c.accepted);
     EXPECT_EQ(order(), c.order);
+    // An accepted drop reloads the grid (fresh models), a refused one leaves it alone.
+    EXPECT_EQ(cellAt(0)->viewModel() != shownBefore, c.accepted);
     EXPECT_EQ(cellAt(0)->viewModel()->playerItem()->title(), std::string(1, c.order[0]));
   }
 }
@@ -244,6 +249,7 @@ TEST_F(PlaylistGrid, DroppedMediaFilesAreInsertedAtTheDropWithoutDuplicates) {
   struct Case {
     const char* name;
     std::vector<std::string> paths;
+    std::size_t dropAt;
     unsigned validation;
     bool accepted;
     const char* order;
@@ -251,27 +257,28 @@ TEST_F(PlaylistGrid, DroppedMediaFilesAreInsertedAtTheDropWithoutDuplicates) {
   const Case cases[] = {
       {"one new among present ones",
        {existing, fresh, entryAt(0)->mediaItem()->filePath().value()},
+       2,
        1,
        true,
        "ABFCDE"},
-      {"all present already", {existing}, 1, true, "ABFCDE"},
+      {"all present already", {existing}, 2, 1, true, "ABFCDE"},
       {"undeclared extensions and a folder",
        {(dir / "notes.txt").string(), dir.path().string()},
+       2,
        0,
        false,
        "ABFCDE"},
-      {"a second new file", {other}, 1, true, "ABFCDEG"},
+      // The last position the grid proposes is the count: the right half of the last cell.
+      {"a second new file at the end", {other}, 6, 1, true, "ABFCDEG"},
   };
-  const std::size_t dropAt[] = {2, 2, 2, 7};
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const auto& c = cases[i];
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto pasteboard = pal::Pasteboard::make();
     pasteboard->setFileNames(c.paths);
     auto info = pal::DraggingInfo::make(pasteboard, pal::DragOperationCopy);
-    EXPECT_EQ(grid->validateDrop(*grid->matrixView(), *info, dropAt[i], pal::TableViewDropOperation::Above),
+    EXPECT_EQ(grid->validateDrop(*grid->matrixView(), *info, c.dropAt, pal::TableViewDropOperation::Above),
               c.validation);
-    EXPECT_EQ(grid->acceptDrop(*grid->matrixView(), *info, dropAt[i], pal::TableViewDropOperation::Above),
+    EXPECT_EQ(grid->acceptDrop(*grid->matrixView(), *info, c.dropAt, pal::TableViewDropOperation::Above),
               c.accepted);
     EXPECT_EQ(order(), c.order);
   }
@@ -287,7 +294,8 @@ TEST_F(PlaylistGrid, MenuShowsOnlyClearWithoutASelection) {
     bool revealEnabled;
   };
   const Case cases[] = {
-      {"nothing selected", std::nullopt, false, {false, false, false, true}, true},
+      // Validation sets the reveal item's enabled state whether it is hidden or not.
+      {"nothing selected", std::nullopt, false, {false, false, false, true}, false},
       {"an entry selected", IndexSet({1}), false, {true, true, true, true}, true},
       {"its file is gone", IndexSet({1}), true, {true, true, true, true}, false},
   };
