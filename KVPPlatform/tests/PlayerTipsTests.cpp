@@ -23,6 +23,7 @@
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/NotificationCenter.h"
+#include "pal/ui/tests/DrawingTestSupport.h"
 
 namespace {
 
@@ -230,6 +231,25 @@ TEST_F(PlayerTipsTest, TheBoxStandsAtTheTopLeftOfTheVideoWithTheTipCentredInIt) 
   context->content->setFrameSize({800, 300});
   tips->showLabelTip("Hello");
   EXPECT_EQ(tips->view()->frame().origin.y, 300 - KVPPlayerTipsViewController::kBoxHeight - 30);
+}
+
+TEST_F(PlayerTipsTest, TheBoxDarkensTheVideoThroughRoundedCorners) {
+  context->content->addSubview(
+      std::make_shared<pal::testing::FilledView>(pal::Rect{0, 0, 800, 450}, pal::Color::whiteColor()));
+  tips->showLabelTip("Hi");
+  window->display();
+  const auto shot = window->backingImage();
+  const pal::Rect box = tips->view()->frame();
+  // Black at alpha 0.35 over white, left of the centred text.
+  const auto inside = pal::testing::pixelAtPoint(*shot, box.minX() + 6, box.midY());
+  for (int channel = 0; channel < 3; ++channel) {
+    EXPECT_NEAR(inside[channel], 255 * 0.65, 3) << channel;
+  }
+  // The corner radius leaves the very corner white; outside the box the video shows as it is.
+  EXPECT_EQ(pal::testing::pixelAtPoint(*shot, box.minX() + 0.5, box.maxY() - 0.5)[0], 255);
+  EXPECT_EQ(pal::testing::pixelAtPoint(*shot, box.maxX() + 2, box.midY())[0], 255);
+  EXPECT_EQ(pal::testing::pixelAtPoint(*shot, box.minX() + 6, box.minY() + 6)[0],
+            pal::testing::pixelAtPoint(*shot, box.minX() + 6, box.maxY() - 6)[0]);
 }
 
 TEST_F(PlayerTipsTest, TheBoxFollowsTheLabelWidthBeyondTenPointsAndStaysWithinTheWindow) {
