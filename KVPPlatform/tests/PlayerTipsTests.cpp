@@ -59,6 +59,12 @@ class SceneContext : public KVPPlayerContext {
 class PlayerTipsTest : public ::testing::Test {
  protected:
   PlayerTipsTest() { window->setContentView(context->content); }
+  ~PlayerTipsTest() override {
+    // Leaves the preferences as they were for whatever runs next in this process.
+    for (const auto& [key, value] : savedPreferences_) {
+      setPreference(value, key);
+    }
+  }
 
   platformtest::ScriptedPlayer& player() { return *context->stack.player; }
   pal::Ref<ZNPPlayerActionMessage> action(const char* type,
@@ -78,6 +84,11 @@ class PlayerTipsTest : public ::testing::Test {
   // Takes the box away so that the next check starts from nothing shown.
   void hide() { tips->view()->removeFromSuperview(); }
 
+  std::vector<std::pair<const char*, pal::Value>> savedPreferences_{
+      {KVPPreferenceIncognitoState,
+       KVPPStorageManager::shared()->preferenceValueForKey(KVPPreferenceIncognitoState)},
+      {KVPPreferenceScreenShotPictureSaveMethod,
+       KVPPStorageManager::shared()->preferenceValueForKey(KVPPreferenceScreenShotPictureSaveMethod)}};
   pal::ManualClock clock;
   pal::Clock::Scope clockScope{clock};
   std::shared_ptr<SceneContext> context = std::make_shared<SceneContext>();

@@ -122,6 +122,7 @@ class WindowModeTest : public ::testing::Test {
         });
   }
   ~WindowModeTest() override {
+    setMode(savedMode_);
     KVPScreenWindow::setMainScreenVisibleFrame(savedScreen_);
     WindowTop::setPlatformToggleFullScreen(savedToggle_);
   }
@@ -152,6 +153,7 @@ class WindowModeTest : public ::testing::Test {
   int platformToggles = 0;
 
  private:
+  pal::Value savedMode_ = KVPPStorageManager::shared()->preferenceValueForKey(KVPPreferencePlayerWindowMode);
   pal::Rect savedScreen_;
   WindowTop::PlatformToggle savedToggle_;
 };
