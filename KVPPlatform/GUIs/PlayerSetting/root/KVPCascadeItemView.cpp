@@ -126,6 +126,14 @@ bool KVPCascadeItemView::contains(const pal::Event& event) const {
   return p.x >= b.origin.x && p.y >= b.origin.y && p.x < b.maxX() && p.y < b.origin.y + b.size.height;
 }
 
+pal::View* KVPCascadeItemView::hitTest(pal::Point pointInSuperview) {
+  pal::View* hit = pal::Control::hitTest(pointInSuperview);
+  if (hit && wholeResponsable_ && hit != enterButton_.get()) {
+    return this;
+  }
+  return hit;
+}
+
 void KVPCascadeItemView::mouseDown(const pal::Event& /*event*/) {
   // The release is awaited instead of tracked: only where it lands decides.
   awaitingMouseUp_ = wholeResponsable_;

@@ -50,6 +50,8 @@ class KVPCascadeItemView : public pal::Control, public MZRTrackingObject {
   // With wholeResponsable the press waits for its release, which opens the row when it lies inside it;
   // without, presses are ignored (the base gets none).
   void mouseDown(const pal::Event& event) override;
+  // With wholeResponsable a press on the icon or the title is the row's own; the arrow keeps its presses.
+  pal::View* hitTest(pal::Point pointInSuperview) override;
   void mouseUp(const pal::Event& event) override;
   void mouseHovered(const pal::Event& /*event*/) override { setHoverd(true); }
   void mouseUnhoverd(const pal::Event& /*event*/) override { setHoverd(false); }

@@ -9,6 +9,7 @@
 #include "KVPPlatform/GUIs/PlayerSetting/window/KVPPlayerSettingWindow.h"
 #include "KVPView/View/MZRTrackingObjectContainer.h"
 #include "pal/dispatch/DispatchQueue.h"
+#include "pal/ui/ScrollView.h"
 
 namespace {
 
@@ -27,9 +28,14 @@ pal::Ref<KVPPlayerSettingRootViewController> KVPPlayerSettingRootViewController:
 void KVPPlayerSettingRootViewController::loadView() {
   const pal::Rect frame(0, 0, kRowSize.width, kRootHeight);
   auto root = std::make_shared<MZRTrackingObjectContainer>(frame);
+  // The matrix view shows the cells in its scroll view's visible part, so it lives in one.
+  auto scroll = std::make_shared<pal::ScrollView>(frame);
+  scroll->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewHeightSizable);
+  scroll->setDrawsBackground(false);
   auto matrix = MZRMatrixView::make(frame);
-  matrix->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewHeightSizable);
-  root->addSubview(matrix);
+  matrix->setAutoresizingMask(pal::ViewWidthSizable);
+  scroll->setDocumentView(matrix);
+  root->addSubview(scroll);
   listView_ = matrix;
   auto self = std::static_pointer_cast<KVPPlayerSettingRootViewController>(shared_from_this());
   matrix->setDataSource(self);

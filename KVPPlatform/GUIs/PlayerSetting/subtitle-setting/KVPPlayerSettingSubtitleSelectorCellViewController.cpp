@@ -84,11 +84,12 @@ void KVPPlayerSettingSubtitleSelectorCellViewController::clickAddSubtitleButton(
   const pal::Ref<pal::Window> playerWindow = panelWindow ? panelWindow->parentWindow() : nullptr;
   const pal::Ref<KVPOpenPanel> panel = KVPOpenPanel::captionFileOpenPanel();
   // The handler keeps the cell, and so the data source, until the sheet answers: files chosen after the
-  // panel closed are still added.
+  // panel closed are still added. It keeps the open panel too, which nothing else holds while the sheet
+  // is up; the sheet drops the handler once it has answered.
   auto self =
       std::static_pointer_cast<KVPPlayerSettingSubtitleSelectorCellViewController>(shared_from_this());
   panel->beginMediaFileOpenPanelSheetModalForWindow(playerWindow.get(),
-                                                    [self](const std::vector<pal::URL>& urls) {
+                                                    [self, panel](const std::vector<pal::URL>& urls) {
                                                       std::vector<std::string> paths;
                                                       for (const pal::URL& url : urls) {
                                                         if (url.isFileURL()) {

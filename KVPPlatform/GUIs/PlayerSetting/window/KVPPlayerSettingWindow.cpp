@@ -1,7 +1,10 @@
 #include "KVPPlatform/GUIs/PlayerSetting/window/KVPPlayerSettingWindow.h"
 
 pal::Ref<KVPPlayerSettingWindow> KVPPlayerSettingWindow::make(pal::Size contentSize) {
-  return std::make_shared<KVPPlayerSettingWindow>(PrivateTag{}, contentSize);
+  auto window = std::make_shared<KVPPlayerSettingWindow>(PrivateTag{}, contentSize);
+  // No title bar to see: the content takes the whole frame.
+  window->setStyleMask(pal::WindowStyleMaskTitled | pal::WindowStyleMaskFullSizeContentView);
+  return window;
 }
 
 void KVPPlayerSettingWindow::setContentViewController(const pal::Ref<pal::ViewController>& controller) {

@@ -55,9 +55,8 @@ const pal::Ref<KVPPlayerSettingWindow>& KVPPlayerSettingWindowController::window
 
 void KVPPlayerSettingWindowController::windowDidLoad() {
   window_->setBackgroundColor(KVPPlayerSettingLayouts::colorWithHex(kBackgroundColorHex));
-  // No title bar to see: the content takes the whole frame and no title-bar buttons are drawn.
+  // The window draws no title bar (see KVPPlayerSettingWindow::make); neither title nor buttons show.
   window_->setTitle("");
-  window_->setStyleMask(pal::WindowStyleMaskTitled | pal::WindowStyleMaskFullSizeContentView);
   window_->setStandardButtonsHidden(true, true);
   rootViewController_ = KVPPlayerSettingRootViewController::initWithDataSource(settingDataSource_);
   window_->setContentViewController(rootViewController_);
