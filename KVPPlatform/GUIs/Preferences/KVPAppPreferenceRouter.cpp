@@ -14,18 +14,24 @@
 #include "pal/foundation/Error.h"
 #include "pal/system/StandardFolders.h"
 
+namespace {
+
+// The page item classes register with the preferences framework when the program loads. The registrar
+// lives here, beside the router that every program with a preferences window links: a registrar in an
+// item's own source would be left out of a static link that never names that source.
+const bool itemClassesRegistered = (KVPSystemPreferenceItem::load(),
+                                    KVPPlayerPreferenceItem::load(),
+                                    KVPPicturePreferenceItem::load(),
+                                    true);
+
+}  // namespace
+
 KVPAppPreferenceRouter::KVPAppPreferenceRouter() {
   loadPreference();
   initializationPreferance();
 }
 
 void KVPAppPreferenceRouter::loadPreference() {
-  // The classes register themselves when their objects are linked in; registering here as well (which
-  // changes nothing the second time) keeps the pages even when a static link left those objects out.
-  KVPSystemPreferenceItem::load();
-  KVPPlayerPreferenceItem::load();
-  KVPPicturePreferenceItem::load();
-
   auto windowController = std::make_shared<MZRPreferencesWindowController>(
       pal::Bundle::mainBundle()->localizedString("", "", ""));
   auto defaults = MZRPreferenceDefaults::make<KVPPreferencesDefaults>(windowController,

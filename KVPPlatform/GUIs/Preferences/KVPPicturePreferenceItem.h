@@ -1,7 +1,7 @@
 #pragma once
 // KVPPicturePreferenceItem: the preference item of the Picture (screenshots) page of the application's
-// preferences window; it hosts `KVPPreferencePictureViewController`. The class registers itself with the
-// preferences framework when the program loads.
+// preferences window; it hosts `KVPPreferencePictureViewController`. KVPAppPreferenceRouter.cpp registers the
+// class when the program loads.
 
 #include "KVPPlatform/GUIs/Preferences/KVPPreferencePageItem.h"
 #include "KVPPlatform/GUIs/Preferences/Picture/KVPPreferencePictureViewController.h"

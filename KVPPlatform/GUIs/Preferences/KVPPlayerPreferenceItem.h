@@ -1,7 +1,7 @@
 #pragma once
 // KVPPlayerPreferenceItem: the preference item of the Play page of the application's preferences window; it
-// hosts `KVPreferencePlayViewController`. The class registers itself with the preferences framework when the
-// program loads.
+// hosts `KVPreferencePlayViewController`. KVPAppPreferenceRouter.cpp registers the class when the program
+// loads.
 
 #include "KVPPlatform/GUIs/Preferences/KVPPreferencePageItem.h"
 #include "KVPPlatform/GUIs/Preferences/Player/KVPreferencePlayViewController.h"

@@ -1,7 +1,7 @@
 #pragma once
 // KVPSystemPreferenceItem: the preference item of the General page of the application's preferences window;
-// it hosts `KVPPreferenceSystemViewController`. The class registers itself with the preferences framework
-// when the program loads.
+// it hosts `KVPPreferenceSystemViewController`. KVPAppPreferenceRouter.cpp registers the class when the
+// program loads.
 
 #include "KVPPlatform/GUIs/Preferences/KVPPreferencePageItem.h"
 #include "KVPPlatform/GUIs/Preferences/System/KVPPreferenceSystemViewController.h"
