@@ -1,0 +1,77 @@
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlCamera.h"
+
+#include "CocoaZenbarPlayer/Core/ZNPPlayerActionMessage.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerErrorMessage.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "KVPEngine/LogManager/MZRLog.h"
+
+namespace {
+
+constexpr unsigned kAspectDid = 1;
+
+}  // namespace
+
+const pal::Ref<KVPPlayerControlButton>& KVPPlayerControlCamera::button() {
+  if (!button_) {
+    button_ = KVPPlayerControlButton::buttonWithTarget(sharedFrom<pal::Object>(), "clickButton:");
+    button_->applyLook("camera", "Screen Shot", "截图");
+  }
+  return button_;
+}
+
+pal::Ref<pal::View> KVPPlayerControlCamera::elementView() {
+  return button();
+}
+
+void KVPPlayerControlCamera::clickButton(pal::Control& /*sender*/) {
+  if (auto controller = playerController()) {
+    controller->sendActionType(ZNPPlayerScreenshotActionType, sharedFrom<pal::Object>());
+  }
+}
+
+void KVPPlayerControlCamera::registerPlayerMoniter(const pal::Ref<KVPPlayerContext>& /*context*/) {
+  if (auto controller = playerController()) {
+    controller->addMonitor(sharedFrom<KVPPlayerControlCamera>(), ZNPPlayerMediaLoaderComponentKey);
+  }
+}
+
+void KVPPlayerControlCamera::setButtonEnabledOnMainThread(bool enabled) {
+  performOnMainThread(
+      [weak = pal::Weak<KVPPlayerControlCamera>(sharedFrom<KVPPlayerControlCamera>()), enabled] {
+        if (auto self = weak.lock()) {
+          self->button()->setEnabled(enabled);
+        }
+      });
+}
+
+void KVPPlayerControlCamera::receiveActionMessage(const ZNPPlayerActionMessage& message,
+                                                  const ZNPPlayerActor& /*actor*/) {
+  if (message.actionType() != ZNPPlayerLoadMediaActionType || message.aspect() != kAspectDid) {
+    return;
+  }
+  const pal::Weak<KVPPlayerControlCamera> weak = sharedFrom<KVPPlayerControlCamera>();
+  currentPlayItemVideoInfo([weak](const std::optional<pal::Array>& videoInfos) {
+    const bool hasVideo = videoInfos && !videoInfos->empty();
+    if (!hasVideo) {
+      MZR_LOG_INFO("voideInfo is nil");
+    }
+    if (auto self = weak.lock()) {
+      self->setButtonEnabledOnMainThread(hasVideo);
+    }
+  });
+}
+
+void KVPPlayerControlCamera::receiveErrorMessage(const ZNPPlayerErrorMessage& message,
+                                                 const ZNPPlayerActor& /*actor*/) {
+  if (!message.componentKey()) {
+    setButtonEnabledOnMainThread(false);
+  }
+}
+
+bool KVPPlayerControlCamera::performAction(std::string_view action, pal::Control& sender) {
+  if (action != "clickButton:") {
+    return false;
+  }
+  clickButton(sender);
+  return true;
+}

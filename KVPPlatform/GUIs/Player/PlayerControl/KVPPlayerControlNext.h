@@ -1,0 +1,14 @@
+#pragma once
+// KVPPlayerControlNext: the control bar's next-entry button, enabled while the playback manager has a
+// next entry.
+
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlSkipElement.h"
+
+class KVPPlayerControlNext : public KVPPlayerControlSkipElement {
+ public:
+  KVPPlayerControlNext()
+      : KVPPlayerControlSkipElement(Direction::Next,
+                                    {"skip_next", "Next Media", "下一个文件", "clickNext:"}) {}
+
+  std::string className() const override { return "KVPPlayerControlNext"; }
+};

@@ -1,0 +1,72 @@
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlPlay.h"
+
+#include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+#include "KVPEngine/DataReport/MZRDataReportResponder.h"
+
+namespace {
+
+constexpr std::int64_t kStatusPlaying = 3;
+
+}  // namespace
+
+const pal::Ref<KVPPlayerControlButton>& KVPPlayerControlPlay::button() {
+  if (!button_) {
+    button_ = KVPPlayerControlButton::buttonWithTarget(sharedFrom<pal::Object>(), "clickPlay:");
+    button_->setFocusRingType(KVPPlayerControlButton::FocusRingType::None);
+    button_->setBordered(false);
+    MZRDataReportResponder::setDataReportActionParentName(button_, std::string("播放/暂停"));
+    updateWithPlayerStatus(false);
+  }
+  return button_;
+}
+
+pal::Ref<pal::View> KVPPlayerControlPlay::elementView() {
+  return button();
+}
+
+void KVPPlayerControlPlay::updateWithPlayerStatus(bool playing) {
+  if (playing) {
+    button()->applyLook("Pause", "Pause", "暂停");
+  } else {
+    button()->applyLook("play", "Play", "播放");
+  }
+}
+
+void KVPPlayerControlPlay::registerPlayerMoniter(const pal::Ref<KVPPlayerContext>& /*context*/) {
+  if (auto controller = playerController()) {
+    controller->addMonitor(sharedFrom<KVPPlayerControlPlay>(), ZNPPlayerStatusComponentKey);
+  }
+}
+
+void KVPPlayerControlPlay::clickPlay(pal::Control& /*sender*/) {
+  auto controller = playerController();
+  if (!controller) {
+    return;
+  }
+  const bool playing =
+      controller->valueForPropertyKey(ZNPPlayerStatusPropertyKey).intValue() == kStatusPlaying;
+  controller->sendActionType(playing ? ZNPPlayerPauseActionType : ZNPPlayerPlayActionType,
+                             sharedFrom<pal::Object>());
+}
+
+void KVPPlayerControlPlay::receivePropertyMessage(const ZNPPlayerPropertyMessage& message,
+                                                  const ZNPPlayerActor& /*actor*/) {
+  if (message.keyPath() != ZNPPlayerStatusPropertyKey) {
+    return;
+  }
+  const bool playing = message.value().intValue() == kStatusPlaying;
+  performOnMainThread([weak = pal::Weak<KVPPlayerControlPlay>(sharedFrom<KVPPlayerControlPlay>()), playing] {
+    if (auto self = weak.lock()) {
+      self->updateWithPlayerStatus(playing);
+    }
+  });
+}
+
+bool KVPPlayerControlPlay::performAction(std::string_view action, pal::Control& sender) {
+  if (action != "clickPlay:") {
+    return false;
+  }
+  clickPlay(sender);
+  return true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// KVPPlayerControlSkipElement: what the previous-entry and next-entry buttons share. The button is enabled
+// exactly while the manager has an entry in its direction (by play mode and wrap rules); that is checked
+// again on every load-media message, every change of the playlist and every change of the play mode. A
+// click loads that entry.
+
+#include <string>
+
+#include "CocoaZenbarPlayer/Core/ZNPPlayerMonitor.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlaylistDelegate.h"
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlButton.h"
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlElement.h"
+#include "pal/ui/Control.h"
+
+class KVPPlayerControlSkipElement : public KVPPlayerControlElement,
+                                    public ZNPPlayerMonitor,
+                                    public ZNPPlaylistDelegate,
+                                    public pal::ActionTarget {
+ public:
+  enum class Direction { Previous, Next };
+
+  pal::Ref<pal::View> elementView() override;
+  const pal::Ref<KVPPlayerControlButton>& button();
+
+  // Evaluates the state, then monitors the loader component and follows the manager's current playlist
+  // and its play mode.
+  void registerPlayerMoniter(const pal::Ref<KVPPlayerContext>& context) override;
+  // Enabled exactly when the manager has an entry in this element's direction.
+  void updateButtonState();
+  // Loads the entry in this element's direction; nothing when there is none (loading none would stop the
+  // player).
+  void clickSkip(pal::Control& sender);
+
+  void didAdd(ZNPPlaylist& playlist,
+              const std::vector<pal::Ref<ZNPPlayerItem>>& items,
+              const pal::IndexSet& indexes) override;
+  void didRemove(ZNPPlaylist& playlist,
+                 const std::vector<pal::Ref<ZNPPlayerItem>>& items,
+                 const pal::IndexSet& indexes) override;
+  void didMove(ZNPPlaylist& playlist, const pal::IndexSet& indexes, std::int64_t toIndex) override;
+  void receiveActionMessage(const ZNPPlayerActionMessage& message, const ZNPPlayerActor& actor) override;
+  bool performAction(std::string_view action, pal::Control& sender) override;
+
+ protected:
+  struct Look {
+    const char* imageStem;
+    const char* toolTipKey;
+    const char* reportActionName;
+    const char* action;
+  };
+  KVPPlayerControlSkipElement(Direction direction, Look look) : direction_(direction), look_(look) {}
+
+ private:
+  pal::Ref<ZNPPlayerItem> targetItem() const;
+  // updateButtonState on the main thread.
+  void scheduleButtonStateUpdate();
+
+  const Direction direction_;
+  const Look look_;
+  pal::Ref<KVPPlayerControlButton> button_;
+  pal::ObservationToken playModeObservation_;
+};
