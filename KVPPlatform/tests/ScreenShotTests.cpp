@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
+#include "CocoaZenbarPlayer/Components/ZNPPlayerScreenshotComponent.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerActionMessage.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerComponentCenter.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerComponentClass.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
@@ -39,6 +44,28 @@ class SceneContext : public KVPPlayerContext {
 
   platformtest::ScriptedStack stack;
 };
+
+// The core's component of the key the piece listens to, serving the scripted player, so that the
+// player's controller makes it and hands the player's messages to the piece.
+class ScreenShotTestScreenshotComponent : public ZNPPlayerScreenshotComponent {
+ public:
+  static const ZNPPlayerComponentClass& classObject() {
+    static const auto& cls = ZNPPlayerComponentClass::define<ScreenShotTestScreenshotComponent>(
+        "ScreenShotTestScreenshotComponent", &ZNPPlayerScreenshotComponent::classObject(),
+        {.respondsToPlayer = [](const ZNPPlayer& player) {
+          return dynamic_cast<const platformtest::ScriptedPlayer*>(&player) != nullptr;
+        }});
+    return cls;
+  }
+  const ZNPPlayerComponentClass& componentClass() const override { return classObject(); }
+};
+
+void registerCoreComponent() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    ZNPPlayerComponentCenter::registerComponentClasses({&ScreenShotTestScreenshotComponent::classObject()});
+  });
+}
 
 void drainMainQueue() {
   while (pal::RunLoop::main().runOnce()) {
@@ -138,7 +165,8 @@ class ScreenShotTest : public ::testing::Test {
   pal::Clock::Scope scope{clock};
   testsupport::TempDir folder;
   std::shared_ptr<SceneContext> context = std::make_shared<SceneContext>();
-  pal::Ref<KVPPScreenShotController> controller = KVPPScreenShotController::initWithPlayerContext(context);
+  pal::Ref<KVPPScreenShotController> controller =
+      (registerCoreComponent(), KVPPScreenShotController::initWithPlayerContext(context));
   KVPFileViewer::RevealHandler previousReveal;
   std::vector<std::string> revealed;
 };
@@ -148,6 +176,21 @@ TEST_F(ScreenShotTest, ListensForScreenshotsOfTheContextsPlayer) {
   EXPECT_NE(std::find(keys.begin(), keys.end(), ZNPPlayerScreenshotComponentKey), keys.end());
   EXPECT_EQ(controller->playerContext(), context);
   EXPECT_FALSE(controller->windowController()->isWindowLoaded()) << "the window loads on first use";
+}
+
+TEST_F(ScreenShotTest, APictureAnnouncedByThePlayerComesThroughTheBus) {
+  loadEntry("/media/Bus.mkv");
+  auto message = context->stack.player->emptyActionMessageWithActionType(ZNPPlayerScreenshotActionType, 1);
+  ASSERT_TRUE(message);
+  message->setBody(pal::Value(picture(12, 8)));
+  context->stack.player->sendMessage(message);
+  drainMainQueue();
+  const auto files = filesIn(folder.path());
+  ASSERT_EQ(files.size(), 1u);
+  auto decoded = decodeFile(files[0]);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->width(), 12);
+  EXPECT_EQ(decoded->height(), 8);
 }
 
 TEST_F(ScreenShotTest, AFileScreenshotIsAPNGOfTheCapturedSizeNamedAfterTheEntryAndPreviewed) {

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <thread>
 
+#include "CocoaZenbarPlayer/Components/ZNPPlayerMediaLoaderComponent.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerActionMessage.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerComponentCenter.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerComponentClass.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
@@ -82,6 +87,28 @@ std::string entry(const std::string& cls, const std::string& size = "", const st
     text += "<key>spacing</key><string>" + spacing + "</string>";
   }
   return text + "</dict>";
+}
+
+// The core's component of the key the piece listens to, serving the scripted player, so that the
+// player's controller makes it and hands the player's messages to the piece.
+class TitleBarTestLoaderComponent : public ZNPPlayerMediaLoaderComponent {
+ public:
+  static const ZNPPlayerComponentClass& classObject() {
+    static const auto& cls = ZNPPlayerComponentClass::define<TitleBarTestLoaderComponent>(
+        "TitleBarTestLoaderComponent", &ZNPPlayerMediaLoaderComponent::classObject(),
+        {.respondsToPlayer = [](const ZNPPlayer& player) {
+          return dynamic_cast<const platformtest::ScriptedPlayer*>(&player) != nullptr;
+        }});
+    return cls;
+  }
+  const ZNPPlayerComponentClass& componentClass() const override { return classObject(); }
+};
+
+void registerCoreComponent() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    ZNPPlayerComponentCenter::registerComponentClasses({&TitleBarTestLoaderComponent::classObject()});
+  });
 }
 
 void drainMainQueue() {
@@ -177,6 +204,7 @@ class TitleBarTest : public ::testing::Test {
  protected:
   pal::Ref<KVPPlayerHeaderViewController> headerWith(const std::string& entries) {
     registerTestClasses();
+    registerCoreComponent();
     resource = std::make_unique<ResourceBundle>(plistWithEntries(entries));
     auto header = std::make_shared<KVPPlayerHeaderViewController>(context, *resource->bundle);
     window->contentView()->addSubview(header->view());
@@ -236,6 +264,13 @@ TEST_F(TitleBarTest, TheBarIsAReportParentAndListensForLoads) {
   const auto keys = context->stack.controller->allMonitoredComponentKeys();
   EXPECT_NE(std::find(keys.begin(), keys.end(), ZNPPlayerMediaLoaderComponentKey), keys.end());
   EXPECT_TRUE(header->backgroundView()->patternImage()) << "the shipped background image";
+
+  // A load announced by the player reaches the bar.
+  context->stack.controller->loadPlayerItem(
+      KVPLocalFilePlaylistItem::playerItemWithFileURL(pal::URL::fileURLWithPath("/media/Bus Ride.mp4")));
+  context->stack.player->sendMessage(
+      context->stack.player->emptyActionMessageWithActionType(ZNPPlayerLoadMediaActionType, 1));
+  EXPECT_EQ(header->titleTextField()->stringValue(), "Bus Ride");
 }
 
 TEST_F(TitleBarTest, TheTitleFollowsTheCurrentEntryAtWillAndDid) {
