@@ -37,6 +37,14 @@ class PreferenceRouter : public ::testing::Test {
  protected:
   PreferenceRouter() : saved_(MZRPreferenceRouter::defaultRouter()->allPreferenceDefaults()) {
     MZRPreferenceRouter::defaultRouter()->setPreferenceDefaults({});
+    // No seeded value is there yet, even when an earlier test in this process stored one.
+    for (const char* key :
+         {KVPPreferenceMinimizeStopPlay, KVPPreferenceFileAssociation, KVPPreferencePlayerWindowMode,
+          KVPPreferencePlayerDragFileClearList, KVPPreferencePlayerRecordEndDuration,
+          KVPPreferencePlayerSliderShowPreview, KVPPreferenceScreenShotPicturePath,
+          KVPPreferenceScreenShotPictureSaveMethod, KVPPreferenceVideoAutoEnhance}) {
+      store(key, pal::Value());
+    }
   }
   ~PreferenceRouter() override { MZRPreferenceRouter::defaultRouter()->setPreferenceDefaults(saved_); }
 
