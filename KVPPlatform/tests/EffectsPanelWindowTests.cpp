@@ -337,3 +337,19 @@ TEST(EffectsPanelWindow, SettingTheSameContentControllerAgainChangesNothing) {
   window->setContentViewController(second);
   EXPECT_EQ(window->contentSize(), (pal::Size{100, 100})) << "the same controller again does nothing";
 }
+
+TEST(EffectsPanelWindow, OpenedWithoutSubtitlesTheSubtitlePageShowsTheNoteInPlaceOfTheButton) {
+  Panel panel;
+  panel.controller->showWindow();
+  panel.open(2);
+  auto page = std::dynamic_pointer_cast<KVPPlayerSettingSubtitleSettingViewController>(panel.topPage());
+  ASSERT_NE(page, nullptr);
+  panel.window->display();
+  auto& selector = *page->subtitleSelectorCellViewController();
+  EXPECT_EQ(selector.view()->window(), panel.window.get());
+  EXPECT_FALSE(selector.noneSubtitleTips()->isHiddenOrHasHiddenAncestor());
+  EXPECT_TRUE(selector.cascadeButton()->isHidden());
+  // The list laying out its rows again keeps it so.
+  page->listView()->reloadData();
+  EXPECT_TRUE(selector.cascadeButton()->isHidden());
+}

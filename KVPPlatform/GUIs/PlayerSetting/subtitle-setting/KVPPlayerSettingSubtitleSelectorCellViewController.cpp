@@ -4,8 +4,38 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/PlayerSetting/window/KVPPlayerSettingWindow.h"
 
+namespace {
+
+// The selector's cell. The list gives its row to the cell again whenever it lays the row out, and the
+// cascade cell then shows its button for a row that opens a page; while there is no subtitle to choose the
+// button stays hidden all the same.
+class SelectorCellView : public MZRNavigationExpandableItemView {
+ public:
+  using MZRNavigationExpandableItemView::MZRNavigationExpandableItemView;
+
+  void setNothingToChoose(bool value) {
+    nothingToChoose_ = value;
+    applyButtonVisibility();
+  }
+  void setItem(pal::Ref<MZRNavigationListItem> item) override {
+    MZRNavigationExpandableItemView::setItem(std::move(item));
+    applyButtonVisibility();
+  }
+
+ private:
+  void applyButtonVisibility() {
+    if (pal::Button* button = cascadeButton(); button && nothingToChoose_) {
+      button->setHidden(true);
+    }
+  }
+
+  bool nothingToChoose_ = false;
+};
+
+}  // namespace
+
 void KVPPlayerSettingSubtitleSelectorCellViewController::loadView() {
-  auto cell = std::make_shared<MZRNavigationExpandableItemView>(pal::Rect(0, 0, 230, 100));
+  auto cell = std::make_shared<SelectorCellView>(pal::Rect(0, 0, 230, 100));
   auto title = pal::TextField::labelWithString("");
   title->setFrame({15, 68, 150, 20});
   title->setTextColor(pal::Color::whiteColor());
@@ -71,6 +101,9 @@ void KVPPlayerSettingSubtitleSelectorCellViewController::viewWillAppear() {
   const bool onlyNoSubtitle = !source || source->subtitleNames().size() < 2;
   if (pal::TextField* tips = noneSubtitleTips()) {
     tips->setHidden(!onlyNoSubtitle);
+  }
+  if (auto* cell = dynamic_cast<SelectorCellView*>(view().get())) {
+    cell->setNothingToChoose(onlyNoSubtitle);
   }
   if (MZRHoverButton* cascade = cascadeButton()) {
     cascade->setHidden(onlyNoSubtitle);
