@@ -153,4 +153,41 @@ TEST_F(WindowTopTest, AWindowWithoutAPlaceOnScreenKeepsTheFlagAndHasNoLevel) {
   EXPECT_TRUE(WindowTop::isFullScreen(*plain));
 }
 
+TEST_F(WindowTopTest, AHostThatFinishesLaterStillLeavesAPinnedWindowFloating) {
+  // Like the desktop host: the toggle announces the transition at once and asks the desktop, which
+  // answers with the did-notice later.
+  auto& center = pal::NotificationCenter::defaultCenter();
+  std::vector<bool> wasFullScreen;
+  WindowTop::setPlatformToggleFullScreen([&](pal::Window& w, const pal::Ref<pal::Object>&) {
+    const bool entering = !WindowTop::isFullScreen(w);
+    wasFullScreen.push_back(!entering);
+    center.post(
+        entering ? pal::kWindowWillEnterFullScreenNotification : pal::kWindowWillExitFullScreenNotification,
+        w.sharedFrom<pal::Object>());
+  });
+  WindowTop::followFullScreenNotices();
+  WindowTop::setFontTop(*window, true);
+
+  WindowTop::toggleFullScreen(*window, nullptr);
+  EXPECT_TRUE(WindowTop::isFullScreen(*window)) << "from the will-notice on";
+  EXPECT_EQ(window->level(), kNormal);
+  center.post(pal::kWindowDidEnterFullScreenNotification, window);
+  EXPECT_EQ(window->level(), kNormal);
+
+  WindowTop::toggleFullScreen(*window, nullptr);
+  EXPECT_TRUE(WindowTop::isFullScreen(*window)) << "until the desktop has finished";
+  EXPECT_EQ(window->level(), kNormal);
+  center.post(pal::kWindowDidExitFullScreenNotification, window);
+  EXPECT_FALSE(WindowTop::isFullScreen(*window));
+  EXPECT_EQ(window->level(), kFloating);
+  EXPECT_EQ(wasFullScreen, (std::vector<bool>{false, true}));
+
+  // An unpinned window leaves full screen at the normal level.
+  auto other = KVPScreenWindow::make({300, 200});
+  center.post(pal::kWindowWillEnterFullScreenNotification, other);
+  center.post(pal::kWindowDidExitFullScreenNotification, other);
+  EXPECT_FALSE(WindowTop::isFullScreen(*other));
+  EXPECT_EQ(other->level(), kNormal);
+}
+
 }  // namespace

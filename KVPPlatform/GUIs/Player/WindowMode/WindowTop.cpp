@@ -89,4 +89,27 @@ void headlessToggleFullScreen(pal::Window& window, const pal::Ref<pal::Object>&)
       object);
 }
 
+void followFullScreenNotices() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto& center = pal::NotificationCenter::defaultCenter();
+    // Kept for the life of the process, as the platform's own bookkeeping would be.
+    static pal::ObservationToken willEnter = center.addObserver(
+        pal::kWindowWillEnterFullScreenNotification, nullptr, [](const pal::Notification& n) {
+          if (auto* window = dynamic_cast<pal::Window*>(n.object.get())) {
+            window->setStyleMask(window->styleMask() | kWindowStyleMaskFullScreen);
+          }
+        });
+    static pal::ObservationToken didExit = center.addObserver(
+        pal::kWindowDidExitFullScreenNotification, nullptr, [](const pal::Notification& n) {
+          if (auto* window = dynamic_cast<pal::Window*>(n.object.get())) {
+            window->setStyleMask(window->styleMask() & ~kWindowStyleMaskFullScreen);
+            if (fontTop(*window)) {
+              setWindowLevel(*window, KVPScreenWindow::kFloatingWindowLevel);
+            }
+          }
+        });
+  });
+}
+
 }  // namespace WindowTop

@@ -43,4 +43,9 @@ PlatformToggle setPlatformToggleFullScreen(PlatformToggle toggle);
 // mask, then posts did-enter (or did-exit), each with the window as object, on the calling thread.
 void headlessToggleFullScreen(pal::Window& window, const pal::Ref<pal::Object>& sender);
 
+// For a platform whose toggle finishes later (the desktop host's): from the first call on, for the rest of
+// the process, every window's full-screen bit follows the will-enter and did-exit notices, and a pinned
+// window floats again when it has left full screen, which the toggle itself could not see yet.
+void followFullScreenNotices();
+
 }  // namespace WindowTop
