@@ -45,8 +45,8 @@ class SceneContext : public KVPPlayerContext {
   platformtest::ScriptedStack stack;
 };
 
-// The core's component of the key the piece listens to, serving the scripted player, so that the
-// player's controller makes it and hands the player's messages to the piece.
+// The core's component of the key the screenshot controller listens to, serving the scripted player, so that
+// the player's controller makes it and hands the player's messages to that controller.
 class ScreenShotTestScreenshotComponent : public ZNPPlayerScreenshotComponent {
  public:
   static const ZNPPlayerComponentClass& classObject() {

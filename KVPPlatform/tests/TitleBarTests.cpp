@@ -89,8 +89,8 @@ std::string entry(const std::string& cls, const std::string& size = "", const st
   return text + "</dict>";
 }
 
-// The core's component of the key the piece listens to, serving the scripted player, so that the
-// player's controller makes it and hands the player's messages to the piece.
+// The core's component of the key the title bar listens to, serving the scripted player, so that the
+// player's controller makes it and hands the player's messages to the title bar.
 class TitleBarTestLoaderComponent : public ZNPPlayerMediaLoaderComponent {
  public:
   static const ZNPPlayerComponentClass& classObject() {
