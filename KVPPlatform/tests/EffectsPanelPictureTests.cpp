@@ -17,6 +17,8 @@
 #include "KVPPlatform/tests/EffectsPanelTestSupport.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/foundation/NotificationCenter.h"
+#include "pal/ui/Image.h"
+#include "pal/ui/Window.h"
 
 using effectspaneltest::drainMainQueue;
 using effectspaneltest::localized;
@@ -346,4 +348,15 @@ TEST(EffectsPanelPicture, AClosedPanelsEnhanceCellIsReleasedAndStopsObserving) {
                   ->observerListForPreferenceKey(KVPPreferenceVideoAutoEnhance)
                   ->observerList()
                   .empty());
+}
+
+TEST(EffectsPanelPicture, TheScenePageDrawsOnThePanelsDarkBackground) {
+  ScenePage scene;
+  auto window = pal::Window::make({230, 315});
+  window->setContentView(scene.page->view());
+  window->display();
+  // Below the last row nothing covers the page's own background.
+  const auto pixel = window->backingImage()->pixelAt(200, 310);
+  EXPECT_EQ((std::array<int, 4>{pixel[0], pixel[1], pixel[2], pixel[3]}),
+            (std::array<int, 4>{0x1F, 0x23, 0x26, 255}));
 }

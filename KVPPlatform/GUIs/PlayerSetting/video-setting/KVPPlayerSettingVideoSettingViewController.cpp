@@ -69,6 +69,8 @@ void KVPPlayerSettingVideoSettingViewController::viewDidLoad() {
     page->setBackgroundColor(KVPPlayerSettingLayouts::pageBackgroundColor());
   }
   const pal::Ref<pal::View>& list = listViewController_->view();
+  // The list draws no background of its own, so that the page's shows through.
+  listViewController_->setBackgroundColor(std::nullopt);
   list->setFrame(view()->bounds());
   list->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewHeightSizable);
   view()->addSubview(list);
