@@ -11,18 +11,6 @@ constexpr unsigned kAspectDid = 1;
 
 }  // namespace
 
-const pal::Ref<KVPPlayerControlButton>& KVPPlayerControlCamera::button() {
-  if (!button_) {
-    button_ = KVPPlayerControlButton::buttonWithTarget(sharedFrom<pal::Object>(), "clickButton:");
-    button_->applyLook("camera", "Screen Shot", "截图");
-  }
-  return button_;
-}
-
-pal::Ref<pal::View> KVPPlayerControlCamera::elementView() {
-  return button();
-}
-
 void KVPPlayerControlCamera::clickButton(pal::Control& /*sender*/) {
   if (auto controller = playerController()) {
     controller->sendActionType(ZNPPlayerScreenshotActionType, sharedFrom<pal::Object>());
@@ -66,12 +54,4 @@ void KVPPlayerControlCamera::receiveErrorMessage(const ZNPPlayerErrorMessage& me
   if (!message.componentKey()) {
     setButtonEnabledOnMainThread(false);
   }
-}
-
-bool KVPPlayerControlCamera::performAction(std::string_view action, pal::Control& sender) {
-  if (action != "clickButton:") {
-    return false;
-  }
-  clickButton(sender);
-  return true;
 }

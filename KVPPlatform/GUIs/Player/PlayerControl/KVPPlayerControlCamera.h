@@ -4,28 +4,24 @@
 // asks the player for a screenshot.
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerMonitor.h"
-#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlButton.h"
-#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlElement.h"
-#include "pal/ui/Control.h"
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlButtonElement.h"
 
-class KVPPlayerControlCamera : public KVPPlayerControlElement,
-                               public ZNPPlayerMonitor,
-                               public pal::ActionTarget {
+class KVPPlayerControlCamera : public KVPPlayerControlButtonElement, public ZNPPlayerMonitor {
  public:
-  pal::Ref<pal::View> elementView() override;
-  const pal::Ref<KVPPlayerControlButton>& button();
+  KVPPlayerControlCamera()
+      : KVPPlayerControlButtonElement("clickButton:", {"camera", "Screen Shot", "截图"}) {}
 
   void clickButton(pal::Control& sender);
   // Monitors the loader component.
   void registerPlayerMoniter(const pal::Ref<KVPPlayerContext>& context) override;
   void receiveActionMessage(const ZNPPlayerActionMessage& message, const ZNPPlayerActor& actor) override;
   void receiveErrorMessage(const ZNPPlayerErrorMessage& message, const ZNPPlayerActor& actor) override;
-  bool performAction(std::string_view action, pal::Control& sender) override;
 
   std::string className() const override { return "KVPPlayerControlCamera"; }
 
+ protected:
+  void buttonClicked(pal::Control& sender) override { clickButton(sender); }
+
  private:
   void setButtonEnabledOnMainThread(bool enabled);
-
-  pal::Ref<KVPPlayerControlButton> button_;
 };

@@ -8,7 +8,8 @@ class KVPPlayerControlNext : public KVPPlayerControlSkipElement {
  public:
   KVPPlayerControlNext()
       : KVPPlayerControlSkipElement(Direction::Next,
-                                    {"skip_next", "Next Media", "下一个文件", "clickNext:"}) {}
+                                    "clickNext:",
+                                    {"skip_next", "Next Media", "下一个文件"}) {}
 
   std::string className() const override { return "KVPPlayerControlNext"; }
 };

@@ -10,19 +10,11 @@ constexpr std::int64_t kStatusPlaying = 3;
 
 }  // namespace
 
-const pal::Ref<KVPPlayerControlButton>& KVPPlayerControlPlay::button() {
-  if (!button_) {
-    button_ = KVPPlayerControlButton::buttonWithTarget(sharedFrom<pal::Object>(), "clickPlay:");
-    button_->setFocusRingType(KVPPlayerControlButton::FocusRingType::None);
-    button_->setBordered(false);
-    MZRDataReportResponder::setDataReportActionParentName(button_, std::string("播放/暂停"));
-    updateWithPlayerStatus(false);
-  }
-  return button_;
-}
-
-pal::Ref<pal::View> KVPPlayerControlPlay::elementView() {
-  return button();
+void KVPPlayerControlPlay::buttonDidLoad(KVPPlayerControlButton& button) {
+  button.setFocusRingType(KVPPlayerControlButton::FocusRingType::None);
+  button.setBordered(false);
+  MZRDataReportResponder::setDataReportActionParentName(button.sharedFrom<pal::Object>(),
+                                                        std::string("播放/暂停"));
 }
 
 void KVPPlayerControlPlay::updateWithPlayerStatus(bool playing) {
@@ -61,12 +53,4 @@ void KVPPlayerControlPlay::receivePropertyMessage(const ZNPPlayerPropertyMessage
       self->updateWithPlayerStatus(playing);
     }
   });
-}
-
-bool KVPPlayerControlPlay::performAction(std::string_view action, pal::Control& sender) {
-  if (action != "clickPlay:") {
-    return false;
-  }
-  clickPlay(sender);
-  return true;
 }

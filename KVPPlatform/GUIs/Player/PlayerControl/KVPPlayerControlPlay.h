@@ -3,17 +3,12 @@
 // (playing shows pause); a click pauses a playing player and plays one in any other status.
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerMonitor.h"
-#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlButton.h"
-#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlElement.h"
-#include "pal/ui/Control.h"
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlButtonElement.h"
 
-class KVPPlayerControlPlay : public KVPPlayerControlElement,
-                             public ZNPPlayerMonitor,
-                             public pal::ActionTarget {
+class KVPPlayerControlPlay : public KVPPlayerControlButtonElement, public ZNPPlayerMonitor {
  public:
-  // Made on first use, in the not-playing look, without focus ring or border.
-  pal::Ref<pal::View> elementView() override;
-  const pal::Ref<KVPPlayerControlButton>& button();
+  // The button starts in the not-playing look, without focus ring or border.
+  KVPPlayerControlPlay() : KVPPlayerControlButtonElement("clickPlay:", {"play", "Play", "播放"}) {}
 
   // Images, report name and tooltip of the playing (pause) or not-playing (play) look.
   void updateWithPlayerStatus(bool playing);
@@ -22,10 +17,10 @@ class KVPPlayerControlPlay : public KVPPlayerControlElement,
   // Pause while the status is 3 (playing), otherwise play; the look follows the status message.
   void clickPlay(pal::Control& sender);
   void receivePropertyMessage(const ZNPPlayerPropertyMessage& message, const ZNPPlayerActor& actor) override;
-  bool performAction(std::string_view action, pal::Control& sender) override;
 
   std::string className() const override { return "KVPPlayerControlPlay"; }
 
- private:
-  pal::Ref<KVPPlayerControlButton> button_;
+ protected:
+  void buttonClicked(pal::Control& sender) override { clickPlay(sender); }
+  void buttonDidLoad(KVPPlayerControlButton& button) override;
 };

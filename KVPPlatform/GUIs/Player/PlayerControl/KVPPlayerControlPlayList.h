@@ -2,20 +2,17 @@
 // KVPPlayerControlPlayList: the control bar's playlist button; always enabled, a click shows or hides the
 // scene's playlist side panel.
 
-#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlButton.h"
-#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlElement.h"
-#include "pal/ui/Control.h"
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlButtonElement.h"
 
-class KVPPlayerControlPlayList : public KVPPlayerControlElement, public pal::ActionTarget {
+class KVPPlayerControlPlayList : public KVPPlayerControlButtonElement {
  public:
-  pal::Ref<pal::View> elementView() override;
-  const pal::Ref<KVPPlayerControlButton>& button();
+  KVPPlayerControlPlayList()
+      : KVPPlayerControlButtonElement("clickButton:", {"list", "PlayList", "播放列表"}) {}
 
   void clickButton(pal::Control& sender);
-  bool performAction(std::string_view action, pal::Control& sender) override;
 
   std::string className() const override { return "KVPPlayerControlPlayList"; }
 
- private:
-  pal::Ref<KVPPlayerControlButton> button_;
+ protected:
+  void buttonClicked(pal::Control& sender) override { clickButton(sender); }
 };

@@ -8,7 +8,8 @@ class KVPPlayerControlPrevious : public KVPPlayerControlSkipElement {
  public:
   KVPPlayerControlPrevious()
       : KVPPlayerControlSkipElement(Direction::Previous,
-                                    {"skip_previous", "Previous Media", "上一个文件", "clickPrevious:"}) {}
+                                    "clickPrevious:",
+                                    {"skip_previous", "Previous Media", "上一个文件"}) {}
 
   std::string className() const override { return "KVPPlayerControlPrevious"; }
 };

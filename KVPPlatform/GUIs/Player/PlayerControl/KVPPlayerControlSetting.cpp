@@ -28,18 +28,6 @@ KVPPlayerControlSetting::~KVPPlayerControlSetting() {
   performOnMainThread([window = settingWindowController_->window()] { window->close(); });
 }
 
-const pal::Ref<KVPPlayerControlButton>& KVPPlayerControlSetting::button() {
-  if (!button_) {
-    button_ = KVPPlayerControlButton::buttonWithTarget(sharedFrom<pal::Object>(), "clickButton:");
-    button_->applyLook("settings", "Setting", "播放效果");
-  }
-  return button_;
-}
-
-pal::Ref<pal::View> KVPPlayerControlSetting::elementView() {
-  return button();
-}
-
 void KVPPlayerControlSetting::clickButton(pal::Control& sender) {
   dismissSettingWindow();
   const auto manager = playerManager();
@@ -105,12 +93,4 @@ void KVPPlayerControlSetting::receiveErrorMessage(const ZNPPlayerErrorMessage& m
     self.dismissSettingWindow();
     self.button()->setEnabled(false);
   });
-}
-
-bool KVPPlayerControlSetting::performAction(std::string_view action, pal::Control& sender) {
-  if (action != "clickButton:") {
-    return false;
-  }
-  clickButton(sender);
-  return true;
 }

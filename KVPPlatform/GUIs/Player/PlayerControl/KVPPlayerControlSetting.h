@@ -4,20 +4,15 @@
 // that concerns every component closes it and disables the button until the next load.
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerMonitor.h"
-#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlButton.h"
-#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlElement.h"
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlButtonElement.h"
 #include "KVPPlatform/GUIs/PlayerSetting/window/KVPPlayerSettingWindowController.h"
-#include "pal/ui/Control.h"
 
-class KVPPlayerControlSetting : public KVPPlayerControlElement,
-                                public ZNPPlayerMonitor,
-                                public pal::ActionTarget {
+class KVPPlayerControlSetting : public KVPPlayerControlButtonElement, public ZNPPlayerMonitor {
  public:
+  KVPPlayerControlSetting()
+      : KVPPlayerControlButtonElement("clickButton:", {"settings", "Setting", "播放效果"}) {}
   // Closes a held panel's window on the main thread.
   ~KVPPlayerControlSetting() override;
-
-  pal::Ref<pal::View> elementView() override;
-  const pal::Ref<KVPPlayerControlButton>& button();
 
   // Closes the open panel, then opens a new one over the player manager at the sender's origin.
   void clickButton(pal::Control& sender);
@@ -27,7 +22,6 @@ class KVPPlayerControlSetting : public KVPPlayerControlElement,
   void dismissSettingWindow();
   void receiveActionMessage(const ZNPPlayerActionMessage& message, const ZNPPlayerActor& actor) override;
   void receiveErrorMessage(const ZNPPlayerErrorMessage& message, const ZNPPlayerActor& actor) override;
-  bool performAction(std::string_view action, pal::Control& sender) override;
 
   const pal::Ref<KVPPlayerSettingWindowController>& settingWindowController() const {
     return settingWindowController_;
@@ -38,9 +32,11 @@ class KVPPlayerControlSetting : public KVPPlayerControlElement,
 
   std::string className() const override { return "KVPPlayerControlSetting"; }
 
+ protected:
+  void buttonClicked(pal::Control& sender) override { clickButton(sender); }
+
  private:
   void onMainThread(std::function<void(KVPPlayerControlSetting& self)> work);
 
-  pal::Ref<KVPPlayerControlButton> button_;
   pal::Ref<KVPPlayerSettingWindowController> settingWindowController_;
 };

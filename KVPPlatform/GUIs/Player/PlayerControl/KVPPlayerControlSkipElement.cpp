@@ -3,18 +3,6 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerActionMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 
-const pal::Ref<KVPPlayerControlButton>& KVPPlayerControlSkipElement::button() {
-  if (!button_) {
-    button_ = KVPPlayerControlButton::buttonWithTarget(sharedFrom<pal::Object>(), look_.action);
-    button_->applyLook(look_.imageStem, look_.toolTipKey, look_.reportActionName);
-  }
-  return button_;
-}
-
-pal::Ref<pal::View> KVPPlayerControlSkipElement::elementView() {
-  return button();
-}
-
 pal::Ref<ZNPPlayerItem> KVPPlayerControlSkipElement::targetItem() const {
   const auto manager = playerManager();
   if (!manager) {
@@ -87,12 +75,4 @@ void KVPPlayerControlSkipElement::receiveActionMessage(const ZNPPlayerActionMess
   if (message.actionType() == ZNPPlayerLoadMediaActionType) {
     scheduleButtonStateUpdate();
   }
-}
-
-bool KVPPlayerControlSkipElement::performAction(std::string_view action, pal::Control& sender) {
-  if (action != look_.action) {
-    return false;
-  }
-  clickSkip(sender);
-  return true;
 }

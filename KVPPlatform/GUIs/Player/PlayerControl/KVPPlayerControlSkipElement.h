@@ -8,19 +8,13 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerMonitor.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlaylistDelegate.h"
-#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlButton.h"
-#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlElement.h"
-#include "pal/ui/Control.h"
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlButtonElement.h"
 
-class KVPPlayerControlSkipElement : public KVPPlayerControlElement,
+class KVPPlayerControlSkipElement : public KVPPlayerControlButtonElement,
                                     public ZNPPlayerMonitor,
-                                    public ZNPPlaylistDelegate,
-                                    public pal::ActionTarget {
+                                    public ZNPPlaylistDelegate {
  public:
   enum class Direction { Previous, Next };
-
-  pal::Ref<pal::View> elementView() override;
-  const pal::Ref<KVPPlayerControlButton>& button();
 
   // Evaluates the state, then monitors the loader component and follows the manager's current playlist
   // and its play mode.
@@ -39,16 +33,11 @@ class KVPPlayerControlSkipElement : public KVPPlayerControlElement,
                  const pal::IndexSet& indexes) override;
   void didMove(ZNPPlaylist& playlist, const pal::IndexSet& indexes, std::int64_t toIndex) override;
   void receiveActionMessage(const ZNPPlayerActionMessage& message, const ZNPPlayerActor& actor) override;
-  bool performAction(std::string_view action, pal::Control& sender) override;
 
  protected:
-  struct Look {
-    const char* imageStem;
-    const char* toolTipKey;
-    const char* reportActionName;
-    const char* action;
-  };
-  KVPPlayerControlSkipElement(Direction direction, Look look) : direction_(direction), look_(look) {}
+  KVPPlayerControlSkipElement(Direction direction, std::string action, Look look)
+      : KVPPlayerControlButtonElement(std::move(action), look), direction_(direction) {}
+  void buttonClicked(pal::Control& sender) override { clickSkip(sender); }
 
  private:
   pal::Ref<ZNPPlayerItem> targetItem() const;
@@ -56,7 +45,5 @@ class KVPPlayerControlSkipElement : public KVPPlayerControlElement,
   void scheduleButtonStateUpdate();
 
   const Direction direction_;
-  const Look look_;
-  pal::Ref<KVPPlayerControlButton> button_;
   pal::ObservationToken playModeObservation_;
 };
