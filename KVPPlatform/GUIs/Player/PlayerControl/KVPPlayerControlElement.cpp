@@ -1,20 +1,8 @@
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlElement.h"
 
-#include "CocoaZenbarPlayer/Core/ZNPMediaInfoGenerator.h"
-#include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "KVPPlatform/GUIs/Player/PlayerVideoInfo.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/dispatch/RunLoop.h"
-
-namespace {
-
-std::optional<pal::Array> arrayIn(const pal::Value& value) {
-  if (const pal::Array* array = value.asArray()) {
-    return *array;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 KVPPlayerControlElement::~KVPPlayerControlElement() = default;
 
@@ -73,29 +61,6 @@ void KVPPlayerControlElement::performOnMainThread(std::function<void()> work) {
 }
 
 void KVPPlayerControlElement::currentPlayItemVideoInfo(VideoInfoHandler handler) const {
-  if (!handler) {
-    return;
-  }
-  const auto manager = playerManager();
-  const auto entry = manager ? manager->currentPlayerItem() : nullptr;
-  const auto mediaItem = entry ? entry->mediaItem() : nullptr;
-  if (!mediaItem) {
-    handler(std::nullopt);
-    return;
-  }
-  if (auto known = arrayIn(mediaItem->videoInfos())) {
-    handler(known);
-    return;
-  }
-  auto generator = manager->mediaInfoGeneratorForMediaItem(mediaItem);
-  if (!generator) {
-    return;
-  }
-  // The generator stays alive through its own completion until it has answered.
-  generator->generateMediaInfoWithCompletionHandler(
-      [generator, handler = std::move(handler)](const pal::Dictionary& attributes,
-                                                const pal::Ref<pal::Error>&) {
-        auto found = attributes.find(kZNPMediaVideoInfosAttributeKey);
-        handler(found == attributes.end() ? std::nullopt : arrayIn(found->second));
-      });
+  PlayerVideoInfo::currentPlayItemVideoInfo(playerManager(), std::move(handler),
+                                            PlayerVideoInfo::Delivery::GeneratorThread);
 }

@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CocoaZenbarPlayer/Core/ZNPMediaInfoGenerator.h"
-#include "CocoaZenbarPlayer/Core/ZNPPlayerItem.h"
-#include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItemRegistry.h"
-#include "pal/dispatch/DispatchQueue.h"
+#include "KVPPlatform/GUIs/Player/PlayerVideoInfo.h"
 #include "pal/ui/TextLayer.h"
 
 namespace {
@@ -23,13 +20,6 @@ double titleWidth(const std::string& title) {
   text->setFontSize(kTitleFontSize);
   text->setString(title);
   return text->preferredFrameSize().width;
-}
-
-std::optional<pal::Array> arrayOf(const pal::Value& value) {
-  if (const pal::Array* array = value.asArray()) {
-    return *array;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -174,30 +164,7 @@ void KVPPlayerMenuItem::willHighlightItem(pal::Menu& /*menu*/, const pal::Ref<pa
 }
 
 void KVPPlayerMenuItem::currentPlayItemVideoInfo(VideoInfoHandler handler) {
-  if (!handler) {
-    return;
-  }
   const auto context = playerContext();
-  const auto manager = context ? context->playerManager() : nullptr;
-  const auto entry = manager ? manager->currentPlayerItem() : nullptr;
-  const auto mediaItem = entry ? entry->mediaItem() : nullptr;
-  if (!mediaItem) {
-    handler(std::nullopt);
-    return;
-  }
-  if (auto known = arrayOf(mediaItem->videoInfos())) {
-    handler(known);
-    return;
-  }
-  auto generator = manager->mediaInfoGeneratorForMediaItem(mediaItem);
-  if (!generator) {
-    return;
-  }
-  // The generator is kept by its own completion until it has answered.
-  generator->generateMediaInfoWithCompletionHandler(
-      [generator, handler](const pal::Dictionary& attributes, const pal::Ref<pal::Error>&) {
-        auto found = attributes.find(kZNPMediaVideoInfosAttributeKey);
-        std::optional<pal::Array> infos = found == attributes.end() ? std::nullopt : arrayOf(found->second);
-        pal::DispatchQueue::main()->async([handler, infos = std::move(infos)] { handler(infos); });
-      });
+  PlayerVideoInfo::currentPlayItemVideoInfo(context ? context->playerManager() : nullptr, std::move(handler),
+                                            PlayerVideoInfo::Delivery::MainQueue);
 }
