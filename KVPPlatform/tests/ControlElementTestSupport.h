@@ -66,19 +66,7 @@ class GeneratorPlayer : public platformtest::ScriptedPlayer {
   mutable pal::Ref<HeldGenerator> lastGenerator;
 };
 
-class TestPlayerContext : public KVPPlayerContext {
- public:
-  void togglePlaylist() override { ++playlistToggles; }
-  void menuDidClose() override {}
-  void focusActiveChanged(bool active) override { focusChanges.push_back(active); }
-  pal::Ref<ZNPPlayerManager> playerManager() const override { return manager; }
-  pal::Ref<pal::View> playerContentView() const override { return contentView; }
-
-  pal::Ref<ZNPPlayerManager> manager;
-  pal::Ref<pal::View> contentView;
-  int playlistToggles = 0;
-  std::vector<bool> focusChanges;
-};
+using platformtest::TestPlayerContext;
 
 // A controller and manager over a GeneratorPlayer, and a context that answers them.
 struct ControlStack {

@@ -61,4 +61,11 @@ ScriptedStack::ScriptedStack()
       controller(ZNPPlayerController::controllerWithPlayer(player)),
       manager(ZNPPlayerManager::managerWithPlayerController(controller)) {}
 
+ScriptedSceneContext::ScriptedSceneContext(std::optional<pal::Rect> contentFrame) {
+  manager = stack.manager;
+  if (contentFrame) {
+    contentView = std::make_shared<pal::View>(*contentFrame);
+  }
+}
+
 }  // namespace platformtest

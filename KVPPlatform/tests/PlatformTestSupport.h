@@ -1,9 +1,10 @@
 #pragma once
 // Test doubles for the application framework's tests: a player whose properties a test sets and whose
-// actions it records (no engine, no components), a stack of controller and manager over it, and an actor
-// with a chosen component key for handing messages to monitors directly.
+// actions it records (no engine, no components), a stack of controller and manager over it, an actor
+// with a chosen component key for handing messages to monitors directly, and a player scene context.
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,11 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerActor.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
+#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
 #include "pal/foundation/Object.h"
 #include "pal/foundation/Value.h"
+#include "pal/ui/Geometry.h"
+#include "pal/ui/View.h"
 
 namespace platformtest {
 
@@ -69,6 +73,34 @@ class KeyedActor : public ZNPPlayerActor {
  private:
   std::string key_;
   std::vector<std::string> none_;
+};
+
+// The player scene as the screen's pieces see it: it hands out the manager and content view a test gives
+// it and records what the pieces ask of it.
+class TestPlayerContext : public KVPPlayerContext {
+ public:
+  TestPlayerContext() = default;
+  TestPlayerContext(pal::Ref<ZNPPlayerManager> manager, pal::Ref<pal::View> contentView)
+      : manager(std::move(manager)), contentView(std::move(contentView)) {}
+
+  void togglePlaylist() override { ++playlistToggles; }
+  void menuDidClose() override { ++menuCloses; }
+  void focusActiveChanged(bool active) override { focusChanges.push_back(active); }
+  pal::Ref<ZNPPlayerManager> playerManager() const override { return manager; }
+  pal::Ref<pal::View> playerContentView() const override { return contentView; }
+
+  pal::Ref<ZNPPlayerManager> manager;
+  pal::Ref<pal::View> contentView;
+  int playlistToggles = 0;
+  int menuCloses = 0;
+  std::vector<bool> focusChanges;
+};
+
+// A scene context over its own scripted stack, with a content view of the given frame (or none).
+class ScriptedSceneContext : public TestPlayerContext {
+ public:
+  explicit ScriptedSceneContext(std::optional<pal::Rect> contentFrame = pal::Rect{0, 0, 800, 450});
+  ScriptedStack stack;
 };
 
 }  // namespace platformtest

@@ -197,14 +197,7 @@ TEST(PlayerMenuItem, PlatformItemAndRowAreMadeOnceAndTheRowTakesTheFrame) {
   EXPECT_EQ(item->didLoadCount, 2);
 }
 
-struct TestContext : KVPPlayerContext {
-  pal::Ref<ZNPPlayerManager> manager;
-  void togglePlaylist() override {}
-  void menuDidClose() override {}
-  void focusActiveChanged(bool) override {}
-  pal::Ref<ZNPPlayerManager> playerManager() const override { return manager; }
-  pal::Ref<pal::View> playerContentView() const override { return nullptr; }
-};
+using TestContext = platformtest::TestPlayerContext;
 
 TEST(PlayerMenuItem, ContextGoesDownTheTreeAndChildrenRegisterBeforeTheirParent) {
   KVPPlayerMenuItemRegistry registry;

@@ -43,22 +43,13 @@ void setPreference(pal::Value value, const char* key) {
   KVPPStorageManager::shared()->setPreferenceValue(std::move(value), key);
 }
 
-class SceneContext : public KVPPlayerContext {
- public:
-  void togglePlaylist() override {}
-  void menuDidClose() override {}
-  void focusActiveChanged(bool) override {}
-  pal::Ref<ZNPPlayerManager> playerManager() const override { return stack.manager; }
-  pal::Ref<pal::View> playerContentView() const override { return content; }
-
-  platformtest::ScriptedStack stack;
-  pal::Ref<pal::View> content = std::make_shared<pal::View>(pal::Rect{0, 0, 800, 450});
-};
+// The scene as the tips see it: a manager over a scripted player and an 800 x 450 content view.
+using SceneContext = platformtest::ScriptedSceneContext;
 
 // The scene's content view fills an 800 x 450 window; time stands still unless the test moves it.
 class PlayerTipsTest : public ::testing::Test {
  protected:
-  PlayerTipsTest() { window->setContentView(context->content); }
+  PlayerTipsTest() { window->setContentView(context->contentView); }
   ~PlayerTipsTest() override {
     // Leaves the preferences as they were for whatever runs next in this process.
     for (const auto& [key, value] : savedPreferences_) {
@@ -227,7 +218,7 @@ TEST_F(PlayerTipsTest, SettingsRestoredFromAnEntryAndTheManagersOwnSeeksStaySile
 }
 
 TEST_F(PlayerTipsTest, TheBoxStandsAtTheTopLeftOfTheVideoWithTheTipCentredInIt) {
-  context->content->addSubview(std::make_shared<pal::View>(pal::Rect{0, 0, 800, 450}));  // the video
+  context->contentView->addSubview(std::make_shared<pal::View>(pal::Rect{0, 0, 800, 450}));  // the video
   tips->showLabelTip("Hello");
   ASSERT_TRUE(showing());
   const pal::Rect box = tips->view()->frame();
@@ -236,16 +227,16 @@ TEST_F(PlayerTipsTest, TheBoxStandsAtTheTopLeftOfTheVideoWithTheTipCentredInIt) 
   const pal::Rect label = tips->tipTextField()->frame();
   EXPECT_EQ(label.size.width, box.size.width);
   EXPECT_DOUBLE_EQ(label.midY(), box.size.height / 2);
-  EXPECT_EQ(context->content->subviews().back(), tips->view()) << "on top of the video";
+  EXPECT_EQ(context->contentView->subviews().back(), tips->view()) << "on top of the video";
 
   // The content view changes height: the next tip follows its top edge.
-  context->content->setFrameSize({800, 300});
+  context->contentView->setFrameSize({800, 300});
   tips->showLabelTip("Hello");
   EXPECT_EQ(tips->view()->frame().origin.y, 300 - KVPPlayerTipsViewController::kBoxHeight - 30);
 }
 
 TEST_F(PlayerTipsTest, TheBoxDarkensTheVideoThroughRoundedCorners) {
-  context->content->addSubview(
+  context->contentView->addSubview(
       std::make_shared<pal::testing::FilledView>(pal::Rect{0, 0, 800, 450}, pal::Color::whiteColor()));
   tips->showLabelTip("Hi");
   window->display();
@@ -428,7 +419,7 @@ TEST_F(PlayerTipsTest, AReleasedControllerIsNotKeptByThePreferenceStorage) {
   EXPECT_TRUE(weak.expired());
   setPreference(true, KVPPreferenceIncognitoState);  // no one left to tell
   context->stack.manager->setPlayMode(ZNPPlayModeShuffle);
-  EXPECT_TRUE(context->content->subviews().empty());
+  EXPECT_TRUE(context->contentView->subviews().empty());
 }
 
 TEST(PlayerTipsTime, TimeTextTruncatesEachPart) {

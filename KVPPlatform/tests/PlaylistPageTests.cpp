@@ -6,7 +6,6 @@
 
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistViewController.h"
-#include "KVPPlatform/GUIs/Playlist/Control/KVPWindowAdditions.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/ui/HeadlessOpenPanelBackend.h"
@@ -134,7 +133,7 @@ TEST_F(PlaylistPage, WheelEventsOverTheGridScrollTheBandFirstAndTheGridOnceTheBa
   const pal::Rect gridInWindow = page->listView()->superview()->convertRectToView(list(), nullptr);
   const pal::Point overGrid{gridInWindow.midX(), gridInWindow.midY()};
   auto wheel = [&](double dx) {
-    KVPWindowAdditions::sendEvent(*window, pal::Event::scrollWheelEvent(overGrid, 0, 0, dx, 0, true));
+    window->sendEvent(pal::Event::scrollWheelEvent(overGrid, 0, 0, dx, 0, true));
   };
   wheel(-60);
   EXPECT_DOUBLE_EQ(bandScroll(), 60);
@@ -177,8 +176,8 @@ TEST_F(PlaylistPage, AppearingRaisesASmallWindowToExactly980By552) {
     page->viewDidAppear();
     EXPECT_EQ(window->contentSize().width, c.expected.width);
     EXPECT_EQ(window->contentSize().height, c.expected.height);
-    EXPECT_EQ(KVPWindowAdditions::minSize(*window).width, 980);
-    EXPECT_EQ(KVPWindowAdditions::minSize(*window).height, 552);
+    EXPECT_EQ(window->minSize().width, 980);
+    EXPECT_EQ(window->minSize().height, 552);
   }
 }
 

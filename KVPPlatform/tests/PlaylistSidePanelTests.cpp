@@ -8,7 +8,6 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlayerPlaylistViewController.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPViewControllerPresenting.h"
-#include "KVPPlatform/GUIs/Playlist/Control/KVPWindowAdditions.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistViewContextMenuItemView.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/RunLoop.h"
@@ -141,18 +140,18 @@ TEST_F(PlaylistSidePanel, ResizingTheContainerLaysThePanelOutAgain) {
 TEST_F(PlaylistSidePanel, TheWindowMinimumIsRaisedWhileThePanelShowsAndRestoredAfter) {
   addEntries(1);
   window = pal::Window::make({800, 500});
-  KVPWindowAdditions::setMinSize(*window, {250, 140});
+  window->setMinSize({250, 140});
   window->setContentView(panel->view());
   panel->viewDidAppear();
-  EXPECT_EQ(KVPWindowAdditions::minSize(*window).width, 550);
-  EXPECT_EQ(KVPWindowAdditions::minSize(*window).height, 322);
+  EXPECT_EQ(window->minSize().width, 550);
+  EXPECT_EQ(window->minSize().height, 322);
   panel->viewWillDisappear();
-  EXPECT_EQ(KVPWindowAdditions::minSize(*window).width, 250);
-  EXPECT_EQ(KVPWindowAdditions::minSize(*window).height, 140);
+  EXPECT_EQ(window->minSize().width, 250);
+  EXPECT_EQ(window->minSize().height, 140);
   // A second disappearance without an appearance leaves the window alone.
-  KVPWindowAdditions::setMinSize(*window, {600, 400});
+  window->setMinSize({600, 400});
   panel->viewWillDisappear();
-  EXPECT_EQ(KVPWindowAdditions::minSize(*window).width, 600);
+  EXPECT_EQ(window->minSize().width, 600);
 }
 
 TEST_F(PlaylistSidePanel, AClickOnTheDismissAreaClosesThePanelAndADragDoesNot) {

@@ -34,15 +34,10 @@ namespace {
 using namespace std::chrono_literals;
 using platformtest::KeyedActor;
 
-class SceneContext : public KVPPlayerContext {
+// The scene as the screenshot controller sees it: a manager over a scripted player, no content view.
+class SceneContext : public platformtest::ScriptedSceneContext {
  public:
-  void togglePlaylist() override {}
-  void menuDidClose() override {}
-  void focusActiveChanged(bool) override {}
-  pal::Ref<ZNPPlayerManager> playerManager() const override { return stack.manager; }
-  pal::Ref<pal::View> playerContentView() const override { return nullptr; }
-
-  platformtest::ScriptedStack stack;
+  SceneContext() : ScriptedSceneContext(std::nullopt) {}
 };
 
 // The core's component of the key the screenshot controller listens to, serving the scripted player, so that

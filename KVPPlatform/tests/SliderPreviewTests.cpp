@@ -19,25 +19,15 @@ namespace {
 using pal::testing::pixelAtPoint;
 
 // The scene as the preview sees it: a manager over a scripted player and a content view.
-class SceneContext : public KVPPlayerContext {
- public:
-  void togglePlaylist() override {}
-  void menuDidClose() override {}
-  void focusActiveChanged(bool) override {}
-  pal::Ref<ZNPPlayerManager> playerManager() const override { return stack.manager; }
-  pal::Ref<pal::View> playerContentView() const override { return content; }
-
-  platformtest::ScriptedStack stack;
-  pal::Ref<pal::View> content = std::make_shared<pal::View>(pal::Rect{0, 0, 800, 450});
-};
+using SceneContext = platformtest::ScriptedSceneContext;
 
 // The slider (400 points wide) stands inside a control bar at (50, 10); its origin in the content view is
 // (100, 30). The media lasts 400 000 ms: one point of slider per thousand milliseconds.
 class SliderPreviewTest : public ::testing::Test {
  protected:
   SliderPreviewTest() {
-    window->setContentView(context->content);
-    context->content->addSubview(bar);
+    window->setContentView(context->contentView);
+    context->contentView->addSubview(bar);
     bar->addSubview(slider);
     setDuration(400000);
   }
@@ -46,7 +36,7 @@ class SliderPreviewTest : public ::testing::Test {
     context->stack.player->setProperty(ZNPPlayerMediaDurationPropertyKey, ms);
   }
   pal::View& container() { return *controller->view(); }
-  bool showing() { return container().superview() == context->content.get(); }
+  bool showing() { return container().superview() == context->contentView.get(); }
 
   std::shared_ptr<SceneContext> context = std::make_shared<SceneContext>();
   pal::Ref<pal::Window> window = pal::Window::make({800, 450});
@@ -205,7 +195,7 @@ TEST_F(SliderPreviewTest, WorkQueuedForAControllerThatIsGoneIsDropped) {
   controller.reset();
   while (pal::RunLoop::main().runOnce()) {
   }
-  EXPECT_TRUE(context->content->subviews().size() == 1u && context->content->subviews()[0] == bar);
+  EXPECT_TRUE(context->contentView->subviews().size() == 1u && context->contentView->subviews()[0] == bar);
   EXPECT_TRUE(container.expired());
 }
 

@@ -28,17 +28,10 @@ namespace {
 
 using platformtest::KeyedActor;
 
-// The scene as the title bar sees it: a manager over a scripted player.
-class SceneContext : public KVPPlayerContext {
+// The scene as the title bar sees it: a manager over a scripted player and a 980 x 552 content view.
+class SceneContext : public platformtest::ScriptedSceneContext {
  public:
-  void togglePlaylist() override {}
-  void menuDidClose() override {}
-  void focusActiveChanged(bool) override {}
-  pal::Ref<ZNPPlayerManager> playerManager() const override { return stack.manager; }
-  pal::Ref<pal::View> playerContentView() const override { return content; }
-
-  platformtest::ScriptedStack stack;
-  pal::Ref<pal::View> content = std::make_shared<pal::View>(pal::Rect{0, 0, 980, 552});
+  SceneContext() : ScriptedSceneContext(pal::Rect{0, 0, 980, 552}) {}
 };
 
 // An extension with a plain box as its view, and one whose initialiser refuses.

@@ -18,7 +18,6 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
 #include "KVPPlatform/GUIs/Player/WindowMode/KVPPlayerWindowMode.h"
-#include "KVPPlatform/GUIs/Player/WindowMode/WindowSizeLimits.h"
 #include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/RunLoop.h"
@@ -61,22 +60,17 @@ class GeneratingPlayer : public ScriptedPlayer {
 };
 
 // The scene as the window mode sees it: a manager and a content view in a window with a place on screen.
-class SceneContext : public KVPPlayerContext {
+class SceneContext : public platformtest::TestPlayerContext {
  public:
   SceneContext()
       : player(std::make_shared<GeneratingPlayer>()),
-        controller(ZNPPlayerController::controllerWithPlayer(player)),
-        manager(ZNPPlayerManager::managerWithPlayerController(controller)) {}
-  void togglePlaylist() override {}
-  void menuDidClose() override {}
-  void focusActiveChanged(bool) override {}
-  pal::Ref<ZNPPlayerManager> playerManager() const override { return manager; }
-  pal::Ref<pal::View> playerContentView() const override { return content; }
+        controller(ZNPPlayerController::controllerWithPlayer(player)) {
+    manager = ZNPPlayerManager::managerWithPlayerController(controller);
+    contentView = std::make_shared<pal::View>(pal::Rect{0, 0, 800, 428});
+  }
 
   pal::Ref<GeneratingPlayer> player;
   pal::Ref<ZNPPlayerController> controller;
-  pal::Ref<ZNPPlayerManager> manager;
-  pal::Ref<pal::View> content = std::make_shared<pal::View>(pal::Rect{0, 0, 800, 428});
 };
 
 pal::Value streams(std::initializer_list<pal::Size> sizes) {
@@ -112,9 +106,9 @@ class WindowModeTest : public ::testing::Test {
   WindowModeTest() {
     savedScreen_ = KVPScreenWindow::mainScreenVisibleFrame();
     KVPScreenWindow::setMainScreenVisibleFrame({0, 0, 1440, 900});
-    window->setContentView(context->content);
+    window->setContentView(context->contentView);
     window->setFrame(kStartFrame, false, false);
-    WindowSizeLimits::setMinSize(*window, {250, 140});
+    window->setMinSize({250, 140});
     savedToggle_ =
         WindowTop::setPlatformToggleFullScreen([this](pal::Window& w, const pal::Ref<pal::Object>& s) {
           ++platformToggles;
@@ -321,7 +315,7 @@ TEST_F(WindowModeTest, MediaWithoutVideoStreamsLeavesTheWindowAndSaysSo) {
 }
 
 TEST_F(WindowModeTest, AStreamWithNoSizeAndNoMinimumLeavesTheWindow) {
-  WindowSizeLimits::setMinSize(*window, {0, 0});
+  window->setMinSize({0, 0});
   setMode(KVPPlayerWindowMode::kWindowModeWindowFitsVideo);
   for (const pal::Size video : {pal::Size{0, 0}, pal::Size{3000, 0}, pal::Size{0, 500}}) {
     loadEntry(streams({video}));

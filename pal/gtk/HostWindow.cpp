@@ -69,6 +69,8 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
   g_signal_connect(area_, "notify::scale-factor", G_CALLBACK(&HostWindow::scaleChanged), this);
 
   window_->setNeedsDisplayHandler([this] { gtk_widget_queue_draw(area_); });
+  window_->setMinSizeHandler([this](Size size) { applyContentMinSize(size); });
+  applyContentMinSize(window_->minSize());
   hosts()[window_.get()] = this;
 }
 
@@ -76,6 +78,7 @@ HostWindow::~HostWindow() {
   *alive_ = nullptr;
   hosts().erase(window_.get());
   window_->setNeedsDisplayHandler(nullptr);
+  window_->setMinSizeHandler(nullptr);
   for (const auto& weak : videoViews_) {
     if (auto view = weak.lock()) {
       view->setFrameHandler(nullptr);
@@ -110,6 +113,10 @@ std::string HostWindow::title() const {
 }
 
 void HostWindow::setContentMinSize(Size size) {
+  window_->setMinSize(size);
+}
+
+void HostWindow::applyContentMinSize(Size size) {
   gtk_widget_set_size_request(area_, static_cast<int>(size.width), static_cast<int>(size.height));
 }
 

@@ -37,8 +37,9 @@ class HostWindow {
   void show();
   void setTitle(const std::string& title);
   std::string title() const;
-  // The smallest content size the user may make; GTK 4 has no largest size, so a maximum equal to the
-  // minimum makes the window fixed-size and other maximums are kept for callers only.
+  // The smallest content size the user may make: the pal::Window's minimum size, which the host follows
+  // whoever sets it. GTK 4 has no largest size, so a maximum equal to the minimum makes the window
+  // fixed-size and other maximums are kept for callers only.
   void setContentMinSize(Size size);
   void setContentMaxSize(Size size);
   std::optional<Size> contentMaxSize() const { return maxSize_; }
@@ -69,6 +70,7 @@ class HostWindow {
   void keyChanged(bool pressed, guint keyval, GdkModifierType state, double timestamp);
 
  private:
+  void applyContentMinSize(Size size);
   static void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
   static void resized(GtkDrawingArea* area, int width, int height, gpointer self);
   static gboolean handleEvent(GtkEventControllerLegacy* controller, GdkEvent* event, gpointer self);

@@ -1,11 +1,12 @@
 #include "pal/ui/Window.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "pal/foundation/Exception.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/ViewRenderer.h"
 #include "pal/ui/WindowButton.h"
-
-#include <algorithm>
 
 namespace pal {
 
@@ -268,9 +269,28 @@ View* Window::viewUnder(Point base) const {
   return contentView_->hitTest(base);
 }
 
+void Window::setMinSize(Size size) {
+  const Size limited{std::max(0.0, size.width), std::max(0.0, size.height)};
+  if (limited.width == minSize_.width && limited.height == minSize_.height) {
+    return;
+  }
+  minSize_ = limited;
+  if (minSizeHandler_) {
+    minSizeHandler_(minSize_);
+  }
+}
+
 void Window::sendEvent(const Event& original) {
   Event event = original;
   event.setWindow(this);
+  // The delivery may drop the last other reference to this window; keep it until the current event is put
+  // back. Deliveries nest (a view may send another event), so the outer one becomes current again.
+  const Ref<Object> keepAlive = weak_from_this().lock();
+  struct CurrentEvent {
+    const Event*& slot;
+    const Event* previous;
+    ~CurrentEvent() { slot = previous; }
+  } current{currentEvent_, std::exchange(currentEvent_, &event)};
   const Point location = event.locationInWindow();
   auto targetOf = [this](const Weak<View>& pressed) -> Ref<View> {
     Ref<View> view = pressed.lock();

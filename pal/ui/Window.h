@@ -52,6 +52,12 @@ class Window : public Responder, public ActionTarget {
   // Pixels per point of the backing bitmap: 1 or 2 (other values are taken as the nearer of the two).
   double backingScaleFactor() const { return backingScale_; }
   void setBackingScaleFactor(double scale);
+  // The smallest content size the user may resize the window to; 0 x 0 (the default) sets no limit and
+  // negative sides are kept as 0. A headless window only keeps it; a host applies it and hears each change
+  // through the handler.
+  Size minSize() const { return minSize_; }
+  void setMinSize(Size size);
+  void setMinSizeHandler(std::function<void(Size)> handler) { minSizeHandler_ = std::move(handler); }
 
   // Drawing: the whole content area, or the part of it (in base coordinates) that rect covers.
   void display();
@@ -130,6 +136,10 @@ class Window : public Responder, public ActionTarget {
   // the tracking areas first. A mouse-exited event without a tracking area means the mouse left the
   // window.
   void sendEvent(const Event& event);
+  // The event sendEvent is delivering right now (with this window as its window; the innermost one when
+  // deliveries nest), so that views asked during a delivery, hit testing among them, can tell what is being
+  // delivered. nullptr outside a delivery; the pointer is good until that delivery returns.
+  const Event* currentEvent() const { return currentEvent_; }
   // Where the mouse was last seen, in base coordinates (no value before the first mouse event or after
   // it left the window).
   std::optional<Point> mouseLocationOutsideOfEventStream() const { return mouseLocation_; }
@@ -184,6 +194,9 @@ class Window : public Responder, public ActionTarget {
   bool leftButtonDown_ = false;
   std::optional<Point> mouseLocation_;
   bool trackingNeedsUpdate_ = true;
+  Size minSize_;
+  std::function<void(Size)> minSizeHandler_;
+  const Event* currentEvent_ = nullptr;
 };
 
 }  // namespace pal

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "pal/ui/Window.h"
 #include "pal/ui/tests/EventTestSupport.h"
 
@@ -182,6 +187,71 @@ TEST(WindowTree, ViewsHearWhenTheyEnterAndLeaveAWindow) {
   EXPECT_EQ(child->log, (std::vector<std::string>{"will:window", "did:window", "will:none", "did:none",
                                                   "will:window", "did:window"}));
   EXPECT_EQ(child->nextResponder(), window.get());
+}
+
+// Notes the window's current event while it is hit tested and while it handles a scroll; a scroll may send
+// a press through the window from inside its own delivery.
+class EventWatcher : public View {
+ public:
+  using View::View;
+  View* hitTest(Point pointInSuperview) override {
+    note("hit");
+    return View::hitTest(pointInSuperview);
+  }
+  void scrollWheel(const Event&) override {
+    note("scroll");
+    if (nestPress) {
+      nestPress = false;
+      window()->sendEvent(Event::mouseEvent(EventType::LeftMouseDown, {5, 5}, 0, 0));
+      note("after nested");
+    }
+  }
+  void mouseDown(const Event&) override { note("down"); }
+  void note(const char* where) {
+    const Event* current = window() ? window()->currentEvent() : nullptr;
+    seen.emplace_back(where, current ? std::optional<EventType>(current->type()) : std::nullopt);
+    if (current) {
+      EXPECT_EQ(current->window(), window());
+    }
+  }
+  bool nestPress = false;
+  std::vector<std::pair<std::string, std::optional<EventType>>> seen;
+};
+
+TEST(WindowEvents, TheCurrentEventIsTheOneBeingDeliveredAndOnlyDuringItsDelivery) {
+  auto window = Window::make({10, 10});
+  auto watcher = std::make_shared<EventWatcher>(Rect(0, 0, 10, 10));
+  window->setContentView(watcher);
+  EXPECT_EQ(window->currentEvent(), nullptr);
+
+  watcher->nestPress = true;
+  window->sendEvent(Event::scrollWheelEvent({5, 5}, 0, 0, 0, 3, true));
+  using Seen = std::vector<std::pair<std::string, std::optional<EventType>>>;
+  EXPECT_EQ(watcher->seen, (Seen{{"hit", EventType::ScrollWheel},
+                                 {"scroll", EventType::ScrollWheel},
+                                 {"hit", EventType::LeftMouseDown},
+                                 {"down", EventType::LeftMouseDown},
+                                 {"after nested", EventType::ScrollWheel}}));
+  EXPECT_EQ(window->currentEvent(), nullptr);
+
+  // A hit test outside any delivery sees no event.
+  watcher->seen.clear();
+  window->contentView()->hitTest({5, 5});
+  EXPECT_EQ(watcher->seen, (Seen{{"hit", std::nullopt}}));
+}
+
+TEST(WindowLimits, TheMinimumSizeIsKeptWithoutNegativeSidesAndEachChangeIsHeard) {
+  auto window = Window::make({300, 200});
+  EXPECT_EQ(window->minSize(), Size(0, 0));
+  std::vector<Size> heard;
+  window->setMinSizeHandler([&heard](Size size) { heard.push_back(size); });
+  window->setMinSize({250, 140});
+  window->setMinSize({250, 140});  // no change: not heard again
+  window->setMinSize({-5, 322});
+  EXPECT_EQ(window->minSize(), Size(0, 322));
+  EXPECT_EQ(heard, (std::vector<Size>{{250, 140}, {0, 322}}));
+  // The limit does not resize the window by itself.
+  EXPECT_EQ(window->contentSize(), Size(300, 200));
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
-#include "KVPPlatform/GUIs/Player/WindowMode/WindowSizeLimits.h"
 #include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/dispatch/RunLoop.h"
@@ -157,7 +156,7 @@ void KVPPlayerWindowMode::adaptWindowToVideoInfos(const pal::Value& videoInfos) 
     return found == first->end() ? 0.0 : static_cast<double>(found->second.intValue());
   };
   const pal::Size video{side(kZNPVideoInfoWidthAttributeKey), side(kZNPVideoInfoHeightAttributeKey)};
-  const auto fitted = frameFittingVideo(window->screenFrame(), video, WindowSizeLimits::minSize(*window),
+  const auto fitted = frameFittingVideo(window->screenFrame(), video, window->minSize(),
                                         KVPScreenWindow::mainScreenVisibleFrame().size);
   if (!fitted) {
     MZR_LOG_INFO("video has no size, do not windowAdaptVideo size");

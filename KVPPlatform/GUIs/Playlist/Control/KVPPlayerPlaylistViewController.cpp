@@ -5,7 +5,6 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistGridUpdates.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPViewControllerPresenting.h"
-#include "KVPPlatform/GUIs/Playlist/Control/KVPWindowAdditions.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistViewContextMenuItemView.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/Window.h"
@@ -119,8 +118,8 @@ void KVPPlayerPlaylistViewController::viewWillAppear() {
 
 void KVPPlayerPlaylistViewController::viewDidAppear() {
   if (pal::Window* window = view()->window()) {
-    windowMinSizeMemo_ = KVPWindowAdditions::minSize(*window);
-    KVPWindowAdditions::setMinSize(*window, kWindowMinSize);
+    windowMinSizeMemo_ = window->minSize();
+    window->setMinSize(kWindowMinSize);
   }
 }
 
@@ -128,7 +127,7 @@ void KVPPlayerPlaylistViewController::viewWillDisappear() {
   pal::Window* window = view()->window();
   // Only what this panel raised is put back.
   if (window && windowMinSizeMemo_) {
-    KVPWindowAdditions::setMinSize(*window, *windowMinSizeMemo_);
+    window->setMinSize(*windowMinSizeMemo_);
     windowMinSizeMemo_.reset();
   }
 }

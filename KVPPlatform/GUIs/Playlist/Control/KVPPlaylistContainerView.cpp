@@ -1,13 +1,12 @@
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistContainerView.h"
 
-#include "KVPPlatform/GUIs/Playlist/Control/KVPWindowAdditions.h"
 #include "pal/ui/Window.h"
 
 pal::View* KVPPlaylistContainerView::hitTest(pal::Point pointInSuperview) {
   auto inner = innerScrollView();
   const pal::Window* window = this->window();
-  if (inner && window && superview() && inner->superview() &&
-      KVPWindowAdditions::currentEventType(*window) == pal::EventType::ScrollWheel) {
+  if (inner && window && superview() && inner->superview() && window->currentEvent() &&
+      window->currentEvent()->type() == pal::EventType::ScrollWheel) {
     const pal::Point point = superview()->convertPointToView(pointInSuperview, nullptr);
     const pal::Rect innerFrame = inner->superview()->convertRectToView(inner->frame(), nullptr);
     if (innerFrame.containsPoint(point)) {

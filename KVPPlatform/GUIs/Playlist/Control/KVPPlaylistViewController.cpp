@@ -2,7 +2,6 @@
 
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistGridUpdates.h"
-#include "KVPPlatform/GUIs/Playlist/Control/KVPWindowAdditions.h"
 #include "KVPPlatform/GUIs/Playlist/DisplayMode/KVPPlaylistViewDisplaySingleLineMode.h"
 #include "KVPPlatform/PlaylistManager/PlayerManagerOperations.h"
 #include "pal/dispatch/DispatchQueue.h"
@@ -130,7 +129,7 @@ void KVPPlaylistViewController::viewDidLoad() {
 
 void KVPPlaylistViewController::viewDidAppear() {
   if (pal::Window* window = view()->window()) {
-    KVPWindowAdditions::setMinSize(*window, kWindowMinSize);
+    window->setMinSize(kWindowMinSize);
     const pal::Rect frame = window->frame();
     if (frame.size.width < kWindowMinSize.width || frame.size.height < kWindowMinSize.height) {
       window->setContentSize(kWindowMinSize);
