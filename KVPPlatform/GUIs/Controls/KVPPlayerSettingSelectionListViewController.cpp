@@ -51,7 +51,20 @@ KVPPlayerSettingSelectionListViewController::rowViewClass() const {
   return [] { return std::make_shared<KVPPlayerSettingSelectionRowView>(); };
 }
 
+KVPPlayerSettingSelectionListViewController::~KVPPlayerSettingSelectionListViewController() {
+  releaseRows();
+}
+
+void KVPPlayerSettingSelectionListViewController::releaseRows() {
+  for (const auto& item : listItems()) {
+    if (item) {
+      item->setItemView(nullptr);
+    }
+  }
+}
+
 void KVPPlayerSettingSelectionListViewController::setupRowsWithNames(const std::vector<std::string>& names) {
+  releaseRows();
   std::vector<pal::Ref<MZRNavigationListItem>> rows;
   rows.reserve(names.size());
   for (const std::string& name : names) {

@@ -18,6 +18,7 @@ class KVPPlayerSettingSelectionListViewController : public MZRNavigationSelectio
  public:
   KVPPlayerSettingSelectionListViewController()
       : MZRNavigationSelectionListViewController(std::vector<pal::Ref<MZRNavigationListItem>>{}) {}
+  ~KVPPlayerSettingSelectionListViewController() override;
 
   // Builds the table (the base's layout) and then, as the layout resource's awakening, calls awakeFromNib.
   void loadView() override;
@@ -32,7 +33,8 @@ class KVPPlayerSettingSelectionListViewController : public MZRNavigationSelectio
 
   RowViewClass rowViewClass() const override;
 
-  // Makes one row per name, each with its own title cell, as the list's items.
+  // Makes one row per name, each with its own title cell, as the list's items. The rows it replaces are
+  // let go of: a row and its cell refer to each other, so the row drops its cell first.
   void setupRowsWithNames(const std::vector<std::string>& names);
 
   std::string className() const override { return "KVPPlayerSettingSelectionListViewController"; }
@@ -43,5 +45,7 @@ class KVPPlayerSettingSelectionListViewController : public MZRNavigationSelectio
   virtual void sendIndexToDataSource(KVPPlayerSettingDataSource& dataSource, std::int64_t index) = 0;
 
  private:
+  void releaseRows();
+
   pal::ObservationToken selectionObservation_;
 };
