@@ -34,6 +34,7 @@ class KVPPlayerPlacedMenuItem : public KVPPlayerMenuItem {
   void menuItemViewDidLoad() override { fill(look_); }
 
  protected:
+  const Look& look() const { return look_; }
   // Sets the report name (when there is one), the title from its key, then the icons (when named).
   void fill(const Look& look);
   // Enabled while the player is not in error and the current entry has a video stream; while the streams

@@ -13,7 +13,7 @@
 namespace support = KVPPlayerMenuSupport;
 
 KVPPlayerTopMenuItem::KVPPlayerTopMenuItem(std::int64_t index, Look look, bool fits)
-    : KVPPlayerPlacedMenuItem({index, false, std::nullopt}, look), look_(look), fits_(fits) {}
+    : KVPPlayerPlacedMenuItem({index, false, std::nullopt}, look), fits_(fits) {}
 
 void KVPPlayerTopMenuItem::menuItemViewDidLoad() {
   fill(currentLook());

@@ -12,13 +12,12 @@ class KVPPlayerTopMenuItem : public KVPPlayerPlacedMenuItem {
 
  protected:
   // The look of the row now; the one given at construction unless a class chooses.
-  virtual Look currentLook() const { return look_; }
+  virtual Look currentLook() const { return look(); }
   // Called after the row is filled and before it is fitted.
   virtual void refreshState() {}
   void enableUnlessPlayerInError();
 
  private:
-  Look look_;
   bool fits_;
 };
 
