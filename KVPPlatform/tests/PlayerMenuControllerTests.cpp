@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KVPPlatform/tests/ControlElementTestSupport.h"
 #include "KVPPlatform/tests/PlayerMenuTestSupport.h"
 #include "KVPView/Category/ColorAdditionals.h"
 
@@ -147,6 +148,49 @@ TEST(PlayerMenuController, OpeningShowsEachRowsStateForThePlayer) {
     }
     EXPECT_EQ(enabled, c.topEnabled) << c.name;
     EXPECT_EQ(scene.find("KVPPlayerScreenshotMenuItem")->menuItem()->isEnabled(), c.screenshot) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows enabled by video streams keep their state while the streams are being found, then follow the answer,
+// which arrives on the main thread. Each row asks for itself; the Subtitles row asks last.
+TEST(PlayerMenuController, StreamRowsWaitForGeneratedStreams) {
+  controltest::ControlStack stack;
+  auto window = KVPScreenWindow::make({800, 450});
+  stack.context->contentView = std::make_shared<pal::View>(pal::Rect{0, 0, 800, 450});
+  window->contentView()->addSubview(stack.context->contentView);
+  auto controller = KVPPlayerMenuController::initWithPlayerContext(stack.context);
+  controller->menu();
+  auto subtitles = controller->menuItems()[6];
+  ASSERT_EQ(subtitles->className(), "KVPPlayerSubtitleMenuItem");
+  // Set up without an entry: disabled, and the row view shows it from the first set-up on.
+  EXPECT_FALSE(subtitles->menuItem()->isEnabled());
+  EXPECT_FALSE(subtitles->menuItemView()->enable());
+
+  struct Case {
+    const char* name;
+    pal::Array streams;
+    bool enabled;
+  };
+  const std::vector<Case> cases{{"video", PlayerMenuScene::oneVideoStream(), true},
+                                {"audio only", {}, false},
+                                {"video again", PlayerMenuScene::oneVideoStream(), true}};
+  for (const Case& c : cases) {
+    stack.controller->loadPlayerItem(controltest::entryFor("/m/clip.mkv"));
+    const bool before = subtitles->menuItem()->isEnabled();
+    controller->menuWillOpen(*controller->menu());
+    ASSERT_TRUE(stack.player->lastGenerator) << c.name;
+    controltest::drainMainQueue();
+    EXPECT_EQ(subtitles->menuItem()->isEnabled(), before) << c.name << ": unchanged while generating";
+    stack.player->lastGenerator->answer({{kZNPMediaVideoInfosAttributeKey, pal::Value(c.streams)}});
+    EXPECT_EQ(subtitles->menuItem()->isEnabled(), before)
+        << c.name << ": the answer waits for the main thread";
+    controltest::drainMainQueue();
+    EXPECT_EQ(subtitles->menuItem()->isEnabled(), c.enabled) << c.name;
+    EXPECT_EQ(subtitles->menuItemView()->enable(), c.enabled) << c.name;
   }
 }
 

@@ -56,7 +56,7 @@ void KVPPlayerAudioTrackMenuItem::updateAudioTrack() {
     KVPMenuAdditions::setDelegate(submenu, sharedFrom<pal::Object>());
   }
   menuItem()->setSubmenu(submenu);
-  setEnable(!names.empty());
+  setRowEnable(!names.empty());
 }
 
 void KVPPlayerAudioTrackMenuItem::updateSubAudioTrackIndex() {

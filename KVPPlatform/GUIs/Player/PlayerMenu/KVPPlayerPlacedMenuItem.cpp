@@ -30,7 +30,12 @@ void KVPPlayerPlacedMenuItem::enableByVideoStreams() {
   currentPlayItemVideoInfo([weak = pal::Weak<KVPPlayerPlacedMenuItem>(sharedFrom<KVPPlayerPlacedMenuItem>()),
                             inError](const std::optional<pal::Array>& videoInfos) {
     if (auto self = weak.lock()) {
-      self->setEnable(!inError && videoInfos && !videoInfos->empty());
+      self->setRowEnable(!inError && videoInfos && !videoInfos->empty());
     }
   });
+}
+
+void KVPPlayerPlacedMenuItem::setRowEnable(bool enable) {
+  setEnable(enable);
+  menuItemView()->setEnable(enable);
 }

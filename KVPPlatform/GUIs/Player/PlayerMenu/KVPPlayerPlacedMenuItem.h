@@ -37,6 +37,9 @@ class KVPPlayerPlacedMenuItem : public KVPPlayerMenuItem {
   const Look& look() const { return look_; }
   // Sets the report name (when there is one), the title from its key, then the icons (when named).
   void fill(const Look& look);
+  // setEnable, and the row view too: the base reaches the view through the platform item, which has no
+  // view yet while the row is first being set up, so a state set then would not show.
+  void setRowEnable(bool enable);
   // Enabled while the player is not in error and the current entry has a video stream; while the streams
   // are being found the row keeps its state, and without a way to find them it keeps it for good.
   void enableByVideoStreams();

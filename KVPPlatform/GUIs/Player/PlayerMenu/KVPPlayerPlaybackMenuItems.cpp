@@ -100,7 +100,7 @@ void KVPPlayerSpeedValueMenuItem::updateSpeed() {
   const auto controller = support::playerController(*this);
   const float rate = controller ? static_cast<float>(PropertyConvenience::playRate(*controller)) : 1.0f;
   menuItemView()->setTitle(speedTitle(support::localized(kSpeedTemplateKey), rate));
-  setEnable(false);
+  setRowEnable(false);
 }
 
 // ---- Speed steps ----

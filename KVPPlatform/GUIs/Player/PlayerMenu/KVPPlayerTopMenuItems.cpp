@@ -24,7 +24,7 @@ void KVPPlayerTopMenuItem::menuItemViewDidLoad() {
 }
 
 void KVPPlayerTopMenuItem::enableUnlessPlayerInError() {
-  setEnable(!support::playerInError(*this));
+  setRowEnable(!support::playerInError(*this));
 }
 
 // ---- File Open ----
