@@ -2,12 +2,14 @@
 
 #include <mutex>
 
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPKVPPlayerControlVolume.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlCamera.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlNext.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlPlay.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlPlayList.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlPrevious.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlSetting.h"
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlSlider.h"
 
 namespace KVPPlayerControlElementClasses {
 
@@ -20,6 +22,8 @@ void registerElementClasses() {
     KVPPlayerControlElement::defineElementClass<KVPPlayerControlCamera>("KVPPlayerControlCamera");
     KVPPlayerControlElement::defineElementClass<KVPPlayerControlSetting>("KVPPlayerControlSetting");
     KVPPlayerControlElement::defineElementClass<KVPPlayerControlPlayList>("KVPPlayerControlPlayList");
+    KVPPlayerControlElement::defineElementClass<KVPPlayerControlSlider>("KVPPlayerControlSlider");
+    KVPPlayerControlElement::defineElementClass<KVPKVPPlayerControlVolume>("KVPKVPPlayerControlVolume");
   });
 }
 

@@ -1,0 +1,93 @@
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPKVPPlayerControlVolume.h"
+
+#include "CocoaZenbarPlayer/Core/ZNPPlayerActionMessage.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+
+namespace {
+
+constexpr unsigned kAspectWill = 0;
+
+}  // namespace
+
+pal::Ref<pal::View> KVPKVPPlayerControlVolume::elementView() {
+  if (!KVPPlayerControlElement::elementView()) {
+    auto view = KVPPlayerVolumnControlView::make();
+    view->setDelegate(sharedFrom<KVPKVPPlayerControlVolume>());
+    setElementView(view);
+    updateVolumnViewState(volumeProperty());
+  }
+  return KVPPlayerControlElement::elementView();
+}
+
+KVPPlayerVolumnControlView& KVPKVPPlayerControlVolume::volumnView() {
+  return static_cast<KVPPlayerVolumnControlView&>(*elementView());
+}
+
+float KVPKVPPlayerControlVolume::volumeProperty() const {
+  auto controller = playerController();
+  return controller
+             ? static_cast<float>(controller->valueForPropertyKey(ZNPPlayerVolumePropertyKey).doubleValue())
+             : 0.0f;
+}
+
+void KVPKVPPlayerControlVolume::registerPlayerMoniter(const pal::Ref<KVPPlayerContext>& /*context*/) {
+  if (auto controller = playerController()) {
+    controller->addMonitor(sharedFrom<KVPKVPPlayerControlVolume>(), ZNPPlayerVolumeComponentKey);
+  }
+}
+
+void KVPKVPPlayerControlVolume::updateVolumnViewState(double volume) {
+  performOnMainThread(
+      [weak = pal::Weak<KVPKVPPlayerControlVolume>(sharedFrom<KVPKVPPlayerControlVolume>()), volume] {
+        auto self = weak.lock();
+        if (!self) {
+          return;
+        }
+        self->volumnView().setValue(volume);
+        auto controller = self->playerController();
+        if (controller && controller->valueForPropertyKey(ZNPPlayerMutedPropertyKey).boolValue()) {
+          controller->sendActionType(ZNPPlayerMuteActionType, self, pal::Value(false));
+        }
+      });
+}
+
+void KVPKVPPlayerControlVolume::updateMuteState(bool mute) {
+  performOnMainThread(
+      [weak = pal::Weak<KVPKVPPlayerControlVolume>(sharedFrom<KVPKVPPlayerControlVolume>()), mute] {
+        if (auto self = weak.lock()) {
+          self->volumnView().setMute(mute);
+        }
+      });
+}
+
+void KVPKVPPlayerControlVolume::receivePropertyMessage(const ZNPPlayerPropertyMessage& message,
+                                                       const ZNPPlayerActor& /*actor*/) {
+  // The values are read back from the controller: the message may be older than what it answers now.
+  if (message.keyPath() == ZNPPlayerVolumePropertyKey) {
+    updateVolumnViewState(volumeProperty());
+  } else if (message.keyPath() == ZNPPlayerMutedPropertyKey) {
+    auto controller = playerController();
+    updateMuteState(controller && controller->valueForPropertyKey(ZNPPlayerMutedPropertyKey).boolValue());
+  }
+}
+
+void KVPKVPPlayerControlVolume::receiveActionMessage(const ZNPPlayerActionMessage& message,
+                                                     const ZNPPlayerActor& /*actor*/) {
+  // The slider shows a new volume before the player has applied it.
+  if (message.actionType() == ZNPPlayerVolumeActionType && message.aspect() == kAspectWill) {
+    updateVolumnViewState(static_cast<float>(message.body().doubleValue()));
+  }
+}
+
+void KVPKVPPlayerControlVolume::volumnValueDidChanged(KVPPlayerVolumnControlView& /*view*/, double value) {
+  if (auto controller = playerController()) {
+    controller->sendActionType(ZNPPlayerVolumeActionType, sharedFrom<pal::Object>(), pal::Value(value));
+  }
+}
+
+void KVPKVPPlayerControlVolume::muteDidChanged(KVPPlayerVolumnControlView& /*view*/, bool mute) {
+  if (auto controller = playerController()) {
+    controller->sendActionType(ZNPPlayerMuteActionType, sharedFrom<pal::Object>(), pal::Value(mute));
+  }
+}

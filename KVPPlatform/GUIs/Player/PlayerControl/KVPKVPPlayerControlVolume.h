@@ -1,0 +1,36 @@
+#pragma once
+// KVPKVPPlayerControlVolume: the control bar's volume element. It follows the player's volume and muted
+// properties onto its volume view and turns the user's changes into volume and mute actions; any volume
+// that reaches the view while the player is muted unmutes the player.
+
+#include "CocoaZenbarPlayer/Core/ZNPPlayerMonitor.h"
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlElement.h"
+#include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerVolumnControlView.h"
+
+class KVPKVPPlayerControlVolume : public KVPPlayerControlElement,
+                                  public ZNPPlayerMonitor,
+                                  public KVPPlayerVolumnControlViewDelegate {
+ public:
+  // The volume view, made on first use with the player's current volume (which unmutes a muted player).
+  pal::Ref<pal::View> elementView() override;
+  // Monitors the volume component.
+  void registerPlayerMoniter(const pal::Ref<KVPPlayerContext>& context) override;
+
+  // Shows the volume, then unmutes the player when it is muted. On the main thread.
+  void updateVolumnViewState(double volume);
+  // Shows the muted state. On the main thread.
+  void updateMuteState(bool mute);
+
+  void receivePropertyMessage(const ZNPPlayerPropertyMessage& message, const ZNPPlayerActor& actor) override;
+  void receiveActionMessage(const ZNPPlayerActionMessage& message, const ZNPPlayerActor& actor) override;
+
+  void volumnValueDidChanged(KVPPlayerVolumnControlView& view, double value) override;
+  void muteDidChanged(KVPPlayerVolumnControlView& view, bool mute) override;
+
+  std::string className() const override { return "KVPKVPPlayerControlVolume"; }
+
+ private:
+  KVPPlayerVolumnControlView& volumnView();
+  // The controller's property read as a single-precision number, as the volume is shown.
+  float volumeProperty() const;
+};
