@@ -116,16 +116,14 @@ TEST_F(ControlLayout, TheZeroFrameChangesNothing) {
   EXPECT_EQ(bar->frame(), miniBar);
 }
 
-TEST_F(ControlLayout, ResourceModesMakeTheButtonElementsByNameAndSkipUnknownClasses) {
-  std::ostringstream logged;
-  auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(logged);
-  MZRLog::addLogger(sink);
+TEST_F(ControlLayout, ResourceModesMakeEveryElementByName) {
   auto layout = makeLayout();
   ASSERT_TRUE(layout->layoutContains().has_value());
 
   const std::set<std::string> buttons{"KVPPlayerControlPlay",    "KVPPlayerControlPrevious",
                                       "KVPPlayerControlNext",    "KVPPlayerControlCamera",
-                                      "KVPPlayerControlSetting", "KVPPlayerControlPlayList"};
+                                      "KVPPlayerControlSetting", "KVPPlayerControlPlayList",
+                                      "KVPPlayerControlSlider",  "KVPKVPPlayerControlVolume"};
   for (const char* modeName : {kLayoutFullMode, kLayoutSimpleMode, kLayoutMiniMode}) {
     layout->setCurrentLayouMode(modeName);
     const auto info = layout->layoutInfoWithIdentifier(modeName);
@@ -134,12 +132,8 @@ TEST_F(ControlLayout, ResourceModesMakeTheButtonElementsByNameAndSkipUnknownClas
     EXPECT_EQ(bar->frame().origin, (pal::Point{30, 40})) << "the bar keeps its origin";
     for (const pal::Value& entry : *info->at("element").asArray()) {
       const std::string cls = entry["elementClass"].stringValue();
+      EXPECT_TRUE(buttons.contains(cls)) << "the resource names only known elements: " << cls;
       auto found = layout->elements().find(cls);
-      if (!buttons.contains(cls)) {
-        EXPECT_EQ(found, layout->elements().end()) << cls;
-        EXPECT_NE(logged.str().find(cls), std::string::npos) << "an unknown class is logged: " << cls;
-        continue;
-      }
       ASSERT_NE(found, layout->elements().end()) << cls;
       const auto& element = found->second;
       EXPECT_EQ(element->className(), cls);
@@ -156,7 +150,24 @@ TEST_F(ControlLayout, ResourceModesMakeTheButtonElementsByNameAndSkipUnknownClas
     ASSERT_TRUE(layout->elements().contains(name)) << name;
     EXPECT_FALSE(layout->elements().at(name)->elementView()->isHidden()) << name;
   }
+}
+
+TEST_F(ControlLayout, AnUnknownClassIsSkippedAndLogged) {
+  std::ostringstream logged;
+  auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(logged);
+  MZRLog::addLogger(sink);
+  auto layout = makeLayout();
+  layout->setLayoutContains(pal::Array{
+      mode(kLayoutFullMode, "{300, 50}",
+           {elementEntry("ControlLayoutTestNoSuchElement", "{{10, 10}, {20, 20}}"),
+            elementEntry(kCounting, "{{40, 10}, {30, 20}}")}),
+  });
+  layout->needLayoutWithFrame(kFullWindow);
   MZRLog::removeLogger(sink);
+  EXPECT_FALSE(layout->elements().contains("ControlLayoutTestNoSuchElement"));
+  EXPECT_NE(logged.str().find("ControlLayoutTestNoSuchElement"), std::string::npos);
+  ASSERT_NE(counting(*layout, kCounting), nullptr) << "the known element beside it is still made";
+  EXPECT_EQ(counting(*layout, kCounting)->elementView()->frame(), (pal::Rect{40, 10, 30, 20}));
 }
 
 TEST_F(ControlLayout, SwitchingModesKeepsTheInstancesAndHidesWhatAModeLeavesOut) {
