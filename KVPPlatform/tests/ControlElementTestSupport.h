@@ -49,6 +49,13 @@ class HeldGenerator : public ZNPMediaInfoGenerator {
     }).join();
     return answering;
   }
+  // Lets go of the requests that were never answered. A caller's completion may hold its generator until
+  // the answer comes (a real generator always answers once); a held one that never answers would keep both.
+  void dropWaiting() {
+    std::vector<MediaInfoHandler> handlers;
+    std::lock_guard lock(mutex_);
+    handlers.swap(waiting_);
+  }
 
  private:
   mutable std::mutex mutex_;
@@ -57,13 +64,24 @@ class HeldGenerator : public ZNPMediaInfoGenerator {
 
 class GeneratorPlayer : public platformtest::ScriptedPlayer {
  public:
+  ~GeneratorPlayer() override {
+    for (const auto& weak : made_) {
+      if (auto generator = weak.lock()) {
+        generator->dropWaiting();
+      }
+    }
+  }
   MediaInfoGeneratorMaker mediaInfoGeneratorClassForMediaItem(const pal::Ref<ZNPMediaItem>&) const override {
     return [this](const pal::Ref<ZNPMediaItem>& media) {
       lastGenerator = std::make_shared<HeldGenerator>(media);
+      made_.push_back(lastGenerator);
       return lastGenerator;
     };
   }
   mutable pal::Ref<HeldGenerator> lastGenerator;
+
+ private:
+  mutable std::vector<pal::Weak<HeldGenerator>> made_;
 };
 
 using platformtest::TestPlayerContext;
