@@ -40,11 +40,21 @@ struct RecordedRequest {
 class TestServer {
  public:
   TestServer() {
-    // The logger runs once a request has been read whole and answered.
-    server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+    // The logger runs once a request has been read whole and answered, which can be after the client has
+    // its answer; every request is counted as it arrives, so that reading what was received waits for the
+    // logger of each request that has arrived.
+    server_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
       std::lock_guard lock(mutex_);
-      requests_.push_back(
-          {request.method, request.path, request.body, request.headers, request.params, request.files});
+      ++arrivedCount_;
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+      {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(
+            {request.method, request.path, request.body, request.headers, request.params, request.files});
+      }
+      arrived_.notify_all();
     });
     // One request per connection, so stopping never waits for an idle kept-alive connection.
     server_.set_keep_alive_max_count(1);
@@ -88,7 +98,8 @@ class TestServer {
   }
 
   std::vector<RecordedRequest> requests() const {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    waitForLoggedLocked(lock);
     return requests_;
   }
   // Waits (at most 10 s) until `count` requests have been answered; answers whether they have.
@@ -97,11 +108,17 @@ class TestServer {
     return arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return requests_.size() >= count; });
   }
   RecordedRequest lastRequest() const {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    waitForLoggedLocked(lock);
     return requests_.empty() ? RecordedRequest{} : requests_.back();
   }
 
  private:
+  // Every request that has arrived is recorded (bounded: 10 s).
+  void waitForLoggedLocked(std::unique_lock<std::mutex>& lock) const {
+    arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return requests_.size() >= arrivedCount_; });
+  }
+
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;
@@ -109,6 +126,7 @@ class TestServer {
   std::condition_variable released_;
   mutable std::condition_variable arrived_;
   bool stallsReleased_ = false;
+  std::size_t arrivedCount_ = 0;
   std::vector<RecordedRequest> requests_;
 };
 
