@@ -20,7 +20,7 @@ MZC::HRESULT CreateMediaInfoCallback::OnInvoke(MZPlayer::IAsyncResult* result) {
   return code;
 }
 
-MZC::ComPtr<MZPlayer::IMediaInfo> CreateMediaInfoCallback::mediaInfo() const {
+MZC::ComPtr<MZPlayer::IMediaInfo> CreateMediaInfoCallback::takeMediaInfo() {
   std::lock_guard lock(mutex_);
-  return mediaInfo_;
+  return std::move(mediaInfo_);
 }

@@ -14,7 +14,9 @@ class CreateMediaInfoCallback final : public MZPlayer::Helper::WaitableAsyncCall
                                        MZC::HRESULT* callerResult = nullptr);
 
   // The media-info object of a finished query (a new reference), or null.
-  MZC::ComPtr<MZPlayer::IMediaInfo> mediaInfo() const;
+  // Hands over the delivered media info (null before the answer or when taken already). The engine may
+  // release this callback a little after the waiter woke, so the callback keeps no reference of its own.
+  MZC::ComPtr<MZPlayer::IMediaInfo> takeMediaInfo();
 
  protected:
   MZC::HRESULT OnInvoke(MZPlayer::IAsyncResult* result) override;

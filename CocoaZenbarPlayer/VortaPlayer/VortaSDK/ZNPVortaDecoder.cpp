@@ -78,7 +78,7 @@ MZC::ComPtr<MZPlayer::IMediaInfo> queryAndWait(MZPlayer::IGlobalService* service
     return nullptr;
   }
   code = callback->result();
-  return code >= 0 ? callback->mediaInfo() : nullptr;
+  return code >= 0 ? callback->takeMediaInfo() : nullptr;
 }
 
 pal::Dictionary videoInfoDictionary(const MZPlayer::VIDEO_INFO& info) {
