@@ -11,6 +11,8 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayer.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerAction.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerActor.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerComponentCenter.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerComponentClass.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
 #include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
@@ -102,5 +104,30 @@ class ScriptedSceneContext : public TestPlayerContext {
   explicit ScriptedSceneContext(std::optional<pal::Rect> contentFrame = pal::Rect{0, 0, 800, 450});
   ScriptedStack stack;
 };
+
+// A core component of the abstract kind Base that serves the scripted player, so that a controller over a
+// ScriptedPlayer makes it and hands that player's messages to the monitors of Base's key. Registered once
+// per process by registerScriptedComponent<Base>().
+template <class Base>
+class ScriptedPlayerComponent : public Base {
+ public:
+  static const ZNPPlayerComponentClass& classObject() {
+    static const auto& cls = ZNPPlayerComponentClass::define<ScriptedPlayerComponent<Base>>(
+        "Scripted" + Base::classObject().componentIdentifier(), &Base::classObject(),
+        {.respondsToPlayer = [](const ZNPPlayer& player) {
+          return dynamic_cast<const ScriptedPlayer*>(&player) != nullptr;
+        }});
+    return cls;
+  }
+  const ZNPPlayerComponentClass& componentClass() const override { return classObject(); }
+};
+
+template <class Base>
+void registerScriptedComponent() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    ZNPPlayerComponentCenter::registerComponentClasses({&ScriptedPlayerComponent<Base>::classObject()});
+  });
+}
 
 }  // namespace platformtest

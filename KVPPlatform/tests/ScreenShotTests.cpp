@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +12,6 @@
 
 #include "CocoaZenbarPlayer/Components/ZNPPlayerScreenshotComponent.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerActionMessage.h"
-#include "CocoaZenbarPlayer/Core/ZNPPlayerComponentCenter.h"
-#include "CocoaZenbarPlayer/Core/ZNPPlayerComponentClass.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
@@ -40,26 +36,8 @@ class SceneContext : public platformtest::ScriptedSceneContext {
   SceneContext() : ScriptedSceneContext(std::nullopt) {}
 };
 
-// The core's component of the key the screenshot controller listens to, serving the scripted player, so that
-// the player's controller makes it and hands the player's messages to that controller.
-class ScreenShotTestScreenshotComponent : public ZNPPlayerScreenshotComponent {
- public:
-  static const ZNPPlayerComponentClass& classObject() {
-    static const auto& cls = ZNPPlayerComponentClass::define<ScreenShotTestScreenshotComponent>(
-        "ScreenShotTestScreenshotComponent", &ZNPPlayerScreenshotComponent::classObject(),
-        {.respondsToPlayer = [](const ZNPPlayer& player) {
-          return dynamic_cast<const platformtest::ScriptedPlayer*>(&player) != nullptr;
-        }});
-    return cls;
-  }
-  const ZNPPlayerComponentClass& componentClass() const override { return classObject(); }
-};
-
 void registerCoreComponent() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    ZNPPlayerComponentCenter::registerComponentClasses({&ScreenShotTestScreenshotComponent::classObject()});
-  });
+  platformtest::registerScriptedComponent<ZNPPlayerScreenshotComponent>();
 }
 
 void drainMainQueue() {

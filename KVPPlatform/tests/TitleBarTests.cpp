@@ -3,14 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 #include <thread>
 
 #include "CocoaZenbarPlayer/Components/ZNPPlayerMediaLoaderComponent.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerActionMessage.h"
-#include "CocoaZenbarPlayer/Core/ZNPPlayerComponentCenter.h"
-#include "CocoaZenbarPlayer/Core/ZNPPlayerComponentClass.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
@@ -82,26 +78,8 @@ std::string entry(const std::string& cls, const std::string& size = "", const st
   return text + "</dict>";
 }
 
-// The core's component of the key the title bar listens to, serving the scripted player, so that the
-// player's controller makes it and hands the player's messages to the title bar.
-class TitleBarTestLoaderComponent : public ZNPPlayerMediaLoaderComponent {
- public:
-  static const ZNPPlayerComponentClass& classObject() {
-    static const auto& cls = ZNPPlayerComponentClass::define<TitleBarTestLoaderComponent>(
-        "TitleBarTestLoaderComponent", &ZNPPlayerMediaLoaderComponent::classObject(),
-        {.respondsToPlayer = [](const ZNPPlayer& player) {
-          return dynamic_cast<const platformtest::ScriptedPlayer*>(&player) != nullptr;
-        }});
-    return cls;
-  }
-  const ZNPPlayerComponentClass& componentClass() const override { return classObject(); }
-};
-
 void registerCoreComponent() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    ZNPPlayerComponentCenter::registerComponentClasses({&TitleBarTestLoaderComponent::classObject()});
-  });
+  platformtest::registerScriptedComponent<ZNPPlayerMediaLoaderComponent>();
 }
 
 void drainMainQueue() {
