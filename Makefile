@@ -2,6 +2,9 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 CTEST_FLAGS ?= --output-on-failure --timeout 300
+# The crash tests end their children with the default action of SIGSEGV, SIGBUS and SIGFPE, which a
+# sanitizer must not take over (a fault elsewhere still fails its test by the signal).
+SANITIZER_SIGNALS := handle_segv=0:handle_sigbus=0:handle_sigfpe=0
 
 .PHONY: all deps build run test test-gui test-asan test-tsan bench fuzz clean
 
@@ -30,10 +33,8 @@ test-asan: deps
 	@cmake --build build-asan -j $(JOBS)
 	@# libmpv and fontconfig keep process-lifetime allocations that they never free: tests/support/lsan.supp
 	@# names those libraries only.
-	@# The crash tests end their children with the default action of SIGSEGV, SIGBUS and SIGFPE, which the
-	@# sanitizer must not take over (a fault elsewhere still fails its test by the signal).
 	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
-		ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0 \
+		ASAN_OPTIONS=$(SANITIZER_SIGNALS) \
 		ctest -j $(JOBS) $(CTEST_FLAGS) -LE gui
 
 test-tsan: deps
@@ -41,10 +42,9 @@ test-tsan: deps
 	@cmake --build build-tsan -j $(JOBS)
 	@# Tests labelled engine run libmpv and FFmpeg, whose own threads the sanitizer cannot see into; the
 	@# player core's threading is covered under the sanitizer with the scripted engine instead.
-	@# tests/support/tsan.supp names fontconfig and glib (uninstrumented threads that Pango starts) and the
-	@# crash handler's deliberate second stage in the signal context. The crash tests end their children with
-	@# the default action of SIGSEGV, SIGBUS and SIGFPE, which the sanitizer must not take over.
-	@cd build-tsan && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/tsan.supp:handle_segv=0:handle_sigbus=0:handle_sigfpe=0 \
+	@# tests/support/tsan.supp names the uninstrumented libraries whose own threads it cannot see into and the
+	@# crash handler's deliberate second stage in the signal context.
+	@cd build-tsan && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/tsan.supp:$(SANITIZER_SIGNALS) \
 		ctest -j $(JOBS) $(CTEST_FLAGS) -LE "gui|engine"
 
 bench: deps
