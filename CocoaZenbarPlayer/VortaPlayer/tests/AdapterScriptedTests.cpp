@@ -571,8 +571,17 @@ TEST_F(AdapterScriptedTest, EventsDuringCommands) {
   picture.byteCount = 16;
   observe("currentTime");
   std::atomic<bool> done{false};
+  // An open resets the current time, so the opens stop before the last round of events: the last progress
+  // event then is the current time at the end.
+  std::atomic<bool> stopOpening{false}, openingStopped{false};
   std::thread engineThread([&] {
     for (int i = 0; i < 300; ++i) {
+      if (i == 299) {
+        stopOpening = true;
+        while (!openingStopped.load()) {
+          std::this_thread::yield();
+        }
+      }
       player().fireStatus(3, 4);
       Event progress(MZPlayer::VORTA_PLAYER_EVENT_Progress);
       progress.value(std::int64_t{i});
@@ -591,7 +600,9 @@ TEST_F(AdapterScriptedTest, EventsDuringCommands) {
     adapter->enableMainSubtitleItem(item, [](const pal::Ref<pal::Error>&) {});
     adapter->loadInternalSubTitlesWithURL("u", [](bool) {});
     adapter->setBrightness(i);
-    if (++i % 50 == 0)
+    if (stopOpening.load())
+      openingStopped = true;
+    else if (++i % 50 == 0)
       adapter->open("kivolive://sso/localfile=%2Fe.mp4&pathencoded=1");
   }
   engineThread.join();
