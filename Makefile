@@ -6,7 +6,11 @@ CTEST_FLAGS ?= --output-on-failure --timeout 300
 # sanitizer must not take over (a fault elsewhere still fails its test by the signal).
 SANITIZER_SIGNALS := handle_segv=0:handle_sigbus=0:handle_sigfpe=0
 
-.PHONY: all deps build run test test-gui test-asan test-tsan bench fuzz clean
+.PHONY: all deps build run install test test-gui test-asan test-tsan bench fuzz clean
+
+# The program's name is the executable name of resources/Info.plist.
+PROGRAM := $(shell sed -n '/<key>CFBundleExecutable<\/key>/{n;s/.*<string>\(.*\)<\/string>.*/\1/p}' resources/Info.plist)
+PREFIX ?= /usr/local
 
 all: build
 
@@ -17,12 +21,21 @@ build: deps
 	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build -j $(JOBS)
 
+# make run starts the player (make run FILE=/path/to/media opens that file).
+run: build
+	@build/KivoPlayerMac/$(PROGRAM) $(if $(FILE),"$(FILE)")
+
+# make install PREFIX=...: the program, its resources, helpers, desktop entry and icons.
+install: build
+	@cmake --install build --prefix "$(PREFIX)"
+
 test: deps
 	@cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build-test -j $(JOBS)
 	@cd build-test && ctest -j $(JOBS) $(CTEST_FLAGS) -LE gui
 
-# The tests labelled gui need a display: they run on a virtual X server.
+# The tests labelled gui need a display: they run on a virtual X server (the program's own tests start
+# their own display and session bus for each test).
 test-gui: deps
 	@cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build-test -j $(JOBS)

@@ -1,5 +1,8 @@
 #include "KVPEngine/LogManager/MZRFileLogger.h"
 
+#include <atomic>
+#include <cstring>
+
 MZRFileLogger::MZRFileLogger(pal::Ref<MZRRollingFileManager> manager) : manager_(std::move(manager)) {}
 
 MZRFileLogger::~MZRFileLogger() = default;
@@ -17,6 +20,26 @@ void MZRFileLogger::setMaximumFileSize(std::uint64_t bytes) {
 void MZRFileLogger::setLogFormatter(pal::Ref<MZRLogFormatter> formatter) {
   std::lock_guard lock(mutex_);
   formatter_ = std::move(formatter);
+}
+
+namespace {
+// Two buffers in turn, so that a reader never sees one being rewritten unless two files open while it reads.
+char openedPaths[2][4096];
+std::atomic<const char*> lastOpened{""};
+std::atomic<int> nextBuffer{0};
+
+void rememberOpenedPath(const std::string& path) {
+  if (path.size() >= sizeof(openedPaths[0])) {
+    return;
+  }
+  char* buffer = openedPaths[nextBuffer.fetch_xor(1) & 1];
+  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  lastOpened.store(buffer);
+}
+}  // namespace
+
+const char* MZRFileLogger::lastOpenedFilePath() {
+  return lastOpened.load();
 }
 
 std::optional<std::filesystem::path> MZRFileLogger::currentLogFilePath() {
@@ -49,6 +72,7 @@ bool MZRFileLogger::openNewFile() {
     return false;
   }
   path_ = std::move(path);
+  rememberOpenedPath(path_->string());
   openedAt_ = pal::Clock::current().now();
   return true;
 }

@@ -34,6 +34,10 @@ class MZRFileLogger : public spdlog::sinks::base_sink<std::mutex> {
   std::optional<std::filesystem::path> currentLogFilePath();
   // Closes the current file; the next line starts a new one.
   void rollLogFile();
+  // The path of the file any file logger opened last, readable without a lock or an allocation (for code
+  // that runs while the program is crashing); empty before the first file. The text stays valid for the
+  // life of the process; it changes only when a logger opens another file.
+  static const char* lastOpenedFilePath();
 
  protected:
   void sink_it_(const spdlog::details::log_msg& message) override;

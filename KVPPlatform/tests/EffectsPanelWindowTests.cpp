@@ -14,7 +14,7 @@
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "KVPView/Navigation/ViewControllerMZRNavigation.h"
 #include "pal/foundation/NotificationCenter.h"
-#include "pal/gtk/WindowNotifications.h"
+#include "pal/ui/WindowNotifications.h"
 #include "pal/ui/Image.h"
 
 using effectspaneltest::drainMainQueue;

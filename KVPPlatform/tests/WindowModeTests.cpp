@@ -22,7 +22,7 @@
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/NotificationCenter.h"
-#include "pal/gtk/WindowNotifications.h"
+#include "pal/ui/WindowNotifications.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
 #include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
 #include "pal/foundation/NotificationCenter.h"
-#include "pal/gtk/WindowNotifications.h"
+#include "pal/ui/WindowNotifications.h"
 
 namespace {
 

@@ -1,28 +1,42 @@
 #include "pal/gtk/Application.h"
 
+#include <glib-unix.h>
+
+#include <csignal>
 #include <vector>
 
+#include "pal/foundation/NotificationCenter.h"
 #include "pal/gtk/FileChooserBackend.h"
 #include "pal/gtk/GtkDisplaySleepAssertion.h"
 #include "pal/gtk/MainLoopSource.h"
+#include "pal/gtk/RecentFiles.h"
+#include "pal/gtk/WindowPresenter.h"
+#include "pal/ui/ApplicationNotifications.h"
 #include "pal/ui/Event.h"
 #include "pal/ui/OpenPanel.h"
+#include "pal/ui/Window.h"
 
 namespace pal::gtk {
 
 namespace {
 Application* running = nullptr;
-}
 
-Application::Application(std::string identifier, ApplicationDelegate* delegate)
+void postNotice(const char* name) {
+  NotificationCenter::defaultCenter().post(name, nullptr);
+}
+}  // namespace
+
+Application::Application(std::string identifier, ApplicationDelegate* delegate, bool unique)
     : application_(GObjectPtr<GtkApplication>::adopt(gtk_application_new(
           identifier.c_str(),
-          static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN | G_APPLICATION_NON_UNIQUE)))),
+          static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |
+                                         (unique ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE))))),
       delegate_(delegate) {
   g_signal_connect(application_.get(), "startup", G_CALLBACK(&Application::startup), this);
   g_signal_connect(application_.get(), "activate", G_CALLBACK(&Application::activate), this);
   g_signal_connect(application_.get(), "open", G_CALLBACK(&Application::open), this);
   g_signal_connect(application_.get(), "shutdown", G_CALLBACK(&Application::shutdown), this);
+  g_signal_connect(application_.get(), "window-added", G_CALLBACK(&Application::windowAdded), this);
 }
 
 Application::~Application() {
@@ -48,6 +62,11 @@ void Application::quit() {
   g_application_quit(G_APPLICATION(application_.get()));
 }
 
+gboolean Application::quitSignal(gpointer data) {
+  static_cast<Application*>(data)->quit();
+  return G_SOURCE_CONTINUE;
+}
+
 void Application::startup(GApplication*, gpointer data) {
   auto* self = static_cast<Application*>(data);
   self->loopSource_ = std::make_unique<MainLoopSource>();
@@ -61,6 +80,16 @@ void Application::startup(GApplication*, gpointer data) {
   Event::setDoubleClickInterval(doubleClickMs / 1000.0);
   DisplaySleepAssertion::setCurrent(std::make_shared<GtkDisplaySleepAssertion>(self->application_.get()));
   OpenPanel::setBackend(std::make_shared<FileChooserBackend>());
+  DocumentController::setBackend(std::make_shared<RecentDocumentsBackend>());
+  self->presenter_ = std::make_shared<WindowPresenter>(self->application_.get());
+  Window::setHost(self->presenter_);
+  // An interrupt or a polite kill ends the program as its quit command does, so nothing is lost.
+  self->sigint_ = g_unix_signal_add(SIGINT, &Application::quitSignal, self);
+  self->sigterm_ = g_unix_signal_add(SIGTERM, &Application::quitSignal, self);
+  postNotice(kApplicationWillFinishLaunchingNotification);
+  if (self->delegate_) {
+    self->delegate_->applicationWillFinishLaunching(*self);
+  }
 }
 
 void Application::finishLaunching() {
@@ -69,34 +98,109 @@ void Application::finishLaunching() {
     if (delegate_) {
       delegate_->applicationDidFinishLaunching(*this);
     }
+    postNotice(kApplicationDidFinishLaunchingNotification);
   }
 }
 
 void Application::activate(GApplication*, gpointer data) {
-  static_cast<Application*>(data)->finishLaunching();
+  auto* self = static_cast<Application*>(data);
+  if (self->launched_) {
+    if (self->delegate_) {
+      self->delegate_->applicationShouldHandleReopen(*self);
+    }
+    return;
+  }
+  self->finishLaunching();
 }
 
 void Application::open(GApplication*, GFile** files, int count, const char*, gpointer data) {
   auto* self = static_cast<Application*>(data);
-  self->finishLaunching();
   std::vector<std::string> paths;
+  std::vector<std::string> urls;
   for (int i = 0; i < count; ++i) {
-    if (char* path = g_file_get_path(files[i])) {
-      paths.emplace_back(path);
-      g_free(path);
+    if (g_file_has_uri_scheme(files[i], "file")) {
+      if (char* path = g_file_get_path(files[i])) {
+        paths.emplace_back(path);
+        g_free(path);
+      }
+    } else if (char* uri = g_file_get_uri(files[i])) {
+      urls.emplace_back(uri);
+      g_free(uri);
     }
   }
+  // Files that arrive with the start are queued by the delegate before the window exists; later ones go to
+  // the window at once.
+  if (self->delegate_ && !self->launched_) {
+    if (!paths.empty()) {
+      self->delegate_->openFiles(*self, paths);
+    }
+    if (!urls.empty()) {
+      self->delegate_->openURLs(*self, urls);
+    }
+    self->finishLaunching();
+    return;
+  }
+  self->finishLaunching();
   if (self->delegate_ && !paths.empty()) {
     self->delegate_->openFiles(*self, paths);
+  }
+  if (self->delegate_ && !urls.empty()) {
+    self->delegate_->openURLs(*self, urls);
+  }
+}
+
+void Application::windowAdded(GtkApplication*, GtkWindow* window, gpointer data) {
+  g_signal_connect(window, "notify::is-active", G_CALLBACK(&Application::windowFocusChanged), data);
+}
+
+void Application::windowFocusChanged(GObject*, GParamSpec*, gpointer data) {
+  static_cast<Application*>(data)->updateActive();
+}
+
+void Application::updateActive() {
+  bool anyActive = false;
+  for (GList* item = gtk_application_get_windows(application_.get()); item; item = item->next) {
+    if (gtk_window_is_active(GTK_WINDOW(item->data))) {
+      anyActive = true;
+      break;
+    }
+  }
+  if (anyActive == active_) {
+    return;
+  }
+  if (anyActive) {
+    active_ = true;
+    postNotice(kApplicationDidBecomeActiveNotification);
+  } else {
+    postNotice(kApplicationWillResignActiveNotification);
+    active_ = false;
+    postNotice(kApplicationDidResignActiveNotification);
   }
 }
 
 void Application::shutdown(GApplication*, gpointer data) {
   auto* self = static_cast<Application*>(data);
+  postNotice(kApplicationWillTerminateNotification);
   if (self->delegate_) {
     self->delegate_->applicationWillTerminate(*self);
   }
+  if (self->sigint_) {
+    g_source_remove(self->sigint_);
+  }
+  if (self->sigterm_) {
+    g_source_remove(self->sigterm_);
+  }
+  self->sigint_ = self->sigterm_ = 0;
+  for (GList* item = gtk_application_get_windows(self->application_.get()); item; item = item->next) {
+    g_signal_handlers_disconnect_by_data(item->data, self);
+  }
+  Window::setHost(nullptr);
+  if (self->presenter_) {
+    self->presenter_->closeAll();
+  }
+  self->presenter_.reset();
   OpenPanel::setBackend(nullptr);
+  DocumentController::setBackend(nullptr);
   DisplaySleepAssertion::setCurrent(nullptr);
   self->loopSource_.reset();
 }

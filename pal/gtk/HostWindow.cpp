@@ -6,7 +6,7 @@
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/gtk/EventTranslator.h"
-#include "pal/gtk/WindowNotifications.h"
+#include "pal/ui/WindowNotifications.h"
 #include "pal/ui/DraggingDestination.h"
 
 namespace pal::gtk {
@@ -42,6 +42,7 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
   }
   const Size size = window_->contentSize();
   gtk_window_set_default_size(gtkWindow_, static_cast<int>(size.width), static_cast<int>(size.height));
+  gtk_window_set_title(gtkWindow_, window_->title().c_str());
 
   area_ = gtk_drawing_area_new();
   gtk_widget_set_focusable(area_, TRUE);
@@ -70,6 +71,7 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
 
   window_->setNeedsDisplayHandler([this] { gtk_widget_queue_draw(area_); });
   window_->setMinSizeHandler([this](Size size) { applyContentMinSize(size); });
+  window_->setMaxSizeHandler([this](Size size) { maxSize_ = size; });
   applyContentMinSize(window_->minSize());
   hosts()[window_.get()] = this;
 }
@@ -79,6 +81,7 @@ HostWindow::~HostWindow() {
   hosts().erase(window_.get());
   window_->setNeedsDisplayHandler(nullptr);
   window_->setMinSizeHandler(nullptr);
+  window_->setMaxSizeHandler(nullptr);
   for (const auto& weak : videoViews_) {
     if (auto view = weak.lock()) {
       view->setFrameHandler(nullptr);
@@ -161,7 +164,7 @@ void HostWindow::fullScreenChanged(GObject*, GParamSpec*, gpointer data) {
 
 void HostWindow::miniaturize() {
   gtk_window_minimize(gtkWindow_);
-  window_->performMiniaturize();
+  window_->noteMiniaturized();
   post(kWindowDidMiniaturizeNotification);
 }
 
@@ -171,7 +174,7 @@ void HostWindow::close() {
   }
   closed_ = true;
   post(kWindowWillCloseNotification);
-  window_->performClose();
+  window_->noteClosed();
   gtk_widget_set_visible(GTK_WIDGET(gtkWindow_), FALSE);
 }
 
@@ -203,6 +206,7 @@ void HostWindow::resized(GtkDrawingArea*, int width, int height, gpointer data) 
   const Size size{static_cast<double>(width), static_cast<double>(height)};
   if (size != self->window_->contentSize()) {
     self->window_->setContentSize(size);
+    self->post(kWindowDidResizeNotification);
   }
 }
 
@@ -224,6 +228,36 @@ void HostWindow::draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
   self->paintVideo(cr);
 }
 
+void HostWindow::followContentSize() {
+  const Size size = window_->contentSize();
+  const int width = static_cast<int>(size.width);
+  const int height = static_cast<int>(size.height);
+  if (gtk_widget_get_width(area_) == width && gtk_widget_get_height(area_) == height) {
+    return;
+  }
+  int defaultWidth = 0;
+  int defaultHeight = 0;
+  gtk_window_get_default_size(gtkWindow_, &defaultWidth, &defaultHeight);
+  if (defaultWidth == width && defaultHeight == height) {
+    // The same default would be ignored: nudge it so the window takes the size again.
+    gtk_window_set_default_size(gtkWindow_, width + 1, height);
+  }
+  gtk_window_set_default_size(gtkWindow_, width, height);
+}
+
+void HostWindow::discoverVideoViews(View& view) {
+  if (auto* video = dynamic_cast<VideoView*>(&view)) {
+    const bool known = std::any_of(videoViews_.begin(), videoViews_.end(),
+                                   [video](const Weak<VideoView>& weak) { return weak.lock().get() == video; });
+    if (!known) {
+      addVideoView(video->sharedFrom<VideoView>());
+    }
+  }
+  for (const Ref<View>& subview : view.subviews()) {
+    discoverVideoViews(*subview);
+  }
+}
+
 void HostWindow::addVideoView(const Ref<VideoView>& view) {
   videoViews_.push_back(view);
   std::weak_ptr<HostWindow*> alive = alive_;
@@ -240,6 +274,9 @@ void HostWindow::addVideoView(const Ref<VideoView>& view) {
 
 void HostWindow::paintVideo(cairo_t* cr) {
   std::erase_if(videoViews_, [](const Weak<VideoView>& v) { return v.expired(); });
+  if (View* content = window_->contentView()) {
+    discoverVideoViews(*content);
+  }
   const double height = window_->contentSize().height;
   for (const auto& weak : videoViews_) {
     auto view = weak.lock();
@@ -394,7 +431,7 @@ DraggingDestination* HostWindow::dropDestinationAt(Point at) const {
       return destination;
     }
   }
-  return nullptr;
+  return window_->draggingDestination();
 }
 
 unsigned HostWindow::dragOperation(double x, double y, bool entering) {

@@ -50,8 +50,11 @@ class HostWindow {
   // Posts will-close, closes the GtkWindow and marks the pal::Window closed.
   void close();
 
-  // Paints the view's newest frame in its rectangle and redraws when a new frame is presented.
+  // Paints the view's newest frame in its rectangle and redraws when a new frame is presented. Video views
+  // placed anywhere in the window's view tree are also found by themselves at the next paint.
   void addVideoView(const Ref<VideoView>& view);
+  // The GtkWindow takes the pal::Window's content size (after the program resized it).
+  void followContentSize();
 
   // The view under a point (base coordinates) that takes drops, or nullptr.
   DraggingDestination* dropDestinationAt(Point base) const;
@@ -85,6 +88,7 @@ class HostWindow {
 
   Point base(double x, double y) const;
   void paintVideo(cairo_t* cr);
+  void discoverVideoViews(View& view);
   void post(const char* name);
   unsigned dragOperation(double x, double y, bool entering);
 

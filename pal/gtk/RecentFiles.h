@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pal/foundation/URL.h"
+#include "pal/ui/DocumentController.h"
 
 namespace pal::gtk {
 
@@ -25,6 +26,17 @@ class RecentFiles {
 
  private:
   GtkRecentManager* manager_;
+};
+
+// The application's recent documents kept in the desktop's recent-files list.
+class RecentDocumentsBackend : public DocumentController::Backend {
+ public:
+  void noteNewRecentDocumentURL(const URL& url) override { files_.noteURL(url); }
+  std::vector<std::string> recentDocumentURLs() const override { return files_.recentURIs(); }
+  void clearRecentDocuments() override { files_.clear(); }
+
+ private:
+  RecentFiles files_;
 };
 
 }  // namespace pal::gtk

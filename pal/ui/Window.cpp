@@ -7,6 +7,7 @@
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/ViewRenderer.h"
 #include "pal/ui/WindowButton.h"
+#include "pal/ui/WindowHost.h"
 
 namespace pal {
 
@@ -50,11 +51,52 @@ void Window::setContentView(const Ref<View>& view) {
   keep->setNeedsDisplay(true);
 }
 
+namespace {
+std::shared_ptr<WindowHost>& installedHost() {
+  static std::shared_ptr<WindowHost> host;
+  return host;
+}
+}  // namespace
+
+WindowHost* Window::host() {
+  return installedHost().get();
+}
+
+void Window::setHost(std::shared_ptr<WindowHost> host) {
+  installedHost() = std::move(host);
+}
+
+void Window::setTitle(std::string title) {
+  if (title == title_) {
+    return;
+  }
+  title_ = std::move(title);
+  if (WindowHost* h = host()) {
+    h->titleChanged(*this);
+  }
+}
+
+void Window::orderFront() {
+  visible_ = true;
+  miniaturized_ = false;
+  if (WindowHost* h = host()) {
+    h->orderFront(*this);
+  } else {
+    makeKeyWindow();
+  }
+}
+
 void Window::setContentSize(Size size) {
+  const bool changed = size != contentSize_;
   contentSize_ = size;
   makeBacking();
   contentView_->setFrame(Rect({0, 0}, size));
   display();
+  if (changed) {
+    if (WindowHost* h = host()) {
+      h->contentSizeChanged(*this);
+    }
+  }
 }
 
 void Window::setBackingScaleFactor(double scale) {
@@ -199,10 +241,16 @@ void Window::endSheet(const Ref<Window>& sheet) {
 }
 
 void Window::performClose() {
+  if (WindowHost* h = host(); h && visible_) {
+    h->close(*this);
+  }
   visible_ = false;
 }
 
 void Window::performMiniaturize() {
+  if (WindowHost* h = host(); h && !miniaturized_) {
+    h->miniaturize(*this);
+  }
   miniaturized_ = true;
 }
 
@@ -267,6 +315,17 @@ bool Window::makeFirstResponder(Responder* responder) {
 
 View* Window::viewUnder(Point base) const {
   return contentView_->hitTest(base);
+}
+
+void Window::setMaxSize(Size size) {
+  const Size limited{std::max(0.0, size.width), std::max(0.0, size.height)};
+  if (limited.width == maxSize_.width && limited.height == maxSize_.height) {
+    return;
+  }
+  maxSize_ = limited;
+  if (maxSizeHandler_) {
+    maxSizeHandler_(maxSize_);
+  }
 }
 
 void Window::setMinSize(Size size) {

@@ -34,7 +34,9 @@ inline constexpr const char* kWindowDidResignMainNotification = "NSWindowDidResi
 inline constexpr const char* kWindowWillBeginSheetNotification = "NSWindowWillBeginSheetNotification";
 inline constexpr const char* kWindowDidEndSheetNotification = "NSWindowDidEndSheetNotification";
 
+class DraggingDestination;
 class WindowButton;
+class WindowHost;
 enum class WindowButtonKind;
 
 class Window : public Responder, public ActionTarget {
@@ -58,6 +60,10 @@ class Window : public Responder, public ActionTarget {
   Size minSize() const { return minSize_; }
   void setMinSize(Size size);
   void setMinSizeHandler(std::function<void(Size)> handler) { minSizeHandler_ = std::move(handler); }
+  // The largest content size the user may make; 0 x 0 (the default) and unlimited sides set no limit.
+  Size maxSize() const { return maxSize_; }
+  void setMaxSize(Size size);
+  void setMaxSizeHandler(std::function<void(Size)> handler) { maxSizeHandler_ = std::move(handler); }
 
   // Drawing: the whole content area, or the part of it (in base coordinates) that rect covers.
   void display();
@@ -109,10 +115,35 @@ class Window : public Responder, public ActionTarget {
   void endSheet(const Ref<Window>& sheet);
   Ref<Window> attachedSheet() const { return sheet_; }
 
+  // The window's own drop destination (files dragged onto the window), asked when no view under the mouse
+  // takes the drop. Borrowed: whoever sets it clears it before it goes.
+  DraggingDestination* draggingDestination() const { return draggingDestination_; }
+  void setDraggingDestination(DraggingDestination* destination) { draggingDestination_ = destination; }
+
+  // The controller that owns the window; it follows the window in the responder chain (events the window
+  // does not handle go to it). Held weakly.
+  Ref<Responder> windowController() const { return windowController_.lock(); }
+  void setWindowController(const Ref<Responder>& controller) { windowController_ = controller; }
+  Responder* nextResponder() const override { return windowController_.lock().get(); }
+
+  // The desktop host of every window of the process; nullptr (the default) keeps windows headless.
+  static WindowHost* host();
+  static void setHost(std::shared_ptr<WindowHost> host);
+
+  // The title the host shows for the window.
+  const std::string& title() const { return title_; }
+  void setTitle(std::string title);
+
+  // Brings the window on screen and makes it key (the host shows it; headless only the state changes).
+  void orderFront();
+
   // The standard window actions, also reachable by name as the target of a control ("performClose:",
   // "performMiniaturize:", "performZoom:"). A headless window only records the state; a host shows it.
   bool isVisible() const { return visible_; }
   void performClose();
+  // What a host calls once it has closed or minimised the real window: only the recorded state changes.
+  void noteClosed() { visible_ = false; }
+  void noteMiniaturized() { miniaturized_ = true; }
   bool isMiniaturized() const { return miniaturized_; }
   void performMiniaturize();
   void deminiaturize() { miniaturized_ = false; }
@@ -172,6 +203,9 @@ class Window : public Responder, public ActionTarget {
   View* viewUnder(Point base) const;
 
   Size contentSize_;
+  std::string title_;
+  DraggingDestination* draggingDestination_ = nullptr;
+  Weak<Responder> windowController_;
   double backingScale_ = 1;
   Ref<View> contentView_;
   std::unique_ptr<GraphicsContext> context_;
@@ -196,6 +230,8 @@ class Window : public Responder, public ActionTarget {
   bool trackingNeedsUpdate_ = true;
   Size minSize_;
   std::function<void(Size)> minSizeHandler_;
+  Size maxSize_;
+  std::function<void(Size)> maxSizeHandler_;
   const Event* currentEvent_ = nullptr;
 };
 

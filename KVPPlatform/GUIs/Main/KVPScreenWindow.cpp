@@ -55,7 +55,7 @@ void KVPScreenWindow::center() {
 void KVPScreenWindow::makeKeyAndOrderFront() {
   deminiaturize();
   orderedIn_ = true;
-  makeKeyWindow();
+  orderFront();
 }
 
 bool KVPScreenWindow::performAction(std::string_view action, pal::Control& sender) {

@@ -22,8 +22,6 @@ class KVPScreenWindow : public pal::Window {
   static pal::Rect mainScreenVisibleFrame();
   static void setMainScreenVisibleFrame(pal::Rect frame);
 
-  const std::string& title() const { return title_; }
-  void setTitle(std::string title) { title_ = std::move(title); }
   int level() const { return level_; }
   void setLevel(int level) { level_ = level; }
   bool isMovableByWindowBackground() const { return movableByBackground_; }
@@ -47,7 +45,10 @@ class KVPScreenWindow : public pal::Window {
   bool isOnScreen() const { return orderedIn_ && !isMiniaturized(); }
   // Orders the window in (from the Dock too) and makes it key.
   void makeKeyAndOrderFront();
-  void close() { orderedIn_ = false; }
+  void close() {
+    orderedIn_ = false;
+    performClose();
+  }
   bool performAction(std::string_view action, pal::Control& sender) override;
 
   // Shows the window as the application's small windows are shown: a window that is not on screen is first
@@ -60,7 +61,6 @@ class KVPScreenWindow : public pal::Window {
  private:
   double decorationHeight() const { return frame().size.height - contentSize().height; }
 
-  std::string title_;
   pal::Point origin_;
   int level_{kNormalWindowLevel};
   bool movableByBackground_{false};

@@ -14,7 +14,7 @@
 #include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/dispatch/RunLoop.h"
-#include "pal/gtk/WindowNotifications.h"
+#include "pal/ui/WindowNotifications.h"
 
 namespace {
 

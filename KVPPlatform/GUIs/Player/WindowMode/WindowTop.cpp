@@ -5,7 +5,7 @@
 
 #include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
 #include "pal/foundation/NotificationCenter.h"
-#include "pal/gtk/WindowNotifications.h"
+#include "pal/ui/WindowNotifications.h"
 #include "pal/runtime/AssociatedObjects.h"
 
 namespace WindowTop {

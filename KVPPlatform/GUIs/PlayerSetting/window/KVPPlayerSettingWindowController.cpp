@@ -2,7 +2,7 @@
 
 #include "KVPPlatform/GUIs/Controls/KVPPlayerSettingLayouts.h"
 #include "KVPPlatform/GUIs/PlayerSetting/data/KVPZenbarPlayerSettingDataSource.h"
-#include "pal/gtk/WindowNotifications.h"
+#include "pal/ui/WindowNotifications.h"
 
 namespace {
 

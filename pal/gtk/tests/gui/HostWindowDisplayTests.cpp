@@ -5,7 +5,7 @@
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/gtk/HostWindow.h"
 #include "pal/gtk/MainLoopSource.h"
-#include "pal/gtk/WindowNotifications.h"
+#include "pal/ui/WindowNotifications.h"
 #include "pal/ui/GraphicsContext.h"
 
 namespace pal::gtk {

@@ -1,5 +1,5 @@
 #pragma once
-// Notifications the GTK host posts about a pal::Window (the window is the notification's object) on the
+// Notifications a desktop host posts about a pal::Window (the window is the notification's object) on the
 // default centre, with the platform's names.
 
 namespace pal {
@@ -11,5 +11,7 @@ inline constexpr const char* kWindowWillExitFullScreenNotification = "NSWindowWi
 inline constexpr const char* kWindowDidExitFullScreenNotification = "NSWindowDidExitFullScreenNotification";
 inline constexpr const char* kWindowWillCloseNotification = "NSWindowWillCloseNotification";
 inline constexpr const char* kWindowDidMiniaturizeNotification = "NSWindowDidMiniaturizeNotification";
+inline constexpr const char* kWindowDidResizeNotification = "NSWindowDidResizeNotification";
+inline constexpr const char* kWindowDidChangeScreenNotification = "NSWindowDidChangeScreenNotification";
 
 }  // namespace pal

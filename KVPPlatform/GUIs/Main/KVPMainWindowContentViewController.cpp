@@ -1,0 +1,279 @@
+#include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
+
+#include <filesystem>
+
+#include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Utils/ZNPLogger.h"
+#include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaPlayer.h"
+#include "KVPEngine/LogManager/MZRLog.h"
+#include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
+#include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
+#include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
+#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerMainViewController.h"
+#include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistViewController.h"
+#include "KVPPlatform/PlaylistManager/PlayerManagerOperations.h"
+#include "KVPPlatform/PlaylistManager/PlaylistFile.h"
+#include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
+#include "KVPPlatform/Subtitle/PlayerSubtitle.h"
+#include "pal/dispatch/DispatchQueue.h"
+#include "pal/ui/DocumentController.h"
+#include "pal/ui/WindowNotifications.h"
+
+pal::Ref<KVPMainWindowContentViewController> KVPMainWindowContentViewController::init() {
+  auto controller = std::make_shared<KVPMainWindowContentViewController>();
+  controller->build();
+  return controller;
+}
+
+KVPMainWindowContentViewController::~KVPMainWindowContentViewController() {
+  if (auto list = playlist()) {
+    list->removeDelegate(this);
+  }
+}
+
+void KVPMainWindowContentViewController::build() {
+  auto self = sharedFrom<KVPMainWindowContentViewController>();
+  ZNPLogger::defaultLogger().setDelegate(std::static_pointer_cast<ZNPLoggerDelegate>(self));
+
+  ZNPVortaPlayer::registerComponentClasses();
+  playerView_ = std::make_shared<ZNPPlayerView>(pal::Rect{{0, 0}, kPlayerViewSize});
+  playerView_->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewHeightSizable);
+  auto player = ZNPVortaPlayer::playerWithOutputObject(playerView_);
+  auto controller = ZNPPlayerController::controllerWithPlayer(player);
+  playerManager_ = ZNPPlayerManager::managerWithPlayerController(controller);
+  PlayerManagerPreference::loadPreferences(*playerManager_);
+  playerManager_->setAutoPlayAfterLoaded(true);
+
+  pal::Ref<ZNPPlaylist> restored = PlaylistStorage::restorePlaylist();
+  if (!restored) {
+    restored = std::make_shared<ZNPPlaylist>();
+  }
+  playerManager_->setPlaylist(restored);
+  PlaylistFile::loadMediaInfos(*restored);
+  restored->addDelegate(std::static_pointer_cast<ZNPPlaylistDelegate>(self));
+
+  std::weak_ptr<KVPMainWindowContentViewController> weak = self;
+  windowCloseObservation_ = pal::NotificationCenter::defaultCenter().addObserver(
+      pal::kWindowWillCloseNotification, nullptr, [weak](const pal::Notification& notification) {
+        if (auto controller = weak.lock()) {
+          controller->windowWillClose(notification);
+        }
+      });
+}
+
+void KVPMainWindowContentViewController::loadView() {
+  auto root = std::make_shared<pal::View>(pal::Rect{{0, 0}, kPlayerViewSize});
+  root->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewHeightSizable);
+  setView(root);
+}
+
+void KVPMainWindowContentViewController::viewDidLoad() {
+  monitor_ = KVPMainWindowPlayerMonitor::monitorWithPlayerManager(
+      playerManager_, std::static_pointer_cast<KVPMainWindowPlayerHost>(sharedFrom<KVPMainWindowContentViewController>()));
+  monitor_->registerPlayerControllerMonitor();
+  updateContentViewController();
+}
+
+void KVPMainWindowContentViewController::viewWillDisappear() {
+  if (auto list = playlist()) {
+    PlaylistStorage::save(*list);
+  }
+  PlayerManagerPreference::savePreferences(*playerManager_);
+}
+
+bool KVPMainWindowContentViewController::showsPlaylistPage() const {
+  return dynamic_cast<KVPPlaylistViewController*>(contentViewController_.get()) != nullptr;
+}
+
+bool KVPMainWindowContentViewController::showsWelcomeScene() const {
+  return dynamic_cast<KVPWelcomeViewController*>(contentViewController_.get()) != nullptr;
+}
+
+void KVPMainWindowContentViewController::updateContentViewController() {
+  auto list = playlist();
+  const std::size_t count = list ? list->count() : 0;
+  if (count > 0 && !showsPlaylistPage()) {
+    setContentViewController(KVPPlaylistViewController::initWithPlayerManager(playerManager_));
+  }
+  if (count == 0 && !showsWelcomeScene()) {
+    auto welcome = KVPWelcomeViewController::init();
+    welcome->setDelegate(std::static_pointer_cast<KVPWelcomeViewControllerDelegate>(
+        sharedFrom<KVPMainWindowContentViewController>()));
+    setContentViewController(welcome);
+  }
+}
+
+void KVPMainWindowContentViewController::setContentViewController(const pal::Ref<pal::ViewController>& page) {
+  if (page == contentViewController_) {
+    return;
+  }
+  const pal::Ref<pal::View>& root = view();
+  const std::vector<pal::Ref<pal::View>> old = root->subviews();
+  if (contentViewController_) {
+    contentViewController_->viewWillDisappear();
+  }
+  for (const auto& subview : old) {
+    subview->removeFromSuperview();
+  }
+  if (contentViewController_) {
+    contentViewController_->viewDidDisappear();
+  }
+  const pal::Ref<pal::View>& pageView = page->view();
+  pageView->setFrame(pal::Rect{{0, 0}, root->frame().size});
+  pageView->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewHeightSizable);
+  page->viewWillAppear();
+  root->addSubview(pageView);
+  contentViewController_ = page;
+  if (root->window()) {
+    page->viewDidAppear();
+  }
+}
+
+void KVPMainWindowContentViewController::welcomeViewControllerDidSelectFiles(KVPWelcomeViewController&,
+                                                                             const std::vector<pal::URL>& urls) {
+  if (urls.empty()) {
+    return;
+  }
+  std::weak_ptr<ZNPPlayerManager> weak = playerManager_;
+  pal::DispatchQueue::main()->async([weak, urls] {
+    if (auto manager = weak.lock()) {
+      PlayerManagerFile::openFiles(*manager, urls);
+    }
+  });
+}
+
+bool KVPMainWindowContentViewController::isOwnPlaylist(const ZNPPlaylist& list) const {
+  return playlist().get() == &list;
+}
+
+void KVPMainWindowContentViewController::didAdd(ZNPPlaylist& list,
+                                                const std::vector<pal::Ref<ZNPPlayerItem>>& items,
+                                                const pal::IndexSet&) {
+  if (!isOwnPlaylist(list)) {
+    return;
+  }
+  if (showsPlaylistPage()) {
+    updateContentViewController();
+  }
+  PlaylistFile::loadMediaInfosForItems(list, items);
+}
+
+void KVPMainWindowContentViewController::didRemove(ZNPPlaylist& list,
+                                                   const std::vector<pal::Ref<ZNPPlayerItem>>& items,
+                                                   const pal::IndexSet&) {
+  if (!isOwnPlaylist(list)) {
+    return;
+  }
+  if (showsPlaylistPage()) {
+    updateContentViewController();
+  }
+  auto controller = playerController();
+  if (list.count() == 0 || !controller || !controller->currentPlayerItem()) {
+    updateContentViewController();
+  }
+  for (const auto& item : items) {
+    if (auto local = std::dynamic_pointer_cast<KVPLocalFilePlaylistItem>(item)) {
+      if (auto path = local->thumbnailImagePath()) {
+        std::error_code ignored;
+        std::filesystem::remove(*path, ignored);
+      }
+    }
+  }
+}
+
+void KVPMainWindowContentViewController::didMove(ZNPPlaylist&, const pal::IndexSet&, std::int64_t) {}
+
+void KVPMainWindowContentViewController::didReceiveLogMessage(ZNPLogger&,
+                                                              const std::string& message,
+                                                              unsigned level,
+                                                              const BKRLayoutLogContext& context) {
+  MZRLogLevel mapped;
+  switch (level) {
+    case 1:
+      mapped = MZRLogLevel::Error;
+      break;
+    case 3:
+      mapped = MZRLogLevel::Warning;
+      break;
+    case 7:
+      mapped = MZRLogLevel::Info;
+      break;
+    case 15:
+      mapped = MZRLogLevel::Debug;
+      break;
+    default:
+      return;
+  }
+  MZRLog::log(mapped, message, context.filename().c_str(), static_cast<int>(context.lineNumber()),
+              context.function().c_str());
+}
+
+void KVPMainWindowContentViewController::windowWillClose(const pal::Notification& notification) {
+  if (!isViewLoaded() || !view()->window() || notification.object.get() != view()->window()) {
+    return;
+  }
+  if (auto controller = playerController()) {
+    controller->loadPlayerItem(nullptr);
+  }
+  updateContentViewController();
+  auto space = KVPPStorageManager::shared()->getGlobalStorageSpace();
+  if (space && space->preferenceValueForKey(KVPPreferenceIncognitoState).boolValue()) {
+    pal::DocumentController::sharedDocumentController().clearRecentDocuments();
+    if (auto list = playlist()) {
+      list->removeAllPlayerItems();
+    }
+  }
+  viewWillDisappear();
+}
+
+void KVPMainWindowContentViewController::togglePlaylist(const pal::Ref<pal::Object>& sender) {
+  if (auto scene = std::dynamic_pointer_cast<KVPPlayerMainViewController>(contentViewController_)) {
+    scene->togglePlaylist(sender);
+  }
+}
+
+void KVPMainWindowContentViewController::stopPlay(const pal::Ref<pal::Object>&) {
+  if (auto controller = playerController()) {
+    controller->loadPlayerItem(nullptr);
+  }
+  updateContentViewController();
+}
+
+bool KVPMainWindowContentViewController::validateMenuItem(pal::MenuItem& item, std::string_view action) {
+  if (action == kStopPlayAction) {
+    auto controller = playerController();
+    return controller && controller->valueForPropertyKey(ZNPPlayerStatusIsRunningPropertyKey).boolValue();
+  }
+  if (auto scene = std::dynamic_pointer_cast<KVPPlayerMainViewController>(contentViewController_)) {
+    return scene->validateMenuItem(item);
+  }
+  return false;
+}
+
+void KVPMainWindowContentViewController::showPlayerScene() {
+  // The desktop names the window after what it plays (task switchers, window lists).
+  auto item = playerManager_->currentPlayerItem();
+  if (item && isViewLoaded() && view()->window()) {
+    view()->window()->setTitle(item->title());
+  }
+  if (std::dynamic_pointer_cast<KVPPlayerMainViewController>(contentViewController_)) {
+    return;
+  }
+  setContentViewController(KVPPlayerMainViewController::initWithPlayerManager(playerManager_));
+}
+
+void KVPMainWindowContentViewController::noteNewRecentDocumentURL(const pal::URL& url) {
+  pal::DocumentController::sharedDocumentController().noteNewRecentDocumentURL(url);
+}
+
+void KVPMainWindowContentViewController::setReadyForSubtitle(bool ready) {
+  if (auto controller = playerController()) {
+    PlayerSubtitle::setReadyForSubtitle(*controller, ready);
+  }
+}
+
+void KVPMainWindowContentViewController::loadSubtitleFrom(const pal::Ref<ZNPPlayerItem>& item) {
+  if (auto controller = playerController()) {
+    PlayerSubtitle::loadSubtitleFrom(*controller, item);
+  }
+}

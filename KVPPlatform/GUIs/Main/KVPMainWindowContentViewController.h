@@ -1,0 +1,104 @@
+#pragma once
+// KVPMainWindowContentViewController: the spine of the running program. It builds and owns the player stack
+// (player view, engine-bound player, controller, manager), restores the saved playlist and hosts one page at
+// a time: the welcome scene while the playlist is empty, the playlist page while it is not, and the player
+// scene from the moment an entry starts to load. It is the player core's log delegate, a playlist delegate,
+// the host of the monitor that restores and saves each entry's state, and the receiver of the playlist and
+// stop commands. Main thread only, except the log delegate and the monitor's write-back (any thread).
+
+#include <string_view>
+#include <vector>
+
+#include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerView.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlaylist.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlaylistDelegate.h"
+#include "CocoaZenbarPlayer/Utils/ZNPLoggerDelegate.h"
+#include "KVPPlatform/GUIs/Main/KVPMainWindowPlayerHost.h"
+#include "KVPPlatform/GUIs/Main/KVPMainWindowPlayerMonitor.h"
+#include "KVPPlatform/GUIs/Main/KVPWelcomeViewController.h"
+#include "pal/foundation/NotificationCenter.h"
+#include "pal/ui/MenuItem.h"
+#include "pal/ui/ViewController.h"
+
+class KVPMainWindowContentViewController : public pal::ViewController,
+                                           public KVPWelcomeViewControllerDelegate,
+                                           public ZNPPlaylistDelegate,
+                                           public ZNPLoggerDelegate,
+                                           public KVPMainWindowPlayerHost {
+ public:
+  static constexpr pal::Size kPlayerViewSize{980, 552};
+  static constexpr std::string_view kStopPlayAction = "stopPlay:";
+  static constexpr std::string_view kTogglePlaylistAction = "togglePlaylist:";
+
+  // Builds the player stack and restores the playlist archive (an empty playlist when there is none or it
+  // cannot be read).
+  static pal::Ref<KVPMainWindowContentViewController> init();
+  KVPMainWindowContentViewController() = default;
+  ~KVPMainWindowContentViewController() override;
+
+  const pal::Ref<ZNPPlayerManager>& playerManager() const { return playerManager_; }
+  pal::Ref<ZNPPlaylist> playlist() const { return playerManager_ ? playerManager_->playlist() : nullptr; }
+  pal::Ref<ZNPPlayerController> playerController() const {
+    return playerManager_ ? playerManager_->playerController() : nullptr;
+  }
+  const pal::Ref<ZNPPlayerView>& playerView() const { return playerView_; }
+  // The page shown now.
+  const pal::Ref<pal::ViewController>& contentViewController() const { return contentViewController_; }
+
+  void loadView() override;
+  // Registers the player monitor, then chooses the page.
+  void viewDidLoad() override;
+  // Saves the playlist archive and the play mode.
+  void viewWillDisappear() override;
+
+  // The playlist page while the playlist has entries (and it is not shown), else the welcome scene.
+  void updateContentViewController();
+  // Hosts the page when it differs from the current one: it fills the view and follows its size.
+  void setContentViewController(const pal::Ref<pal::ViewController>& page);
+
+  void welcomeViewControllerDidSelectFiles(KVPWelcomeViewController& controller,
+                                           const std::vector<pal::URL>& urls) override;
+  void didAdd(ZNPPlaylist& playlist,
+              const std::vector<pal::Ref<ZNPPlayerItem>>& items,
+              const pal::IndexSet& indexes) override;
+  void didRemove(ZNPPlaylist& playlist,
+                 const std::vector<pal::Ref<ZNPPlayerItem>>& items,
+                 const pal::IndexSet& indexes) override;
+  void didMove(ZNPPlaylist& playlist, const pal::IndexSet& indexes, std::int64_t toIndex) override;
+  void didReceiveLogMessage(ZNPLogger& logger,
+                            const std::string& message,
+                            unsigned level,
+                            const BKRLayoutLogContext& context) override;
+
+  // Only for this controller's own window: unload the entry (its state is written back and the archive
+  // saved), show the page for the playlist, and in incognito mode forget recent documents and empty the
+  // playlist; then the view's disappearing saves.
+  void windowWillClose(const pal::Notification& notification);
+
+  // Main-menu commands.
+  void togglePlaylist(const pal::Ref<pal::Object>& sender);
+  void stopPlay(const pal::Ref<pal::Object>& sender);
+  bool validateMenuItem(pal::MenuItem& item, std::string_view action);
+
+  // The player monitor's window side.
+  void showPlayerScene() override;
+  void noteNewRecentDocumentURL(const pal::URL& url) override;
+  void setReadyForSubtitle(bool ready) override;
+  void loadSubtitleFrom(const pal::Ref<ZNPPlayerItem>& item) override;
+
+  std::string className() const override { return "KVPMainWindowContentViewController"; }
+
+ private:
+  void build();
+  bool isOwnPlaylist(const ZNPPlaylist& playlist) const;
+  bool showsPlaylistPage() const;
+  bool showsWelcomeScene() const;
+
+  pal::Ref<ZNPPlayerManager> playerManager_;
+  pal::Ref<ZNPPlayerView> playerView_;
+  pal::Ref<pal::ViewController> contentViewController_;
+  pal::Ref<KVPMainWindowPlayerMonitor> monitor_;
+  pal::ObservationToken windowCloseObservation_;
+};

@@ -1,0 +1,88 @@
+#include "KVPPlatform/GUIs/Main/KVPPlatformDelegate.h"
+
+#include "KVPBaseKit/FileAccess/MZRFileAccess.h"
+#include "KVPEngine/LocalFileDraggingHelper/MZRLocalFileDraggingHelper.h"
+#include "pal/foundation/Bundle.h"
+#include "pal/foundation/UserDefaults.h"
+
+namespace {
+std::string localized(const char* key) {
+  return pal::Bundle::mainBundle()->localizedString(key, "", "");
+}
+}  // namespace
+
+KVPPlatformDelegate::~KVPPlatformDelegate() {
+  MZRLocalFileDraggingHelper::setApplicationOpenFileHandler(nullptr);
+}
+
+void KVPPlatformDelegate::applicationWillFinishLaunching() {
+  // Files dropped on a window open as if the desktop had asked for them.
+  std::weak_ptr<KVPPlatformDelegate> weak = sharedFrom<KVPPlatformDelegate>();
+  MZRLocalFileDraggingHelper::setApplicationOpenFileHandler([weak](const std::string& path) {
+    auto self = weak.lock();
+    return self && self->applicationOpenFile(path);
+  });
+  pal::UserDefaults::standardUserDefaults().setInteger(500, "NSInitialToolTipDelay");
+}
+
+void KVPPlatformDelegate::applicationDidFinishLaunching() {
+  MZRFileAccess::setForceSandboxPath(true);
+  if (rendererCheck_ && !rendererCheck_()) {
+    launchRefused_ = true;
+    if (alertPresenter_) {
+      alertPresenter_(localized("Device Unsupport Hint"), localized("Support Devices list"), localized("OK"));
+    }
+    if (terminate_) {
+      terminate_();
+    }
+    return;
+  }
+  mainWindowController_ = KVPMainWindowController::init();
+  // Loading the window builds the content controller, the player stack, the restored playlist and the first
+  // page.
+  const auto& window = mainWindowController_->window();
+  window->makeMainWindow();
+  if (startupSchemeUrl_) {
+    mainWindowController_->openFile(*startupSchemeUrl_);
+    startupSchemeUrl_.reset();
+  }
+  mainWindowController_->showWindow();
+}
+
+bool KVPPlatformDelegate::applicationShouldHandleReopen(bool) {
+  if (mainWindowController_ && !mainWindowController_->window()->isVisible()) {
+    mainWindowController_->showWindow();
+  }
+  return true;
+}
+
+bool KVPPlatformDelegate::applicationOpenFile(const std::string& path) {
+  const pal::URL url = pal::URL::fileURLWithPath(path);
+  if (mainWindowController_) {
+    mainWindowController_->openFile(url);
+    if (!mainWindowController_->window()->isVisible()) {
+      mainWindowController_->showWindow();
+    }
+  } else {
+    startupSchemeUrl_ = url;
+  }
+  return true;
+}
+
+void KVPPlatformDelegate::handleURLEvent(const std::optional<std::string>& directObject) {
+  std::optional<pal::URL> url;
+  if (directObject) {
+    url = pal::URL::URLWithString(*directObject);
+  }
+  if (mainWindowController_) {
+    if (url) {
+      mainWindowController_->openFile(*url);
+    }
+  } else {
+    startupSchemeUrl_ = url;
+  }
+}
+
+pal::Ref<pal::ViewController> KVPPlatformDelegate::contentViewController() const {
+  return mainWindowController_ ? mainWindowController_->contentViewController() : nullptr;
+}

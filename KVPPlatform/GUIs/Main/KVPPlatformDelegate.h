@@ -1,0 +1,65 @@
+#pragma once
+// KVPPlatformDelegate: the application controller. One object is the application's delegate for the life of
+// the process (the executable's delegate derives from it): it builds the main window at launch, takes the
+// files and URLs the desktop asks the program to open (queueing the one that arrives before the window
+// exists) and routes them to the main window. Main thread only.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "KVPPlatform/GUIs/Main/KVPMainWindowController.h"
+#include "pal/foundation/URL.h"
+#include "pal/ui/Responder.h"
+#include "pal/ui/ViewController.h"
+
+class KVPPlatformDelegate : public pal::Responder {
+ public:
+  KVPPlatformDelegate() = default;
+  ~KVPPlatformDelegate() override;
+
+  // Registers the URL-event handling and sets the tool-tip delay (500 ms).
+  virtual void applicationWillFinishLaunching();
+  // Folders in the sandbox layout, the renderer check, the main window with the whole player stack, the
+  // queued start-up file or URL, then the window to the front.
+  virtual void applicationDidFinishLaunching();
+  virtual void applicationWillTerminate() {}
+  // Shows the main window when it is not visible; always true.
+  bool applicationShouldHandleReopen(bool hasVisibleWindows);
+  // Opens the file in the main window (showing the window when it is hidden), or queues it before the window
+  // exists; always true.
+  bool applicationOpenFile(const std::string& path);
+  // A URL event (the program's URL scheme): opened in the main window without showing it, or queued.
+  void handleURLEvent(const std::optional<std::string>& directObject);
+
+  const pal::Ref<KVPMainWindowController>& mainWindowController() const { return mainWindowController_; }
+  void setMainWindowController(pal::Ref<KVPMainWindowController> controller) {
+    mainWindowController_ = std::move(controller);
+  }
+  const std::optional<pal::URL>& startupSchemeUrl() const { return startupSchemeUrl_; }
+  void setStartupSchemeUrl(std::optional<pal::URL> url) { startupSchemeUrl_ = std::move(url); }
+  // The main window's content controller (nullptr before the window exists).
+  pal::Ref<pal::ViewController> contentViewController() const;
+
+  // What decides whether video can be shown here (the desktop host checks its display and video output).
+  // Without one the check passes.
+  using RendererCheck = std::function<bool()>;
+  void setRendererCheck(RendererCheck check) { rendererCheck_ = std::move(check); }
+  // What shows the "no renderer" alert and waits for it; what ends the application.
+  using AlertPresenter = std::function<void(const std::string& message, const std::string& information,
+                                            const std::string& button)>;
+  void setAlertPresenter(AlertPresenter presenter) { alertPresenter_ = std::move(presenter); }
+  void setTerminateHandler(std::function<void()> terminate) { terminate_ = std::move(terminate); }
+  // Whether the last launch stopped at the renderer check.
+  bool launchRefused() const { return launchRefused_; }
+
+  std::string className() const override { return "KVPPlatformDelegate"; }
+
+ private:
+  pal::Ref<KVPMainWindowController> mainWindowController_;
+  std::optional<pal::URL> startupSchemeUrl_;
+  RendererCheck rendererCheck_;
+  AlertPresenter alertPresenter_;
+  std::function<void()> terminate_;
+  bool launchRefused_ = false;
+};

@@ -1,0 +1,135 @@
+#include "KivoPlayerMac/KVPDesktopApplication.h"
+
+#include <mpv/client.h>
+
+#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "pal/foundation/Bundle.h"
+#include "pal/gtk/WindowPresenter.h"
+
+namespace {
+
+std::string applicationIdentifier() {
+  return pal::Bundle::mainBundle()->bundleIdentifier().value_or("com.wexmoor.kivoplayermac");
+}
+
+void quitActivated(GSimpleAction*, GVariant*, gpointer data) {
+  static_cast<KVPDesktopApplication*>(data)->quit();
+}
+
+}  // namespace
+
+KVPDesktopApplication::KVPDesktopApplication()
+    : delegate_(std::make_shared<KivoPlayerMacDelegate>()),
+      application_(std::make_unique<pal::gtk::Application>(applicationIdentifier(), this, /*unique=*/true)) {}
+
+KVPDesktopApplication::~KVPDesktopApplication() = default;
+
+int KVPDesktopApplication::run(int argc, char** argv) {
+  GSimpleAction* quitAction = g_simple_action_new("quit", nullptr);
+  g_signal_connect(quitAction, "activate", G_CALLBACK(&quitActivated), this);
+  g_action_map_add_action(G_ACTION_MAP(application_->gtkApplication()), G_ACTION(quitAction));
+  g_object_unref(quitAction);
+  const char* quitAccels[] = {"<Control>q", nullptr};
+  gtk_application_set_accels_for_action(application_->gtkApplication(), "app.quit", quitAccels);
+  return application_->run(argc, argv);
+}
+
+void KVPDesktopApplication::quit() {
+  if (quitting_) {
+    return;
+  }
+  quitting_ = true;
+  closeMainWindow();
+  application_->quit();
+}
+
+void KVPDesktopApplication::closeMainWindow() {
+  const auto& controller = delegate_->mainWindowController();
+  if (controller && controller->isWindowLoaded() && controller->window()->isVisible()) {
+    controller->window()->performClose();
+  }
+}
+
+bool KVPDesktopApplication::rendererAvailable() const {
+  if (!gdk_display_get_default()) {
+    return false;
+  }
+  // The video view draws through libmpv's renderer: it must be there to be made.
+  mpv_handle* handle = mpv_create();
+  if (!handle) {
+    return false;
+  }
+  mpv_destroy(handle);
+  return true;
+}
+
+void KVPDesktopApplication::showAlert(const std::string& message,
+                                      const std::string& information,
+                                      const std::string& button) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE,
+                                             "%s", message.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", information.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), button.c_str(), GTK_RESPONSE_OK);
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_signal_connect_swapped(dialog, "response", G_CALLBACK(g_main_loop_quit), loop);
+  gtk_window_present(GTK_WINDOW(dialog));
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+  gtk_window_destroy(GTK_WINDOW(dialog));
+}
+
+void KVPDesktopApplication::installWindowHooks() {
+  pal::gtk::WindowPresenter* presenter = application_->windowPresenter();
+  if (presenter) {
+    if (auto visible = presenter->screenVisibleFrame(nullptr)) {
+      KVPScreenWindow::setMainScreenVisibleFrame(*visible);
+    }
+  }
+  WindowTop::setPlatformToggleFullScreen([this](pal::Window& window, const pal::Ref<pal::Object>&) {
+    if (pal::gtk::WindowPresenter* host = application_->windowPresenter()) {
+      host->hostFor(window).toggleFullScreen();
+    }
+  });
+  WindowTop::followFullScreenNotices();
+}
+
+void KVPDesktopApplication::applicationWillFinishLaunching(pal::gtk::Application&) {
+  installWindowHooks();
+  delegate_->setRendererCheck([this] { return rendererAvailable(); });
+  delegate_->setAlertPresenter([this](const std::string& message, const std::string& information,
+                                      const std::string& button) { showAlert(message, information, button); });
+  delegate_->setTerminateHandler([this] {
+    std::fprintf(stderr, "The player cannot show video here: no video output could be made.\n");
+    quitting_ = true;
+    application_->quit();
+  });
+  delegate_->applicationWillFinishLaunching();
+}
+
+void KVPDesktopApplication::applicationDidFinishLaunching(pal::gtk::Application&) {
+  delegate_->applicationDidFinishLaunching();
+}
+
+void KVPDesktopApplication::openFiles(pal::gtk::Application&, const std::vector<std::string>& paths) {
+  for (const auto& path : paths) {
+    delegate_->applicationOpenFile(path);
+  }
+}
+
+void KVPDesktopApplication::openURLs(pal::gtk::Application&, const std::vector<std::string>& urls) {
+  for (const auto& url : urls) {
+    delegate_->handleURLEvent(url);
+  }
+}
+
+void KVPDesktopApplication::applicationShouldHandleReopen(pal::gtk::Application&) {
+  const auto& controller = delegate_->mainWindowController();
+  delegate_->applicationShouldHandleReopen(controller && controller->window()->isVisible());
+}
+
+void KVPDesktopApplication::applicationWillTerminate(pal::gtk::Application&) {
+  // A quit that did not come through the quit command (a signal) still saves what the window holds.
+  closeMainWindow();
+  delegate_->applicationWillTerminate();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// KVPDesktopApplication: the program on the desktop. It runs the GTK application (one process per session:
+// a second start hands its files to the first), gives the application delegate its launch, open and
+// terminate calls, and connects the application's windows to the desktop: the window host, full screen,
+// screen frames, the renderer check and its alert, and the quit command (which closes the main window
+// first, so the playlist and the playing entry's position are saved).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KivoPlayerMac/KivoPlayerMacDelegate.h"
+#include "pal/gtk/Application.h"
+#include "pal/gtk/ApplicationDelegate.h"
+
+class KVPDesktopApplication : public pal::gtk::ApplicationDelegate {
+ public:
+  KVPDesktopApplication();
+  ~KVPDesktopApplication() override;
+
+  int run(int argc, char** argv);
+  // Closes the main window (saving what it holds), then ends the application.
+  void quit();
+
+  const pal::Ref<KivoPlayerMacDelegate>& delegate() const { return delegate_; }
+
+  void applicationWillFinishLaunching(pal::gtk::Application&) override;
+  void applicationDidFinishLaunching(pal::gtk::Application&) override;
+  void openFiles(pal::gtk::Application&, const std::vector<std::string>& paths) override;
+  void openURLs(pal::gtk::Application&, const std::vector<std::string>& urls) override;
+  void applicationShouldHandleReopen(pal::gtk::Application&) override;
+  void applicationWillTerminate(pal::gtk::Application&) override;
+
+  // The program's URL scheme, as its desktop entry declares it.
+  static constexpr const char* kURLScheme = "kivoplayer";
+
+ private:
+  void installWindowHooks();
+  void closeMainWindow();
+  bool rendererAvailable() const;
+  void showAlert(const std::string& message, const std::string& information, const std::string& button);
+
+  pal::Ref<KivoPlayerMacDelegate> delegate_;
+  std::unique_ptr<pal::gtk::Application> application_;
+  bool quitting_ = false;
+};

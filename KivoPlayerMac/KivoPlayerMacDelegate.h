@@ -1,0 +1,31 @@
+#pragma once
+// KivoPlayerMacDelegate: the program's application delegate. To the application controller's launch it adds,
+// in order: crash reporting, the plug-in configurations, logging and the automatic update check.
+
+#include <memory>
+
+#include "KVPPlatform/GUIs/Main/KVPPlatformDelegate.h"
+#include "KivoPlayerMac/KVPCrashReporter.h"
+
+class KivoPlayerMacDelegate : public KVPPlatformDelegate {
+ public:
+  void applicationWillFinishLaunching() override;
+  void applicationDidFinishLaunching() override;
+  // Nothing: what the program keeps is saved when the main window closes.
+  void applicationWillTerminate() override {}
+
+  // The update command of the main menu.
+  void checkUpdateAction();
+
+  void initializeVynComponent();
+  void loadPluginConfigurations();
+  void initializeLogsComponent();
+  void initializeUpdaterComponent();
+
+  const std::unique_ptr<KVPCrashReporter>& crashReporter() const { return crashReporter_; }
+
+  std::string className() const override { return "KivoPlayerMacDelegate"; }
+
+ private:
+  std::unique_ptr<KVPCrashReporter> crashReporter_;
+};

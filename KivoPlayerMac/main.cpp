@@ -1,0 +1,31 @@
+// The player's entry point: refuses to start without a display (one line, a failing status), then runs the
+// desktop application until it quits.
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "KivoPlayerMac/KVPDesktopApplication.h"
+
+namespace {
+bool hasDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+    return false;
+  }
+  return gtk_init_check();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!hasDisplay()) {
+    std::fprintf(stderr, "%s: cannot open a display; the player needs a graphical session.\n",
+                 argc > 0 && argv[0] ? argv[0] : "player");
+    return 1;
+  }
+  KVPDesktopApplication application;
+  return application.run(argc, argv);
+}

@@ -1,0 +1,312 @@
+#include "KivoPlayerMac/tests/ProgramSession.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "pal/ui/PNGCodec.h"
+
+extern char** environ;
+
+namespace programtest {
+
+namespace {
+
+std::filesystem::path makeScratch() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "program-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    return std::filesystem::temp_directory_path();
+  }
+  return pattern;
+}
+
+pid_t spawn(const std::vector<std::string>& argv,
+            const std::vector<std::string>& env,
+            const std::filesystem::path& output,
+            int extraFd = -1) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  (void)extraFd;
+  std::vector<char*> args;
+  for (const auto& a : argv) {
+    args.push_back(const_cast<char*>(a.c_str()));
+  }
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const auto& e : env) {
+    envp.push_back(const_cast<char*>(e.c_str()));
+  }
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) {
+    pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+std::string readAll(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+}  // namespace
+
+bool Process::isRunning() {
+  if (ended_) {
+    return false;
+  }
+  int status = 0;
+  const pid_t done = waitpid(pid_, &status, WNOHANG);
+  if (done == pid_) {
+    Exit exit;
+    exit.exited = WIFEXITED(status);
+    exit.status = exit.exited ? WEXITSTATUS(status) : -1;
+    exit.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    ended_ = exit;
+    return false;
+  }
+  return true;
+}
+
+Exit Process::wait(std::chrono::milliseconds timeout) {
+  waitFor([this] { return !isRunning(); }, timeout);
+  return ended_.value_or(Exit{});
+}
+
+std::string Process::output() const {
+  return readAll(output_);
+}
+
+void Process::kill(int signal) {
+  if (isRunning()) {
+    ::kill(pid_, signal);
+  }
+}
+
+ProgramSession::ProgramSession() : scratch_(makeScratch()) {
+  // The display: Xvfb tells the number it took on a pipe.
+  int pipeFds[2];
+  if (pipe(pipeFds) == 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string fd = std::to_string(pipeFds[1]);
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+    std::vector<char*> args;
+    for (auto& a : argv) {
+      args.push_back(a.data());
+    }
+    args.push_back(nullptr);
+    posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    char number[16] = {};
+    ssize_t got = 0;
+    for (std::size_t at = 0; at < sizeof(number) - 1;) {
+      got = read(pipeFds[0], number + at, 1);
+      if (got <= 0 || number[at] == '\n') {
+        number[at] = 0;
+        break;
+      }
+      ++at;
+    }
+    close(pipeFds[0]);
+    display_ = std::string(":") + number;
+  }
+  // The session bus.
+  const auto busOutput = scratch_ / "bus-address";
+  const std::vector<std::string> busArgs = {"dbus-daemon", "--session", "--nofork", "--print-address=1"};
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    env.emplace_back(*e);
+  }
+  bus_ = spawn(busArgs, env, busOutput);
+  waitFor([&] { return readAll(busOutput).find('\n') != std::string::npos; }, std::chrono::seconds(10));
+  busAddress_ = readAll(busOutput);
+  busAddress_ = busAddress_.substr(0, busAddress_.find('\n'));
+}
+
+ProgramSession::~ProgramSession() {
+  for (pid_t pid : {bus_, xvfb_}) {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch_, ignored);
+}
+
+std::vector<std::string> ProgramSession::environment(bool withDisplay) const {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+        entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0) {
+      continue;
+    }
+    env.push_back(entry);
+  }
+  if (withDisplay) {
+    env.push_back("DISPLAY=" + display_);
+  }
+  env.push_back("DBUS_SESSION_BUS_ADDRESS=" + busAddress_);
+  env.push_back("GDK_BACKEND=x11");
+  env.push_back("GSK_RENDERER=cairo");
+  env.push_back("PLAYER_AUDIO_OUTPUT=null");
+  return env;
+}
+
+Process ProgramSession::start(const std::vector<std::string>& arguments, bool withDisplay) {
+  static int count = 0;
+  const auto output = scratch_ / ("program-" + std::to_string(++count) + ".log");
+  std::vector<std::string> argv = {PLAYER_PROGRAM_PATH};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return Process(spawn(argv, environment(withDisplay), output), output);
+}
+
+int ProgramSession::run(const std::vector<std::string>& command, std::string* output) {
+  static int count = 0;
+  const auto path = scratch_ / ("command-" + std::to_string(++count) + ".log");
+  const pid_t pid = spawn(command, environment(true), path);
+  int status = -1;
+  if (pid > 0) {
+    waitpid(pid, &status, 0);
+  }
+  if (output) {
+    *output = readAll(path);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::optional<std::string> ProgramSession::findWindow(const std::string& titlePattern,
+                                                      std::chrono::milliseconds timeout) {
+  std::optional<std::string> found;
+  waitFor(
+      [&] {
+        std::string output;
+        if (run({"xdotool", "search", "--onlyvisible", "--name", titlePattern}, &output) != 0) {
+          return false;
+        }
+        std::istringstream lines(output);
+        std::string line;
+        if (std::getline(lines, line) && !line.empty()) {
+          found = line;
+          return true;
+        }
+        return false;
+      },
+      timeout);
+  return found;
+}
+
+std::optional<std::string> ProgramSession::windowTitle(const std::string& window) {
+  std::string output;
+  if (run({"xdotool", "getwindowname", window}, &output) != 0) {
+    return std::nullopt;
+  }
+  while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
+    output.pop_back();
+  }
+  return output;
+}
+
+std::optional<std::pair<int, int>> ProgramSession::windowSize(const std::string& window) {
+  std::string output;
+  if (run({"xdotool", "getwindowgeometry", "--shell", window}, &output) != 0) {
+    return std::nullopt;
+  }
+  std::smatch width;
+  std::smatch height;
+  if (!std::regex_search(output, width, std::regex("WIDTH=(\\d+)")) ||
+      !std::regex_search(output, height, std::regex("HEIGHT=(\\d+)"))) {
+    return std::nullopt;
+  }
+  return std::make_pair(std::stoi(width[1]), std::stoi(height[1]));
+}
+
+pal::Ref<pal::Image> ProgramSession::screenshot(const std::string& window) {
+  static int count = 0;
+  const auto path = scratch_ / ("shot-" + std::to_string(++count) + ".png");
+  if (run({"import", "-window", window, path.string()}) != 0) {
+    return nullptr;
+  }
+  const std::string bytes = readAll(path);
+  return pal::PNGCodec::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+bool ProgramSession::sendQuit() {
+  const std::string id = "com.wexmoor.kivoplayermac";
+  std::string objectPath = "/" + id;
+  for (char& c : objectPath) {
+    if (c == '.') {
+      c = '/';
+    }
+  }
+  return run({"gdbus", "call", "--session", "--dest", id, "--object-path", objectPath, "--method",
+              "org.gtk.Actions.Activate", "quit", "[]", "{}"}) == 0;
+}
+
+std::optional<std::filesystem::path> ProgramSession::findFile(const std::string& name) {
+  const char* home = std::getenv("HOME");
+  if (!home) {
+    return std::nullopt;
+  }
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(home, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (error) {
+      break;
+    }
+    if (it->path().filename() == name) {
+      return it->path();
+    }
+  }
+  return std::nullopt;
+}
+
+PixelSpread spreadIn(const pal::Image& image, int x, int y, int width, int height) {
+  std::set<std::uint32_t> colours;
+  int darkest = 255;
+  int brightest = 0;
+  for (int row = std::max(0, y); row < std::min(image.height(), y + height); ++row) {
+    for (int column = std::max(0, x); column < std::min(image.width(), x + width); ++column) {
+      const auto p = image.pixelAt(column, row);
+      colours.insert((p[0] << 16) | (p[1] << 8) | p[2]);
+      const int luma = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+      darkest = std::min(darkest, luma);
+      brightest = std::max(brightest, luma);
+    }
+  }
+  return PixelSpread{colours.size(), brightest >= darkest ? brightest - darkest : 0};
+}
+
+}  // namespace programtest

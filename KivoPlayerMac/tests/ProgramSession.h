@@ -1,0 +1,84 @@
+#pragma once
+// What the program's tests need to drive the real executable as a user would: a virtual display and a
+// session bus of their own (so tests run in parallel without meeting each other's windows or instances),
+// starting the program with files, finding its window, taking screenshots of it, and quitting it.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pal/ui/Image.h"
+
+namespace programtest {
+
+struct Exit {
+  bool exited = false;  // false: still running at the deadline, or killed by a signal
+  int status = -1;      // the exit status when exited
+  int signal = 0;       // the signal that ended it, if any
+};
+
+class Process {
+ public:
+  Process(pid_t pid, std::filesystem::path output) : pid_(pid), output_(std::move(output)) {}
+  pid_t pid() const { return pid_; }
+  bool isRunning();
+  // Waits up to the timeout for the process to end.
+  Exit wait(std::chrono::milliseconds timeout);
+  // What it wrote on standard output and standard error.
+  std::string output() const;
+  void kill(int signal);
+
+ private:
+  pid_t pid_;
+  std::filesystem::path output_;
+  std::optional<Exit> ended_;
+};
+
+class ProgramSession {
+ public:
+  ProgramSession();
+  ~ProgramSession();
+  ProgramSession(const ProgramSession&) = delete;
+  ProgramSession& operator=(const ProgramSession&) = delete;
+
+  const std::string& display() const { return display_; }
+  // Starts the program with the arguments, on this session's display and bus (display false: with no
+  // display at all).
+  Process start(const std::vector<std::string>& arguments, bool withDisplay = true);
+  // The first window whose title matches the regular expression, waiting up to the timeout.
+  std::optional<std::string> findWindow(const std::string& titlePattern,
+                                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  std::optional<std::string> windowTitle(const std::string& window);
+  // Width and height of the window.
+  std::optional<std::pair<int, int>> windowSize(const std::string& window);
+  pal::Ref<pal::Image> screenshot(const std::string& window);
+  // The program's quit command over the session bus.
+  bool sendQuit();
+  // Runs a command with this session's display and bus; answers its exit status and output.
+  int run(const std::vector<std::string>& command, std::string* output = nullptr);
+
+  // Files the program keeps under the test's home folder.
+  static std::optional<std::filesystem::path> findFile(const std::string& name);
+
+ private:
+  std::vector<std::string> environment(bool withDisplay) const;
+
+  pid_t xvfb_ = -1;
+  pid_t bus_ = -1;
+  std::string display_;
+  std::string busAddress_;
+  std::filesystem::path scratch_;
+};
+
+// How many distinct colours, and how far apart the darkest and brightest pixels are, in a rectangle.
+struct PixelSpread {
+  std::size_t distinctColours = 0;
+  int lumaRange = 0;
+};
+PixelSpread spreadIn(const pal::Image& image, int x, int y, int width, int height);
+
+}  // namespace programtest

@@ -1,0 +1,176 @@
+// The built program, started as a user starts it, on a virtual display of its own: it shows the welcome
+// scene or plays the files it is given, hands a second start's file to the running one, keeps its playlist
+// and the playing entry's position across a quit, survives broken files and refuses to run without a
+// display.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "KVPPlatform/PlaylistManager/PlayAttributes.h"
+#include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
+#include "KivoPlayerMac/tests/ProgramSession.h"
+#include "outside/vxengine/tests/TestMedia.h"
+#include <fstream>
+
+using namespace std::chrono_literals;
+using programtest::ProgramSession;
+
+namespace {
+
+// A clip long enough to be quit while playing: moving colour bars with a tone.
+std::string clip(const std::string& name, int seconds) {
+  const auto path = std::filesystem::temp_directory_path() / ("program-tests-" + std::to_string(getpid())) / name;
+  std::filesystem::create_directories(path.parent_path());
+  if (!std::filesystem::exists(path)) {
+    vxtest::runFFmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=" + std::to_string(seconds),
+                       "-f", "lavfi", "-i", "sine=frequency=440:duration=" + std::to_string(seconds), "-c:v",
+                       "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
+  }
+  return path.string();
+}
+
+// Waits until the middle of the window shows a picture, not a flat colour: the video is painted.
+bool showsVideo(ProgramSession& session, const std::string& window, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (auto shot = session.screenshot(window)) {
+      const auto spread = programtest::spreadIn(*shot, shot->width() / 4, shot->height() / 4, shot->width() / 2,
+                                                shot->height() / 2);
+      if (spread.distinctColours > 50 && spread.lumaRange > 60) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(250ms);
+  }
+  return false;
+}
+
+pal::Ref<ZNPPlaylist> savedPlaylist() {
+  const auto path = ProgramSession::findFile("index.plist");
+  return path ? PlaylistStorage::restorePlaylistFromPath(path->string()) : nullptr;
+}
+
+}  // namespace
+
+TEST(Program, PlaysTheFileItIsGivenAndKeepsItInThePlaylistAfterQuit) {
+  ProgramSession session;
+  const std::string media = clip("Program Clip.mp4", 10);
+  auto program = session.start({media});
+  const auto window = session.findWindow("^Program Clip$");
+  ASSERT_TRUE(window) << program.output();
+  EXPECT_TRUE(showsVideo(session, *window, 15s)) << program.output();
+
+  ASSERT_TRUE(session.sendQuit());
+  const auto exit = program.wait(20s);
+  EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program.output();
+  EXPECT_EQ(exit.status, 0) << program.output();
+  auto playlist = savedPlaylist();
+  ASSERT_TRUE(playlist);
+  ASSERT_EQ(playlist->count(), 1u);
+  EXPECT_EQ(playlist->allItems()[0]->title(), "Program Clip");
+}
+
+TEST(Program, ASecondStartHandsItsFileToTheRunningOne) {
+  ProgramSession session;
+  const std::string first = clip("First Clip.mp4", 10);
+  const std::string second = clip("Second Clip.mp4", 10);
+  auto running = session.start({first});
+  ASSERT_TRUE(session.findWindow("^First Clip$")) << running.output();
+
+  auto later = session.start({second});
+  const auto laterExit = later.wait(20s);
+  EXPECT_TRUE(laterExit.exited) << later.output();
+  EXPECT_EQ(laterExit.status, 0) << later.output();
+  const auto window = session.findWindow("^Second Clip$");
+  ASSERT_TRUE(window) << running.output();
+  EXPECT_TRUE(showsVideo(session, *window, 15s));
+  EXPECT_TRUE(running.isRunning());
+
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_EQ(running.wait(20s).status, 0) << running.output();
+  auto playlist = savedPlaylist();
+  ASSERT_TRUE(playlist);
+  EXPECT_EQ(playlist->count(), 2u);
+}
+
+TEST(Program, WithoutAFileItShowsTheWelcomeSceneAtLeast980By552) {
+  ProgramSession session;
+  auto program = session.start({});
+  const auto window = session.findWindow("^KivoPlayer$");
+  ASSERT_TRUE(window) << program.output();
+  const auto size = session.windowSize(*window);
+  ASSERT_TRUE(size);
+  EXPECT_GE(size->first, 980);
+  EXPECT_GE(size->second, 552);
+  auto shot = session.screenshot(*window);
+  ASSERT_TRUE(shot);
+  EXPECT_GT(programtest::spreadIn(*shot, 0, 0, shot->width(), shot->height()).distinctColours, 1u);
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_EQ(program.wait(20s).status, 0) << program.output();
+}
+
+TEST(Program, BrokenFilesNeitherCrashNorEndIt) {
+  const auto empty = std::filesystem::temp_directory_path() / ("program-tests-" + std::to_string(getpid())) /
+                     "Empty File.mp4";
+  std::filesystem::create_directories(empty.parent_path());
+  std::ofstream(empty).close();
+  const std::vector<std::string> files = {vxtest::TestMedia::shared().missing(),
+                                          vxtest::TestMedia::shared().randomBytes(), empty.string()};
+  for (const auto& file : files) {
+    SCOPED_TRACE(file);
+    ProgramSession session;
+    auto program = session.start({file});
+    ASSERT_TRUE(session.findWindow(".+")) << program.output();
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(program.isRunning()) << program.output();
+    ASSERT_TRUE(session.sendQuit());
+    const auto exit = program.wait(20s);
+    EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program.output();
+    EXPECT_EQ(exit.status, 0);
+  }
+}
+
+TEST(Program, WithoutADisplayItSaysSoInOneLineAndFails) {
+  ProgramSession session;
+  auto program = session.start({}, /*withDisplay=*/false);
+  const auto exit = program.wait(20s);
+  ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+  EXPECT_NE(exit.status, 0);
+  const std::string output = program.output();
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+  EXPECT_NE(output.find("display"), std::string::npos) << output;
+  EXPECT_FALSE(ProgramSession::findFile("index.plist"));
+}
+
+TEST(Program, QuitWhilePlayingKeepsThePositionForTheNextStart) {
+  ProgramSession session;
+  const std::string media = clip("Resume Clip.mp4", 30);
+  {
+    auto program = session.start({media});
+    const auto window = session.findWindow("^Resume Clip$");
+    ASSERT_TRUE(window) << program.output();
+    ASSERT_TRUE(showsVideo(session, *window, 15s));
+    std::this_thread::sleep_for(3s);
+    // A polite kill quits as the quit command does.
+    program.kill(SIGTERM);
+    const auto exit = program.wait(20s);
+    EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program.output();
+  }
+  auto playlist = savedPlaylist();
+  ASSERT_TRUE(playlist);
+  ASSERT_EQ(playlist->count(), 1u);
+  const double kept = PlayAttributes::progress(*playlist->allItems()[0]);
+  EXPECT_GT(kept, 2000);
+  EXPECT_LT(kept, 30000);
+
+  auto again = session.start({});
+  ASSERT_TRUE(session.findWindow(".+")) << again.output();
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_EQ(again.wait(20s).status, 0);
+  playlist = savedPlaylist();
+  ASSERT_TRUE(playlist);
+  ASSERT_EQ(playlist->count(), 1u);
+  EXPECT_DOUBLE_EQ(PlayAttributes::progress(*playlist->allItems()[0]), kept);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// pal::WindowHost: what shows windows on a desktop. Headless (no host installed) a window only records its
+// state; with a host, ordering a window in, closing, minimising, retitling and resizing it from the program
+// reach the real window. The desktop host installs one for the process (Window::setHost).
+
+#include <optional>
+#include <string>
+
+#include "pal/ui/Geometry.h"
+
+namespace pal {
+
+class Window;
+
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+  // The window comes on screen (shown the first time it is asked) and becomes key.
+  virtual void orderFront(Window& window) = 0;
+  // The window leaves the screen as a close does: will-close is posted first.
+  virtual void close(Window& window) = 0;
+  virtual void miniaturize(Window& window) = 0;
+  virtual void titleChanged(Window& window) = 0;
+  // The program changed the content size (a host's own resize does not come back here).
+  virtual void contentSizeChanged(Window& window) = 0;
+  // The visible part of the screen the window is on (or of the primary screen), in points with the origin
+  // at the screen's bottom left; nothing when there is no screen.
+  virtual std::optional<Rect> screenVisibleFrame(const Window* window) = 0;
+  virtual std::optional<Rect> screenFrame(const Window* window) = 0;
+};
+
+}  // namespace pal
