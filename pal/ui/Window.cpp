@@ -1,10 +1,12 @@
 #include "pal/ui/Window.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "pal/foundation/Exception.h"
 #include "pal/foundation/NotificationCenter.h"
+#include "pal/ui/Cursor.h"
 #include "pal/ui/ViewRenderer.h"
 #include "pal/ui/WindowButton.h"
 #include "pal/ui/WindowHost.h"
@@ -339,6 +341,22 @@ void Window::setMinSize(Size size) {
   }
 }
 
+bool Window::isStandardButtonHidden(WindowButtonKind kind) const {
+  const auto index = static_cast<std::size_t>(kind);
+  return index < std::size(standardButtonHidden_) && standardButtonHidden_[index];
+}
+
+void Window::setStandardButtonHidden(WindowButtonKind kind, bool hidden) {
+  const auto index = static_cast<std::size_t>(kind);
+  if (index >= std::size(standardButtonHidden_) || standardButtonHidden_[index] == hidden) {
+    return;
+  }
+  standardButtonHidden_[index] = hidden;
+  if (standardButtonsHandler_) {
+    standardButtonsHandler_();
+  }
+}
+
 void Window::sendEvent(const Event& original) {
   Event event = original;
   event.setWindow(this);
@@ -403,6 +421,8 @@ void Window::sendEvent(const Event& original) {
     }
     case EventType::MouseMoved:
     case EventType::MouseEntered:
+      // A pointer hidden until the mouse moves comes back with the first move.
+      Cursor::setHiddenUntilMouseMoves(false);
       trackMouse(event, false);
       break;
     case EventType::MouseExited:

@@ -65,6 +65,14 @@ class Window : public Responder, public ActionTarget {
   void setMaxSize(Size size);
   void setMaxSizeHandler(std::function<void(Size)> handler) { maxSizeHandler_ = std::move(handler); }
 
+  // Whether the standard title-bar button of the kind (close, miniaturize, zoom) is hidden from view. A
+  // headless window only keeps it; a host applies it and hears each change through the handler.
+  bool isStandardButtonHidden(WindowButtonKind kind) const;
+  void setStandardButtonHidden(WindowButtonKind kind, bool hidden);
+  void setStandardButtonsHandler(std::function<void()> handler) {
+    standardButtonsHandler_ = std::move(handler);
+  }
+
   // Drawing: the whole content area, or the part of it (in base coordinates) that rect covers.
   void display();
   void displayRect(Rect rectInBase);
@@ -232,6 +240,8 @@ class Window : public Responder, public ActionTarget {
   std::function<void(Size)> minSizeHandler_;
   Size maxSize_;
   std::function<void(Size)> maxSizeHandler_;
+  bool standardButtonHidden_[3] = {false, false, false};  // by WindowButtonKind
+  std::function<void()> standardButtonsHandler_;
   const Event* currentEvent_ = nullptr;
 };
 

@@ -7,12 +7,10 @@
 #include <optional>
 
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlLayout.h"
+#include "KVPPlatform/GUIs/Player/PlayerWindowNotifications.h"
 #include "KVPView/View/MZRTrackingObjectContainer.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/Geometry.h"
-
-// Posted by a window (the notification's object) after its size changed.
-inline constexpr char kWindowDidResizeNotification[] = "NSWindowDidResizeNotification";
 
 class KVPPlayerControlFieldView : public MZRTrackingObjectContainer {
  public:

@@ -14,15 +14,13 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerMonitor.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageObserver.h"
 #include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
+#include "KVPPlatform/GUIs/Player/PlayerWindowNotifications.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/TextField.h"
 #include "pal/ui/ViewController.h"
 
 class ZNPPlayerController;
-
-// Posted by a window whose frame changed size (the window is the object).
-inline constexpr char kWindowDidResizeNotification[] = "NSWindowDidResizeNotification";
 
 class KVPPlayerTipsViewController : public pal::ViewController,
                                     public ZNPPlayerMonitor,
