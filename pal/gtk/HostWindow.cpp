@@ -1,6 +1,8 @@
 #include "pal/gtk/HostWindow.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "pal/dispatch/DispatchQueue.h"
@@ -311,6 +313,13 @@ void HostWindow::paintVideo(cairo_t* cr) {
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(image);
+    if (!paintedVideo_) {
+      paintedVideo_ = true;
+      // For start-up measurements (bench/): the moment the first video frame reaches the window.
+      if (std::getenv("PLAYER_FRAME_TIMING")) {
+        std::fprintf(stderr, "first video frame painted\n");
+      }
+    }
   }
 }
 

@@ -103,6 +103,7 @@ class HostWindow {
   bool fullScreen_ = false;
   bool fullScreenRequested_ = false;
   bool closed_ = false;
+  bool paintedVideo_ = false;
   std::optional<Size> maxSize_;
   Ref<DraggingInfo> dragInfo_;
   std::shared_ptr<HostWindow*> alive_;  // frame handlers on other threads reach the host through this

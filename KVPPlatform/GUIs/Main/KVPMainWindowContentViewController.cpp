@@ -74,6 +74,12 @@ void KVPMainWindowContentViewController::viewDidLoad() {
   updateContentViewController();
 }
 
+void KVPMainWindowContentViewController::viewDidAppear() {
+  if (contentViewController_) {
+    contentViewController_->viewDidAppear();
+  }
+}
+
 void KVPMainWindowContentViewController::viewWillDisappear() {
   if (auto list = playlist()) {
     PlaylistStorage::save(*list);

@@ -50,6 +50,8 @@ class KVPMainWindowContentViewController : public pal::ViewController,
   void loadView() override;
   // Registers the player monitor, then chooses the page.
   void viewDidLoad() override;
+  // The page shown appears with the window.
+  void viewDidAppear() override;
   // Saves the playlist archive and the play mode.
   void viewWillDisappear() override;
 

@@ -26,7 +26,11 @@ class KVPMainWindowController : public pal::Responder, public pal::DraggingDesti
   void showWindow();
   // Opens the URL through the content controller's player manager.
   void openFile(const pal::URL& url);
-  pal::Ref<KVPMainWindowContentViewController> contentViewController() const { return content_; }
+  // The window's content controller (loading the window when it is not yet).
+  pal::Ref<KVPMainWindowContentViewController> contentViewController() {
+    window();
+    return content_;
+  }
 
   const pal::Ref<MZRLocalFileDraggingHelper>& draggingHelper() const { return draggingHelper_; }
   pal::Size windowMinSizeMemo() const { return windowMinSizeMemo_; }

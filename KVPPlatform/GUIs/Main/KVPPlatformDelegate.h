@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
 #include "KVPPlatform/GUIs/Main/KVPMainWindowController.h"
 #include "pal/foundation/URL.h"
 #include "pal/ui/Responder.h"

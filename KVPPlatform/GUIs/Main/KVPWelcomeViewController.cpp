@@ -81,6 +81,9 @@ void KVPWelcomeViewController::viewDidLoad() {
   backgroundImageView_->setImage(KVPBundleImage::imageNamed(kBackgroundImageName));
   backgroundImageView_->setContentsGravity(std::string(kMZRImageViewGravityResizeAspectFill));
 
+  // The open button waits, invisible, for the logo animation (which may end at once when there is none).
+  openButton_->setWantsLayer(true);
+  openButton_->layer()->setOpacity(0);
   playLogoAnimation();
 
   if (auto logo = KVPBundleImage::imageNamed(kLogoImageName)) {
@@ -91,8 +94,6 @@ void KVPWelcomeViewController::viewDidLoad() {
     logoImageView_->setImage(std::move(logo));
   }
 
-  openButton_->setWantsLayer(true);
-  openButton_->layer()->setOpacity(0);
   openButton_->setFourStatusTitleAttributes({
       pal::AttributeDictionary{.foregroundColor = pal::Color::whiteColor().withAlphaComponent(0.7)},
       pal::AttributeDictionary{.foregroundColor = hexColor("#0096FF")},
@@ -113,7 +114,7 @@ void KVPWelcomeViewController::viewDidAppear() {
   }
 }
 
-std::optional<std::string> KVPWelcomeViewController::animationFilePathNamed(const std::string& name) const {
+std::optional<std::string> KVPWelcomeViewController::animationFilePathNamed(const std::string& name) {
   const pal::Window* window = isViewLoaded() ? view()->window() : nullptr;
   const std::string file = window && window->backingScaleFactor() > 1.0 ? name + "@2x" : name;
   const auto path = pal::Bundle::mainBundle()->pathForResource(file, "json");

@@ -51,7 +51,7 @@ class KVPWelcomeViewController : public pal::ViewController {
   void playWaveAnimation();
   void updateAddButtonImage();
   // The JSON animation file of the name in the resources ("@2x" added on a screen scaled above 1).
-  std::optional<std::string> animationFilePathNamed(const std::string& name) const;
+  std::optional<std::string> animationFilePathNamed(const std::string& name);
   std::optional<std::string> waveAnimationFilePath() const;
 
   const pal::Ref<MZRHoverButton>& addButton() const { return addButton_; }

@@ -27,7 +27,7 @@
 #include "KVPView/Animation/MZRAnimationUnit.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/foundation/Bundle.h"
-#include "pal/gtk/WindowNotifications.h"
+#include "pal/ui/WindowNotifications.h"
 #include "pal/ui/AnimationContext.h"
 #include "pal/ui/Cursor.h"
 #include "pal/ui/ViewAnimator.h"

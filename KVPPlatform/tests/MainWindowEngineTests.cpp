@@ -1,0 +1,121 @@
+// The main window on the real engine with generated media: the page it shows for an empty or a restored
+// playlist, the player scene with the entry's title while a file plays, what closing the window saves (and
+// forgets in incognito mode), and the Return key's full screen.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
+#include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
+#include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
+#include "KVPPlatform/GUIs/Main/KVPMainWindowController.h"
+#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerMainViewController.h"
+#include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistViewController.h"
+#include "KVPPlatform/PlaylistManager/PlayAttributes.h"
+#include "KVPPlatform/PlaylistManager/PlaylistFile.h"
+#include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
+#include "outside/vxengine/tests/TestMedia.h"
+#include "pal/dispatch/RunLoop.h"
+#include "pal/ui/DocumentController.h"
+#include "pal/ui/Event.h"
+
+namespace {
+
+bool runMainLoopUntil(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) {
+      return false;
+    }
+    if (!pal::RunLoop::main().runOnce()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  return true;
+}
+
+std::int64_t status(KVPMainWindowContentViewController& content) {
+  return content.playerController()->valueForPropertyKey(ZNPPlayerStatusPropertyKey).intValue();
+}
+
+}  // namespace
+
+TEST(MainWindowEngine, AFirstStartShowsTheWelcomeSceneWithPlayModeRepeatList) {
+  auto controller = KVPMainWindowController::init();
+  auto content = controller->window() ? controller->contentViewController() : nullptr;
+  ASSERT_TRUE(content);
+  EXPECT_TRUE(std::dynamic_pointer_cast<KVPWelcomeViewController>(content->contentViewController()));
+  EXPECT_EQ(content->playerManager()->playMode(), 2u);
+  EXPECT_TRUE(content->playerManager()->autoPlayAfterLoaded());
+  EXPECT_EQ(controller->window()->minSize(), (pal::Size{980, 552}));
+}
+
+TEST(MainWindowEngine, PlayingShowsThePlayerSceneAndClosingSavesThePositionAndShowsThePlaylist) {
+  auto controller = KVPMainWindowController::init();
+  auto content = controller->contentViewController();
+  const std::string media = vxtest::TestMedia::shared().mp4();
+  controller->showWindow();
+  controller->openFile(pal::URL::fileURLWithPath(media, false));
+  ASSERT_TRUE(runMainLoopUntil([&] { return status(*content) == 3; }));
+  EXPECT_TRUE(std::dynamic_pointer_cast<KVPPlayerMainViewController>(content->contentViewController()));
+  EXPECT_EQ(controller->window()->title(), std::filesystem::path(media).stem().string());
+  pal::MenuItem& stop = *pal::MenuItem::make("Stop");
+  EXPECT_TRUE(content->validateMenuItem(stop, KVPMainWindowContentViewController::kStopPlayAction));
+
+  // What the desktop host posts when the user closes the window.
+  pal::NotificationCenter::defaultCenter().post("NSWindowWillCloseNotification", controller->window());
+  EXPECT_TRUE(std::dynamic_pointer_cast<KVPPlaylistViewController>(content->contentViewController()));
+  EXPECT_FALSE(content->validateMenuItem(stop, KVPMainWindowContentViewController::kStopPlayAction));
+  auto saved = PlaylistStorage::restorePlaylist();
+  ASSERT_EQ(saved->count(), 1u);
+  EXPECT_EQ(saved->allItems()[0]->title(), std::filesystem::path(media).stem().string());
+}
+
+TEST(MainWindowEngine, ClosingInIncognitoModeForgetsTheRecentDocumentsAndThePlaylist) {
+  KVPPStorageManager::shared()->setPreferenceValue(true, KVPPreferenceIncognitoState);
+  pal::DocumentController::sharedDocumentController().noteNewRecentDocumentURL(
+      pal::URL::fileURLWithPath("/m/earlier.mp4"));
+  auto controller = KVPMainWindowController::init();
+  auto content = controller->contentViewController();
+  PlaylistFile::addFile(*content->playlist(), pal::URL::fileURLWithPath(vxtest::TestMedia::shared().mp4(), false));
+  ASSERT_EQ(content->playlist()->count(), 1u);
+  pal::NotificationCenter::defaultCenter().post("NSWindowWillCloseNotification", controller->window());
+  EXPECT_EQ(content->playlist()->count(), 0u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<KVPWelcomeViewController>(content->contentViewController()));
+  EXPECT_TRUE(pal::DocumentController::sharedDocumentController().recentDocumentURLs().empty());
+  EXPECT_EQ(PlaylistStorage::restorePlaylist()->count(), 0u);
+  KVPPStorageManager::shared()->setPreferenceValue(false, KVPPreferenceIncognitoState);
+}
+
+TEST(MainWindowEngine, ARestoredPlaylistShowsThePlaylistPage) {
+  {
+    auto playlist = std::make_shared<ZNPPlaylist>();
+    PlaylistFile::addFile(*playlist, pal::URL::fileURLWithPath(vxtest::TestMedia::shared().mp4(), false));
+    PlaylistFile::addFile(*playlist, pal::URL::fileURLWithPath(vxtest::TestMedia::shared().mkv(), false));
+    ASSERT_TRUE(PlaylistStorage::save(*playlist));
+  }
+  auto controller = KVPMainWindowController::init();
+  auto content = controller->contentViewController();
+  EXPECT_EQ(content->playlist()->count(), 2u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<KVPPlaylistViewController>(content->contentViewController()));
+}
+
+TEST(MainWindowEngine, ReturnEntersFullScreenOnlyOutsideIt) {
+  auto controller = KVPMainWindowController::init();
+  auto window = controller->window();
+  window->setMinSize({980, 552});
+  const auto returnKey = pal::Event::keyEvent(pal::EventType::KeyDown, {0, 0}, 0, 0, "\r", "\r", false,
+                                              KVPMainWindowController::kReturnKeyCode);
+  window->sendEvent(returnKey);
+  EXPECT_TRUE(WindowTop::isFullScreen(*window));
+  EXPECT_EQ(window->minSize(), (pal::Size{0, 0}));
+  window->sendEvent(returnKey);
+  EXPECT_TRUE(WindowTop::isFullScreen(*window)) << "Return in full screen does nothing";
+  WindowTop::toggleFullScreen(*window, nullptr);
+  EXPECT_FALSE(WindowTop::isFullScreen(*window));
+  EXPECT_EQ(window->minSize(), (pal::Size{980, 552})) << "the size before full screen applies again";
+}
