@@ -2,6 +2,10 @@
 
 #include <mpv/client.h>
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -130,7 +134,8 @@ MZC::HRESULT SubtitleService::addExternal(const std::string& path, std::int64_t 
   if (hr == MZC::MZ_E_UNEXPECTED)
     return hr;
   if (MZC::MZ_FAILED(hr)) {
-    core_->postSubtitleError(MZPlayer::SUBTITLE_EVENT_LoadFailed, MZPlayer::VORTA_ERROR_SUBTITLE_LOAD, hr);
+    core_->postSubtitleError(MZPlayer::SUBTITLE_EVENT_LoadFailed, MZPlayer::VORTA_ERROR_SUBTITLE_LOAD,
+                             AVERROR_INVALIDDATA);
     return MZC::MZ_E_FAIL;
   }
   return core_->bindSubtitleToken(token, trackId);

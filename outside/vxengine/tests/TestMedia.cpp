@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -156,6 +157,42 @@ std::string TestMedia::randomBytes() {
       c = static_cast<char>(random() & 0xFF);
     testsupport::writeFile(path, bytes);
   }
+  return path;
+}
+
+std::string TestMedia::longMp4() {
+  return make("long.mp4", {"-f",       "lavfi",   "-i",        "testsrc=size=160x120:rate=25:duration=4",
+                           "-f",       "lavfi",   "-i",        "sine=frequency=440:duration=4",
+                           "-c:v",     "libx264", "-preset",   "ultrafast",
+                           "-pix_fmt", "yuv420p", "-g",        "10",
+                           "-c:a",     "aac",     "-movflags", "+faststart"});
+}
+
+std::string TestMedia::truncated() {
+  const std::string path = dir_ + "/truncated.mp4";
+  if (!std::filesystem::exists(path)) {
+    const std::string whole = testsupport::readFile(longMp4());
+    testsupport::writeFile(path, whole.substr(0, whole.size() / 2));
+  }
+  return path;
+}
+
+std::string TestMedia::zeroedMiddle() {
+  const std::string path = dir_ + "/zeroed-middle.mp4";
+  if (!std::filesystem::exists(path)) {
+    std::string bytes = testsupport::readFile(longMp4());
+    const std::size_t from = bytes.size() * 2 / 5;
+    const std::size_t to = bytes.size() * 3 / 5;
+    std::fill(bytes.begin() + from, bytes.begin() + to, '\0');
+    testsupport::writeFile(path, bytes);
+  }
+  return path;
+}
+
+std::string TestMedia::playlist(const std::string& name, int port) {
+  const std::string path = dir_ + "/" + name;
+  testsupport::writeFile(path, "#EXTM3U\n#EXTINF:2,remote\nhttp://127.0.0.1:" + std::to_string(port) +
+                                   "/remote.mp4\n#EXTINF:2,local\n" + mp4() + "\n");
   return path;
 }
 
