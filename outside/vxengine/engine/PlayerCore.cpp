@@ -666,11 +666,10 @@ MZC::HRESULT PlayerCore::createMediaInfo(MZPlayer::IMediaInfo** out) {
   });
   if (MZC::MZ_FAILED(hr))
     return hr;
-  Media_Info info{};
-  std::int64_t duration = 0;
-  if (auto bad = MediaProbe::mediaInfo(path, true, info, duration); bad.majorError)
+  auto report = std::make_unique<MediaReport>();
+  if (auto bad = MediaProbe::describe(path, true, nullptr, *report); bad.majorError)
     return bad.majorError;
-  *out = makeCom<MediaInfoObject>(info, duration, std::nullopt);
+  *out = makeCom<MediaInfoObject>(std::move(*report));
   return MZC::MZ_OK;
 }
 
