@@ -1,17 +1,27 @@
-// The playback engine beside the ffmpeg tools doing the same job: open to prepared (ffmpeg decoding the
-// first frame), one media-info query (ffprobe) and one thumbnail (ffmpeg -ss ... -frames:v 1). Each
-// benchmark times the engine and the tool alike and reports both and their ratio (engine / tool).
+// The playback engine beside FFmpeg and libmpv doing the same work in the same process and run: open to
+// prepared (libmpv loading the file to its first frame), one media-info query (FFmpeg's open and stream
+// probe) and one thumbnail (FFmpeg's open, seek, decode and scale of one frame). Each benchmark times
+// both alike, in alternation, and reports both and their ratio (engine / reference).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <mpv/client.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -56,49 +66,67 @@ double secondsOf(const std::function<void()>& job) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The bench input: an H.264 + AAC MP4 of 2 s at 320x240, made once per run.
-const std::string& clip() {
-  static const std::string path = [] {
-    const auto dir = std::filesystem::temp_directory_path() / ("bench-engine-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string file = (dir / "clip.mp4").string();
+// The bench's scratch folder with its input, an H.264 + AAC MP4 of 10 s at 1280x720; removed with
+// everything in it when main returns.
+class BenchMedia {
+ public:
+  BenchMedia()
+      : dir_(std::filesystem::temp_directory_path() / ("bench-engine-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(dir_);
+    clip_ = (dir_ / "clip.mp4").string();
     run({"ffmpeg",
          "-nostdin",
          "-y",
          "-f",
          "lavfi",
          "-i",
-         "testsrc=size=320x240:rate=25:duration=2",
+         "testsrc=size=1280x720:rate=25:duration=10",
          "-f",
          "lavfi",
          "-i",
-         "sine=frequency=440:duration=2",
+         "sine=frequency=440:duration=10",
          "-c:v",
          "libx264",
          "-preset",
          "ultrafast",
+         "-g",
+         "50",
          "-pix_fmt",
          "yuv420p",
          "-c:a",
          "aac",
          "-shortest",
-         file});
-    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(clip()).parent_path()); });
-    return file;
-  }();
-  return path;
-}
+         clip_});
+  }
+  ~BenchMedia() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  BenchMedia(const BenchMedia&) = delete;
+  BenchMedia& operator=(const BenchMedia&) = delete;
+
+  const std::string& clip() const { return clip_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string clip_;
+};
+
+BenchMedia* media = nullptr;  // owned by main
 
 MZPlayer::IGlobalService* engine() {
   MZPlayer_InitializeSDK(U"{5C2E0B38-7F61-4D9A-B3E4-2A07C1F8D6E5}", 200, MZPlayer::SDK_USING_MODE_PLAYER);
   return MZPlayer_GetGlobalService();
 }
 
-void report(benchmark::State& state, double engineSeconds, double toolSeconds, std::int64_t runs) {
+void report(benchmark::State& state, double engineSeconds, double referenceSeconds) {
+  const auto runs = static_cast<double>(state.iterations());
   state.counters["engine_ms"] = engineSeconds * 1000 / runs;
-  state.counters["tool_ms"] = toolSeconds * 1000 / runs;
-  state.counters["engine_per_tool"] = engineSeconds / toolSeconds;
+  state.counters["reference_ms"] = referenceSeconds * 1000 / runs;
+  state.counters["engine_per_reference"] = engineSeconds / referenceSeconds;
 }
+
+// ---- Open to prepared, against libmpv itself ----
 
 // Waits for one status of a player.
 class StatusWaiter : public MZPlayer::ICoreEventHandler {
@@ -129,16 +157,61 @@ class StatusWaiter : public MZPlayer::ICoreEventHandler {
   std::int32_t status_ = -1;
 };
 
+struct MpvDestroyer {
+  void operator()(mpv_handle* mpv) const { mpv_terminate_destroy(mpv); }
+};
+
+// A bare libmpv player set up as the engine sets up its own, loading a file paused to its first frame.
+class BareMpv {
+ public:
+  BareMpv() : mpv_(mpv_create()) {
+    for (const auto& [name, value] : {std::pair{"config", "no"},
+                                      {"terminal", "no"},
+                                      {"ao", "null"},
+                                      {"vo", "null"},
+                                      {"idle", "yes"},
+                                      {"pause", "yes"},
+                                      {"hwdec", "no"}}) {
+      mpv_set_option_string(mpv_.get(), name, value);
+    }
+    mpv_initialize(mpv_.get());
+  }
+  void loadToFirstFrame(const std::string& path) {
+    const char* load[] = {"loadfile", path.c_str(), "replace", nullptr};
+    mpv_command(mpv_.get(), load);
+    waitFor(MPV_EVENT_PLAYBACK_RESTART);
+  }
+  void stop() {
+    const char* stop[] = {"stop", nullptr};
+    mpv_command(mpv_.get(), stop);
+    waitFor(MPV_EVENT_IDLE);
+  }
+
+ private:
+  void waitFor(mpv_event_id id) {
+    while (true) {
+      const mpv_event* event = mpv_wait_event(mpv_.get(), 30);
+      if (event->event_id == id)
+        return;
+      if (event->event_id == MPV_EVENT_NONE)
+        throw std::runtime_error("libmpv sent nothing for 30 s");
+    }
+  }
+  std::unique_ptr<mpv_handle, MpvDestroyer> mpv_;
+};
+
 void BM_OpenToPrepared(benchmark::State& state) {
-  const std::string path = clip();
+  const std::string& path = media->clip();
   const std::u32string url = pal::utf32FromUtf8(
       "kivolive://sso/localfile=" + pal::percentEscape(path, pal::unreservedCharacters()) + "&pathencoded=1");
+  // The waiter outlives the player, which holds it until it is released.
+  StatusWaiter waiter;
   MZC::ComPtr<MZPlayer::IVortaPlayer> player;
   engine()->CreatePlayer(0, player.put());
   player->Initialize(nullptr, 0, 0);
-  StatusWaiter waiter;
   player->SetEventHandler(&waiter);
-  double engineSeconds = 0, toolSeconds = 0;
+  BareMpv bare;
+  double engineSeconds = 0, referenceSeconds = 0;
   for (auto _ : state) {
     const double s = secondsOf([&] {
       player->Open(url.c_str(), nullptr);
@@ -146,17 +219,75 @@ void BM_OpenToPrepared(benchmark::State& state) {
     });
     state.SetIterationTime(s);
     engineSeconds += s;
-    state.PauseTiming();
     player->Stop();
     waiter.waitFor(MZPlayer::VORTA_PLAYER_STATUS_STOPPED);
-    toolSeconds += secondsOf([&] {
-      run({"ffmpeg", "-nostdin", "-i", path, "-frames:v", "1", "-f", "null", "-"});
-    });
-    state.ResumeTiming();
+    referenceSeconds += secondsOf([&] { bare.loadToFirstFrame(path); });
+    bare.stop();
   }
-  report(state, engineSeconds, toolSeconds, state.iterations());
+  player.reset();
+  report(state, engineSeconds, referenceSeconds);
 }
 BENCHMARK(BM_OpenToPrepared)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// ---- Media information and thumbnails, against FFmpeg itself ----
+
+struct FormatCloser {
+  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
+
+// FFmpeg's open and stream probe with the engine's fast probe limits.
+FormatPtr ffmpegOpen(const std::string& path) {
+  AVFormatContext* raw = nullptr;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "probesize", "1000000", 0);
+  av_dict_set(&options, "analyzeduration", "1000000", 0);
+  const int rc = avformat_open_input(&raw, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (rc < 0)
+    throw std::runtime_error("FFmpeg cannot open the clip");
+  FormatPtr format(raw);
+  if (avformat_find_stream_info(raw, nullptr) < 0)
+    throw std::runtime_error("FFmpeg cannot read the streams");
+  return format;
+}
+
+// FFmpeg's seek to the key frame at or before positionMs, decode of it and scale to width x height RGBA.
+void ffmpegThumbnail(const std::string& path, std::int64_t positionMs, int width, int height) {
+  FormatPtr format = ffmpegOpen(path);
+  const AVCodec* codec = nullptr;
+  const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  if (index < 0)
+    throw std::runtime_error("no video");
+  AVStream* stream = format->streams[index];
+  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> decoder(
+      avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
+  avcodec_parameters_to_context(decoder.get(), stream->codecpar);
+  decoder->thread_count = 1;
+  avcodec_open2(decoder.get(), codec, nullptr);
+  av_seek_frame(format.get(), index, av_rescale_q(positionMs, AVRational{1, 1000}, stream->time_base),
+                AVSEEK_FLAG_BACKWARD);
+  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),
+                                                        [](AVPacket* p) { av_packet_free(&p); });
+  std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+  bool have = false;
+  while (!have && av_read_frame(format.get(), packet.get()) >= 0) {
+    if (packet->stream_index == index && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
+      have = avcodec_receive_frame(decoder.get(), frame.get()) == 0;
+    av_packet_unref(packet.get());
+  }
+  if (!have)
+    throw std::runtime_error("FFmpeg decoded no frame");
+  std::unique_ptr<SwsContext, void (*)(SwsContext*)> sws(
+      sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width, height,
+                     AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr),
+      sws_freeContext);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+  std::uint8_t* dst[4] = {pixels.data(), nullptr, nullptr, nullptr};
+  const int strides[4] = {width * 4, 0, 0, 0};
+  sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, dst, strides);
+  benchmark::DoNotOptimize(pixels.data());
+}
 
 // One media-info query (and, with a position, one thumbnail), waited for on an event.
 class Query : public MZPlayer::IAsyncCallback {
@@ -186,52 +317,57 @@ class Query : public MZPlayer::IAsyncCallback {
 };
 
 void BM_MediaInfo(benchmark::State& state) {
-  const std::string path = clip();
+  const std::string& path = media->clip();
   MZC::ComPtr<MZPlayer::IMediaInfoAttributes> attributes;
   engine()->CreateMediaInfoAttributes(attributes.put());
   attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_GET_INFO_FAST, true);
   Query query;
-  double engineSeconds = 0, toolSeconds = 0;
+  double engineSeconds = 0, referenceSeconds = 0;
   for (auto _ : state) {
     const double s = secondsOf([&] { query.runOn(path, attributes.get()); });
     state.SetIterationTime(s);
     engineSeconds += s;
-    state.PauseTiming();
-    toolSeconds += secondsOf([&] { run({"ffprobe", "-v", "error", "-show_format", "-show_streams", path}); });
-    state.ResumeTiming();
+    referenceSeconds += secondsOf([&] { benchmark::DoNotOptimize(ffmpegOpen(path)); });
   }
-  report(state, engineSeconds, toolSeconds, state.iterations());
+  report(state, engineSeconds, referenceSeconds);
 }
-BENCHMARK(BM_MediaInfo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_MediaInfo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_Thumbnail(benchmark::State& state) {
-  const std::string path = clip();
-  const std::string out = (std::filesystem::path(path).parent_path() / "thumb.rgba").string();
+  const std::string& path = media->clip();
   MZC::ComPtr<MZPlayer::IMediaInfoAttributes> attributes;
   engine()->CreateMediaInfoAttributes(attributes.put());
+  attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_GET_INFO_FAST, true);
   attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_BOOL_CAPTURE_FAST, true);
-  attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_POSITION_MS, 1000);
-  attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_WIDTH, 160);
-  attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_HEIGHT, 120);
+  attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_POSITION_MS, 4000);
+  attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_WIDTH, 320);
+  attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_HEIGHT, 180);
   Query query;
-  double engineSeconds = 0, toolSeconds = 0;
+  double engineSeconds = 0, referenceSeconds = 0;
   for (auto _ : state) {
     const double s = secondsOf([&] { query.runOn(path, attributes.get()); });
     state.SetIterationTime(s);
     engineSeconds += s;
     if (!query.thumbnail)
       throw std::runtime_error("no thumbnail");
-    state.PauseTiming();
-    toolSeconds += secondsOf([&] {
-      run({"ffmpeg", "-nostdin", "-y", "-ss", "1", "-i", path, "-frames:v", "1", "-s", "160x120", "-f",
-           "rawvideo", "-pix_fmt", "rgba", out});
-    });
-    state.ResumeTiming();
+    referenceSeconds += secondsOf([&] { ffmpegThumbnail(path, 4000, 320, 180); });
   }
-  report(state, engineSeconds, toolSeconds, state.iterations());
+  report(state, engineSeconds, referenceSeconds);
 }
-BENCHMARK(BM_Thumbnail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Thumbnail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The bench measures work, not sound: the engine's null audio output, as in the tests.
+  setenv("PLAYER_AUDIO_OUTPUT", "null", 1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  BenchMedia scratch;
+  media = &scratch;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  media = nullptr;
+  return 0;
+}

@@ -170,6 +170,9 @@ class IMediaInfo : public MZC::MAC::IUnknown {
   virtual HRESULT GetCapture(const CAPTURE_HEADER** header, const std::uint8_t** pixels) = 0;
   virtual HRESULT GetMediaInfo(Media_Info* info) = 0;
   virtual HRESULT GetDuration(std::int64_t* milliseconds) = 0;
+  // How the first video stream is turned for showing: 0, 90, 180 or 270 degrees clockwise (0 without
+  // video). The stream record's sizes are the coded ones; the thumbnail is already turned.
+  virtual HRESULT GetRotation(std::int32_t* degrees) = 0;
 };
 
 class IMediaInfoAttributes : public MZC::MAC::IUnknown {

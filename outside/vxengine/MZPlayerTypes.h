@@ -156,8 +156,15 @@ enum SUBTITLE_EVENT_ID : std::int32_t {
 };
 
 // ---- Errors carried by events ----
-// Module: which part of the engine failed. Major error: negative code. Detail: errno or the decoder
-// library's own code, 0 when there is none.
+// Module: which part of the engine failed. Major error: negative code. Detail, one scheme for every
+// event and query:
+//   > 0  the errno with which the system refused a file operation (not found, not readable);
+//   < 0  FFmpeg's error code (AVERROR, libavutil/error.h) for the failure: the demuxer's or decoder's own
+//        code where FFmpeg failed, else the nearest one for what the playback core reported:
+//        AVERROR_INVALIDDATA unrecognised data, AVERROR_STREAM_NOT_FOUND nothing playable,
+//        AVERROR_EOF data ended before the media's duration, AVERROR(ETIMEDOUT) an open not prepared
+//        in time, AVERROR_EXTERNAL an audio or video output that failed, AVERROR_UNKNOWN anything else;
+//   0    no detail (a malformed open URL).
 
 enum VORTA_ERROR_MODULE : std::int32_t {
   VORTA_MODULE_OPEN = 1,      // parsing the open URL, finding the file
@@ -170,11 +177,10 @@ enum VORTA_MAJOR_ERROR : std::int32_t {
   VORTA_ERROR_BAD_URL = -1001,          // not an engine open URL, or its path is malformed
   VORTA_ERROR_FILE_NOT_FOUND = -1002,   // detail: errno
   VORTA_ERROR_FILE_UNREADABLE = -1003,  // exists but cannot be read, or is not a regular file; detail: errno
-  VORTA_ERROR_UNSUPPORTED_FORMAT = -1004,  // no container format recognised the bytes; detail: decoder code
-  VORTA_ERROR_NO_PLAYABLE_STREAM =
-      -1005,                            // no audio or video stream that can be played; detail: decoder code
-  VORTA_ERROR_PLAYBACK_FAILED = -1006,  // anything else that ended playback; detail: decoder code
-  VORTA_ERROR_SUBTITLE_LOAD = -1101,    // detail: errno or decoder code
+  VORTA_ERROR_UNSUPPORTED_FORMAT = -1004,  // no container format recognised the bytes (also a playlist)
+  VORTA_ERROR_NO_PLAYABLE_STREAM = -1005,  // no audio or video stream that can be played
+  VORTA_ERROR_PLAYBACK_FAILED = -1006,     // anything else that ended an open or playback
+  VORTA_ERROR_SUBTITLE_LOAD = -1101,
 };
 
 // ---- Thumbnails of a media-info query ----

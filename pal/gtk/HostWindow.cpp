@@ -282,44 +282,56 @@ void HostWindow::paintVideo(cairo_t* cr) {
   const double height = window_->contentSize().height;
   for (const auto& weak : videoViews_) {
     auto view = weak.lock();
-    auto frame = view->currentFrame();
-    if (!frame || view->window() != window_.get() || view->isHiddenOrHasHiddenAncestor()) {
+    if (view->window() != window_.get() || view->isHiddenOrHasHiddenAncestor()) {
       continue;
     }
     const Rect inBase = view->convertRectToView(view->bounds(), nullptr);
     if (inBase.size.width <= 0 || inBase.size.height <= 0) {
       continue;
     }
-    // Cairo wants premultiplied BGRA words; the frame is straight R, G, B, A bytes.
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, frame->width);
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(stride) * frame->height);
-    for (int y = 0; y < frame->height; ++y) {
-      const std::uint8_t* in = frame->pixels.data() + static_cast<std::size_t>(y) * frame->stride;
-      auto* out = reinterpret_cast<std::uint32_t*>(pixels.data() + static_cast<std::size_t>(y) * stride);
-      for (int x = 0; x < frame->width; ++x, in += 4) {
-        const std::uint32_t a = in[3];
-        out[x] = (a << 24) | ((in[0] * a / 255) << 16) | ((in[1] * a / 255) << 8) | (in[2] * a / 255);
+    // Painted under the view's lock, so the frame is neither copied nor replaced meanwhile.
+    view->withCurrentFrame([&](const VideoFrame& frame) {
+      cairo_surface_t* image = nullptr;
+      std::vector<unsigned char> converted;
+      if (frame.format == VideoPixelFormat::Bgrx) {
+        // Already Cairo's RGB24 words: painted as they are.
+        image =
+            cairo_image_surface_create_for_data(const_cast<unsigned char*>(frame.pixels.data()),
+                                                CAIRO_FORMAT_RGB24, frame.width, frame.height, frame.stride);
+      } else {
+        // Cairo wants premultiplied BGRA words; the frame is straight R, G, B, A bytes.
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, frame.width);
+        converted.resize(static_cast<std::size_t>(stride) * frame.height);
+        for (int y = 0; y < frame.height; ++y) {
+          const std::uint8_t* in = frame.pixels.data() + static_cast<std::size_t>(y) * frame.stride;
+          auto* out =
+              reinterpret_cast<std::uint32_t*>(converted.data() + static_cast<std::size_t>(y) * stride);
+          for (int x = 0; x < frame.width; ++x, in += 4) {
+            const std::uint32_t a = in[3];
+            out[x] = (a << 24) | ((in[0] * a / 255) << 16) | ((in[1] * a / 255) << 8) | (in[2] * a / 255);
+          }
+        }
+        image = cairo_image_surface_create_for_data(converted.data(), CAIRO_FORMAT_ARGB32, frame.width,
+                                                    frame.height, stride);
       }
-    }
-    cairo_surface_t* image = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32,
-                                                                 frame->width, frame->height, stride);
-    cairo_save(cr);
-    cairo_rectangle(cr, inBase.origin.x, height - inBase.origin.y - inBase.size.height, inBase.size.width,
-                    inBase.size.height);
-    cairo_clip(cr);
-    cairo_translate(cr, inBase.origin.x, height - inBase.origin.y - inBase.size.height);
-    cairo_scale(cr, inBase.size.width / frame->width, inBase.size.height / frame->height);
-    cairo_set_source_surface(cr, image, 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    cairo_surface_destroy(image);
-    if (!paintedVideo_) {
-      paintedVideo_ = true;
-      // For start-up measurements (bench/): the moment the first video frame reaches the window.
-      if (std::getenv("PLAYER_FRAME_TIMING")) {
-        std::fprintf(stderr, "first video frame painted\n");
+      cairo_save(cr);
+      cairo_rectangle(cr, inBase.origin.x, height - inBase.origin.y - inBase.size.height, inBase.size.width,
+                      inBase.size.height);
+      cairo_clip(cr);
+      cairo_translate(cr, inBase.origin.x, height - inBase.origin.y - inBase.size.height);
+      cairo_scale(cr, inBase.size.width / frame.width, inBase.size.height / frame.height);
+      cairo_set_source_surface(cr, image, 0, 0);
+      cairo_paint(cr);
+      cairo_restore(cr);
+      cairo_surface_destroy(image);
+      if (!paintedVideo_) {
+        paintedVideo_ = true;
+        // For start-up measurements (bench/): the moment the first video frame reaches the window.
+        if (std::getenv("PLAYER_FRAME_TIMING")) {
+          std::fprintf(stderr, "first video frame painted\n");
+        }
       }
-    }
+    });
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace pal {
 
@@ -41,6 +42,7 @@ bool VideoView::presentFrame(int width, int height, int stride, const std::uint8
     frame_.width = width;
     frame_.height = height;
     frame_.stride = width * 4;
+    frame_.format = VideoPixelFormat::Rgba;
     frame_.pixels.resize(static_cast<std::size_t>(width) * height * 4);
     for (int row = 0; row < height; ++row) {
       std::memcpy(frame_.pixels.data() + static_cast<std::size_t>(row) * width * 4,
@@ -54,11 +56,54 @@ bool VideoView::presentFrame(int width, int height, int stride, const std::uint8
   return true;
 }
 
+std::uint8_t* VideoView::beginFrame(int width, int height) {
+  if (width <= 0 || height <= 0)
+    return nullptr;
+  backWidth_ = width;
+  backHeight_ = height;
+  back_.resize(static_cast<std::size_t>(width) * height * 4);
+  return back_.data();
+}
+
+void VideoView::endFrame(VideoPixelFormat format) {
+  if (backWidth_ <= 0 || backHeight_ <= 0)
+    return;
+  std::function<void(VideoView&)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    frame_.pixels.swap(back_);
+    frame_.width = backWidth_;
+    frame_.height = backHeight_;
+    frame_.stride = backWidth_ * 4;
+    frame_.format = format;
+    ++frame_.serial;
+    handler = frameHandler_;
+  }
+  if (handler)
+    handler(*this);
+}
+
 std::optional<VideoFrame> VideoView::currentFrame() const {
   std::lock_guard lock(mutex_);
   if (frame_.serial == 0)
     return std::nullopt;
-  return frame_;
+  VideoFrame copy = frame_;
+  if (copy.format == VideoPixelFormat::Bgrx) {
+    for (std::size_t i = 0; i + 3 < copy.pixels.size(); i += 4) {
+      std::swap(copy.pixels[i], copy.pixels[i + 2]);
+      copy.pixels[i + 3] = 255;
+    }
+    copy.format = VideoPixelFormat::Rgba;
+  }
+  return copy;
+}
+
+bool VideoView::withCurrentFrame(const std::function<void(const VideoFrame&)>& paint) const {
+  std::lock_guard lock(mutex_);
+  if (frame_.serial == 0)
+    return false;
+  paint(frame_);
+  return true;
 }
 
 std::uint64_t VideoView::frameCount() const {

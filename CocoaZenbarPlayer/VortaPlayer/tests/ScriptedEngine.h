@@ -307,6 +307,10 @@ class MediaInfo final : public Owned<MZPlayer::IMediaInfo> {
     *ms = duration;
     return MZC::MZ_OK;
   }
+  MZC::HRESULT GetRotation(std::int32_t* degrees) override {
+    *degrees = 0;
+    return MZC::MZ_OK;
+  }
 };
 
 class Player final : public Owned<MZPlayer::IVortaPlayer> {

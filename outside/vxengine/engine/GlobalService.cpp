@@ -93,21 +93,15 @@ MZC::HRESULT GlobalService::BeginCreateMediaInfo(const char32_t* path,
   auto held = std::make_shared<MZC::ComPtr<MZPlayer::IAsyncCallback>>(
       MZC::ComPtr<MZPlayer::IAsyncCallback>::adopt(callback));
   post([file = std::move(file), options, held, state] {
-    MZPlayer::Media_Info info{};
-    std::int64_t duration = 0;
-    ProbeFailure failure = MediaProbe::mediaInfo(file, options.infoFast, info, duration);
-    std::optional<RgbaImage> thumbnail;
-    if (!failure.majorError && options.captureAsked) {
-      RgbaImage image;
-      ProbeFailure pictureFailure =
-          MediaProbe::thumbnail(file, options.capturePositionMs, options.captureWidth, options.captureHeight,
-                                options.captureFast, image);
-      if (pictureFailure.majorError) {
-        VX_LOG(MZPlayer::LOG_LEVEL_WARNING,
-               "no thumbnail for " + file + " (" + std::to_string(pictureFailure.majorError) + ")");
-      } else {
-        thumbnail = std::move(image);
-      }
+    const ThumbnailRequest request{options.capturePositionMs, options.captureWidth, options.captureHeight,
+                                   options.captureFast};
+    auto report = std::make_unique<MediaReport>();
+    const ProbeFailure failure =
+        MediaProbe::describe(file, options.infoFast, options.captureAsked ? &request : nullptr, *report);
+    if (!failure.majorError && options.captureAsked && report->thumbnailFailure.majorError) {
+      VX_LOG(MZPlayer::LOG_LEVEL_WARNING, "no thumbnail for " + file + " (" +
+                                              std::to_string(report->thumbnailFailure.majorError) + "/" +
+                                              std::to_string(report->thumbnailFailure.detail) + ")");
     }
     MZC::ComPtr<MZPlayer::IMediaInfo> object;
     if (failure.majorError) {
@@ -115,8 +109,7 @@ MZC::HRESULT GlobalService::BeginCreateMediaInfo(const char32_t* path,
                                               " failed: " + std::to_string(failure.majorError) + "/" +
                                               std::to_string(failure.detail));
     } else {
-      object = MZC::ComPtr<MZPlayer::IMediaInfo>::adopt(
-          makeCom<MediaInfoObject>(info, duration, std::move(thumbnail)));
+      object = MZC::ComPtr<MZPlayer::IMediaInfo>::adopt(makeCom<MediaInfoObject>(std::move(*report)));
     }
     auto result = MZC::ComPtr<MZPlayer::IAsyncResult>::adopt(
         makeCom<AsyncResult>(state, failure.majorError ? failure.majorError : MZC::MZ_OK, object));

@@ -2,10 +2,11 @@
 
 namespace vxengine {
 
-MediaInfoObject::MediaInfoObject(const MZPlayer::Media_Info& info,
-                                 std::int64_t durationMs,
-                                 std::optional<RgbaImage> thumbnail)
-    : info_(info), durationMs_(durationMs), thumbnail_(std::move(thumbnail)) {
+MediaInfoObject::MediaInfoObject(MediaReport report)
+    : info_(report.info),
+      durationMs_(report.durationMs),
+      rotation_(report.rotation),
+      thumbnail_(std::move(report.thumbnail)) {
   if (thumbnail_) {
     header_.size = sizeof(MZPlayer::CAPTURE_HEADER);
     header_.width = thumbnail_->width;
@@ -44,6 +45,13 @@ MZC::HRESULT MediaInfoObject::GetDuration(std::int64_t* milliseconds) {
   if (!milliseconds)
     return MZC::MZ_E_POINTER;
   *milliseconds = durationMs_;
+  return MZC::MZ_OK;
+}
+
+MZC::HRESULT MediaInfoObject::GetRotation(std::int32_t* degrees) {
+  if (!degrees)
+    return MZC::MZ_E_POINTER;
+  *degrees = rotation_;
   return MZC::MZ_OK;
 }
 

@@ -12,18 +12,18 @@ namespace vxengine {
 
 class MediaInfoObject : public ComObject<MZPlayer::IMediaInfo> {
  public:
-  MediaInfoObject(const MZPlayer::Media_Info& info,
-                  std::int64_t durationMs,
-                  std::optional<RgbaImage> thumbnail);
+  explicit MediaInfoObject(MediaReport report);
 
   MZC::HRESULT CheckCapture() override;
   MZC::HRESULT GetCapture(const MZPlayer::CAPTURE_HEADER** header, const std::uint8_t** pixels) override;
   MZC::HRESULT GetMediaInfo(MZPlayer::Media_Info* info) override;
   MZC::HRESULT GetDuration(std::int64_t* milliseconds) override;
+  MZC::HRESULT GetRotation(std::int32_t* degrees) override;
 
  private:
   MZPlayer::Media_Info info_;
   std::int64_t durationMs_;
+  std::int32_t rotation_;
   std::optional<RgbaImage> thumbnail_;
   MZPlayer::CAPTURE_HEADER header_{};
 };

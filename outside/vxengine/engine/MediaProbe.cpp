@@ -12,6 +12,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -77,7 +78,40 @@ std::int32_t clampInt(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-// Scales planes of any pixel format into an RGBA image with alpha 255; width or height 0 follow the source.
+// The colour of a frame as the scaler needs it.
+struct FrameColour {
+  AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+  AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+};
+
+// The scaler's coefficient table for a stream's colour matrix. Untagged video follows the usual rule
+// (BT.709 from 720 lines up, else BT.601), as the player does.
+int swsColourSpace(AVColorSpace matrix, int height) {
+  switch (matrix) {
+    case AVCOL_SPC_BT709:
+      return SWS_CS_ITU709;
+    case AVCOL_SPC_FCC:
+      return SWS_CS_FCC;
+    case AVCOL_SPC_SMPTE240M:
+      return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+      return SWS_CS_BT2020;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+      return SWS_CS_ITU601;
+    default:
+      return height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+  }
+}
+
+bool isFullRangeFormat(AVPixelFormat format) {
+  return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P ||
+         format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
+}
+
+// Scales planes of any pixel format into an RGBA image of exactly width x height with alpha 255,
+// converting YUV with the frame's colour matrix and range.
 bool scaleInto(const std::uint8_t* const planes[],
                const int strides[],
                AVPixelFormat format,
@@ -85,14 +119,21 @@ bool scaleInto(const std::uint8_t* const planes[],
                int srcHeight,
                int width,
                int height,
+               FrameColour colour,
                RgbaImage& image) {
-  MediaProbe::fitSize(srcWidth, srcHeight, width, height);
   if (srcWidth <= 0 || srcHeight <= 0 || width <= 0 || height <= 0)
     return false;
   SwsPtr sws(sws_getContext(srcWidth, srcHeight, format, width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR,
                             nullptr, nullptr, nullptr));
   if (!sws)
     return false;
+  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+  if (descriptor && !(descriptor->flags & AV_PIX_FMT_FLAG_RGB)) {
+    const int fullRange = colour.range == AVCOL_RANGE_JPEG || isFullRangeFormat(format);
+    const int* coefficients = sws_getCoefficients(swsColourSpace(colour.matrix, srcHeight));
+    sws_setColorspaceDetails(sws.get(), coefficients, fullRange, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                             1 << 16, 1 << 16);
+  }
   image.width = width;
   image.height = height;
   image.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
@@ -102,6 +143,36 @@ bool scaleInto(const std::uint8_t* const planes[],
   for (std::size_t i = 3; i < image.pixels.size(); i += 4)
     image.pixels[i] = 255;
   return true;
+}
+
+// Turns an image clockwise by a multiple of 90 degrees.
+RgbaImage rotated(const RgbaImage& source, int degrees) {
+  if (degrees == 0)
+    return source;
+  RgbaImage out;
+  const bool quarter = degrees == 90 || degrees == 270;
+  out.width = quarter ? source.height : source.width;
+  out.height = quarter ? source.width : source.height;
+  out.pixels.resize(source.pixels.size());
+  const auto* in = reinterpret_cast<const std::uint32_t*>(source.pixels.data());
+  auto* to = reinterpret_cast<std::uint32_t*>(out.pixels.data());
+  for (int y = 0; y < source.height; ++y) {
+    for (int x = 0; x < source.width; ++x) {
+      int tx = x, ty = y;
+      if (degrees == 90) {
+        tx = source.height - 1 - y;
+        ty = x;
+      } else if (degrees == 180) {
+        tx = source.width - 1 - x;
+        ty = source.height - 1 - y;
+      } else {
+        tx = y;
+        ty = source.width - 1 - x;
+      }
+      to[static_cast<std::size_t>(ty) * out.width + tx] = in[static_cast<std::size_t>(y) * source.width + x];
+    }
+  }
+  return out;
 }
 
 bool isPicture(const AVStream* s) {
@@ -127,21 +198,43 @@ ProbeFailure MediaProbe::checkFile(const std::string& path) {
   return {};
 }
 
-ProbeFailure MediaProbe::mediaInfo(const std::string& path,
-                                   bool fast,
-                                   MZPlayer::Media_Info& info,
-                                   std::int64_t& durationMs) {
-  info = {};
-  durationMs = 0;
-  FormatPtr format;
-  if (auto bad = openFormat(path, fast, format); bad.majorError)
-    return bad;
+namespace {
+
+// Clockwise quarter turns of a stream's display matrix, in degrees (0, 90, 180 or 270).
+int displayRotation(const AVStream* stream) {
+  const std::uint8_t* matrix = nullptr;
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+  const AVPacketSideData* side = av_packet_side_data_get(
+      stream->codecpar->coded_side_data, stream->codecpar->nb_coded_side_data, AV_PKT_DATA_DISPLAYMATRIX);
+  if (side && side->size >= 9 * sizeof(std::int32_t))
+    matrix = side->data;
+#else
+  std::size_t size = 0;
+  matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+  if (size < 9 * sizeof(std::int32_t))
+    matrix = nullptr;
+#endif
+  if (!matrix)
+    return 0;
+  const double counterClockwise = av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix));
+  if (std::isnan(counterClockwise))
+    return 0;
+  const long quarters = std::lround(-counterClockwise / 90.0);
+  return static_cast<int>(((quarters % 4) + 4) % 4) * 90;
+}
+
+void readStreams(const AVFormatContext* format,
+                 MZPlayer::Media_Info& info,
+                 std::int64_t& durationMs,
+                 int& rotation) {
   if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
     durationMs = format->duration / 1000;
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     const AVStream* stream = format->streams[i];
     const AVCodecParameters* par = stream->codecpar;
     if (isPicture(stream) && info.videoCount < 4) {
+      if (info.videoCount == 0)
+        rotation = displayRotation(stream);
       auto& v = info.videoInfos[info.videoCount++];
       copyName(v.codecName, avcodec_get_name(par->codec_id));
       v.bitrate = clampInt(par->bit_rate);
@@ -160,6 +253,247 @@ ProbeFailure MediaProbe::mediaInfo(const std::string& path,
                    : av_get_bytes_per_sample(static_cast<AVSampleFormat>(par->format)) * 8;
     }
   }
+}
+
+// Decodes the picture shown at a time of the player's clock. The player counts time from the start of
+// the container, so the target is that start plus the position, in the stream's time base.
+class FrameFinder {
+ public:
+  FrameFinder(AVFormatContext* format,
+              AVCodecContext* decoder,
+              int index,
+              std::int64_t positionMs,
+              bool keyOnly)
+      : format_(format), decoder_(decoder), index_(index), keyOnly_(keyOnly) {
+    stream_ = format->streams[index];
+    start_ = format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
+    target_ = av_rescale_q(start_ + positionMs * 1000, AV_TIME_BASE_Q, stream_->time_base);
+    streamStart_ = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : AV_NOPTS_VALUE;
+    atStart_ = positionMs == 0;
+    const AVRational rate = av_guess_frame_rate(format, stream_, nullptr);
+    frameDuration_ = rate.num > 0 && rate.den > 0
+                         ? std::max<std::int64_t>(av_rescale_q(1, av_inv_q(rate), stream_->time_base), 1)
+                         : 1;
+  }
+
+  // The last frame at or before the target (the last key frame at or before it when keyOnly), or the
+  // first frame when the target lies before it. A seek that lands after the target, as seeks in
+  // streams without an index may, or past the only key frame, is retried further back.
+  FramePtr find() {
+    // Seeking back by these amounts (seconds), then from the very start.
+    static constexpr int kBackOff[] = {0, 1, 5, 30, 180};
+    for (int back : kBackOff) {
+      if (!atStart_ && !seek(back))
+        break;
+      if (auto frame = scan(); frame.result == Scan::Found)
+        return std::move(frame.frame);
+      else if (atStart_ && frame.frame)
+        return std::move(frame.frame);  // nothing earlier exists
+      if (atStart_)
+        break;
+    }
+    if (!atStart_) {
+      atStart_ = true;
+      if (seekToStart()) {
+        auto frame = scan();
+        if (frame.frame)
+          return std::move(frame.frame);
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  enum class Scan { Found, TooLate, Nothing };
+  struct ScanResult {
+    Scan result = Scan::Nothing;
+    FramePtr frame;  // the found frame; the first one seen when too late
+  };
+
+  bool seek(int backSeconds) {
+    const std::int64_t back =
+        av_rescale_q(std::int64_t(backSeconds) * AV_TIME_BASE, AV_TIME_BASE_Q, stream_->time_base);
+    const std::int64_t first = streamStart_ != AV_NOPTS_VALUE ? streamStart_ : 0;
+    if (backSeconds > 0 && target_ - back <= first)
+      return seekToStart() && (atStart_ = true);
+    if (av_seek_frame(format_, index_, target_ - back, AVSEEK_FLAG_BACKWARD) < 0)
+      return seekToStart() && (atStart_ = true);
+    avcodec_flush_buffers(decoder_);
+    return true;
+  }
+
+  bool seekToStart() {
+    avcodec_flush_buffers(decoder_);
+    if (avformat_seek_file(format_, -1, INT64_MIN, start_, start_, 0) >= 0)
+      return true;
+    return av_seek_frame(format_, index_, streamStart_ != AV_NOPTS_VALUE ? streamStart_ : 0,
+                         AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
+  }
+
+  ScanResult scan() {
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    FramePtr candidate;
+    FramePtr first;
+    std::int64_t lastPts = AV_NOPTS_VALUE;
+    // Packets this far past the target without a single frame mean the decoder waits for a key frame
+    // that comes too late: the seek is retried further back.
+    const std::int64_t giveUp = target_ + av_rescale_q(2 * AV_TIME_BASE, AV_TIME_BASE_Q, stream_->time_base);
+    bool draining = false;
+    while (true) {
+      if (!draining) {
+        const int rc = av_read_frame(format_, packet.get());
+        if (rc < 0) {
+          avcodec_send_packet(decoder_, nullptr);
+          draining = true;
+        } else if (packet->stream_index == index_) {
+          const std::int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+          avcodec_send_packet(decoder_, packet.get());
+          av_packet_unref(packet.get());
+          if (!candidate && !first && !atStart_ && dts != AV_NOPTS_VALUE && dts > giveUp)
+            return {};
+        } else {
+          av_packet_unref(packet.get());
+          continue;
+        }
+      }
+      int rc = 0;
+      while ((rc = avcodec_receive_frame(decoder_, frame.get())) == 0) {
+        // Frames without a timestamp (some program streams) follow the one before.
+        std::int64_t pts = frame->best_effort_timestamp;
+        if (pts == AV_NOPTS_VALUE && lastPts != AV_NOPTS_VALUE)
+          pts = lastPts + frameDuration_;
+        lastPts = pts;
+        const bool key = frame->key_frame || frame->pict_type == AV_PICTURE_TYPE_I;
+        if (!first) {
+          first.reset(av_frame_clone(frame.get()));
+        }
+        if (pts != AV_NOPTS_VALUE && pts > target_) {
+          if (candidate)
+            return {Scan::Found, std::move(candidate)};
+          return {Scan::TooLate, std::move(first)};
+        }
+        if (!keyOnly_ || key) {
+          candidate.reset(av_frame_clone(frame.get()));
+          if (keyOnly_ && pts != AV_NOPTS_VALUE)
+            return {Scan::Found, std::move(candidate)};  // the key frame the seek went back to
+        }
+        av_frame_unref(frame.get());
+      }
+      if (rc == AVERROR_EOF || (draining && rc != AVERROR(EAGAIN)))
+        break;
+    }
+    if (candidate)
+      return {Scan::Found, std::move(candidate)};
+    return {Scan::Nothing, std::move(first)};
+  }
+
+  AVFormatContext* format_;
+  AVCodecContext* decoder_;
+  int index_;
+  bool keyOnly_;
+  AVStream* stream_ = nullptr;
+  std::int64_t start_ = 0;          // the container's start, AV_TIME_BASE
+  std::int64_t target_ = 0;         // stream time base
+  std::int64_t streamStart_ = 0;    // stream time base
+  std::int64_t frameDuration_ = 1;  // stream time base
+  bool atStart_ = false;
+};
+
+ProbeFailure makeThumbnail(AVFormatContext* format, const ThumbnailRequest& request, RgbaImage& image) {
+  if (request.width < 0 || request.height < 0)
+    return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_PLAYBACK_FAILED, AVERROR(EINVAL));
+  const AVCodec* codec = nullptr;
+  const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  if (index < 0 || !codec || !isPicture(format->streams[index])) {
+    return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_NO_PLAYABLE_STREAM,
+                index < 0 ? index : AVERROR_DECODER_NOT_FOUND);
+  }
+  AVStream* stream = format->streams[index];
+  CodecPtr decoder(avcodec_alloc_context3(codec));
+  if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) {
+    return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_PLAYBACK_FAILED, AVERROR(ENOMEM));
+  }
+  decoder->thread_count = 1;
+  decoder->pkt_timebase = stream->time_base;
+  if (int rc = avcodec_open2(decoder.get(), codec, nullptr); rc < 0) {
+    return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_PLAYBACK_FAILED, rc);
+  }
+  std::int64_t positionMs = std::max<std::int64_t>(request.positionMs, 0);
+  if (format->duration > 0)
+    positionMs = std::min<std::int64_t>(positionMs, format->duration / 1000);
+
+  FramePtr chosen = FrameFinder(format, decoder.get(), index, positionMs, request.fast).find();
+  if (!chosen)
+    return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_PLAYBACK_FAILED, AVERROR_EOF);
+
+  // The picture as the player shows it: turned by the display matrix, at the asked size of the turned
+  // picture.
+  const int rotation = displayRotation(stream);
+  const bool quarter = rotation == 90 || rotation == 270;
+  int width = request.width;
+  int height = request.height;
+  MediaProbe::fitSize(quarter ? chosen->height : chosen->width, quarter ? chosen->width : chosen->height,
+                      width, height);
+  RgbaImage upright;
+  const FrameColour colour{
+      chosen->colorspace != AVCOL_SPC_UNSPECIFIED ? chosen->colorspace : stream->codecpar->color_space,
+      chosen->color_range != AVCOL_RANGE_UNSPECIFIED ? chosen->color_range : stream->codecpar->color_range};
+  if (!scaleInto(chosen->data, chosen->linesize, static_cast<AVPixelFormat>(chosen->format), chosen->width,
+                 chosen->height, quarter ? height : width, quarter ? width : height, colour, upright)) {
+    return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_PLAYBACK_FAILED, AVERROR(EINVAL));
+  }
+  image = rotation ? rotated(upright, rotation) : std::move(upright);
+  return {};
+}
+
+}  // namespace
+
+ProbeFailure MediaProbe::describe(const std::string& path,
+                                  bool fast,
+                                  const ThumbnailRequest* thumbnail,
+                                  MediaReport& report) {
+  report = MediaReport{};
+  FormatPtr format;
+  // A thumbnail needs no more of the headers than the stream record does.
+  if (auto bad = openFormat(path, fast, format); bad.majorError)
+    return bad;
+  readStreams(format.get(), report.info, report.durationMs, report.rotation);
+  if (thumbnail) {
+    RgbaImage image;
+    report.thumbnailFailure = makeThumbnail(format.get(), *thumbnail, image);
+    if (!report.thumbnailFailure.majorError)
+      report.thumbnail = std::move(image);
+  }
+  return {};
+}
+
+ProbeFailure MediaProbe::mediaInfo(const std::string& path,
+                                   bool fast,
+                                   MZPlayer::Media_Info& info,
+                                   std::int64_t& durationMs) {
+  auto report = std::make_unique<MediaReport>();
+  const ProbeFailure failure = describe(path, fast, nullptr, *report);
+  info = report->info;
+  durationMs = report->durationMs;
+  return failure;
+}
+
+ProbeFailure MediaProbe::thumbnail(const std::string& path,
+                                   std::int64_t positionMs,
+                                   int width,
+                                   int height,
+                                   bool fast,
+                                   RgbaImage& image) {
+  if (width < 0 || height < 0)
+    return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_PLAYBACK_FAILED, AVERROR(EINVAL));
+  auto report = std::make_unique<MediaReport>();
+  const ThumbnailRequest request{positionMs, width, height, fast};
+  if (auto bad = describe(path, true, &request, *report); bad.majorError)
+    return bad;
+  if (report->thumbnailFailure.majorError)
+    return report->thumbnailFailure;
+  image = std::move(*report->thumbnail);
   return {};
 }
 
@@ -184,84 +518,11 @@ bool MediaProbe::scaleToRgba(const std::uint8_t* pixels,
                              RgbaImage& image) {
   if (!pixels || srcStride < srcWidth * 4)
     return false;
+  fitSize(srcWidth, srcHeight, width, height);
   const std::uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
   const int strides[4] = {srcStride, 0, 0, 0};
   return scaleInto(planes, strides, bgrx ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_RGBA, srcWidth, srcHeight, width,
-                   height, image);
-}
-
-ProbeFailure MediaProbe::thumbnail(const std::string& path,
-                                   std::int64_t positionMs,
-                                   int width,
-                                   int height,
-                                   bool fast,
-                                   RgbaImage& image) {
-  if (width < 0 || height < 0)
-    return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_PLAYBACK_FAILED, EINVAL);
-  FormatPtr format;
-  if (auto bad = openFormat(path, true, format); bad.majorError)
-    return bad;
-  const AVCodec* codec = nullptr;
-  const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-  if (index < 0 || !codec || !isPicture(format->streams[index])) {
-    return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_NO_PLAYABLE_STREAM, index);
-  }
-  AVStream* stream = format->streams[index];
-  CodecPtr decoder(avcodec_alloc_context3(codec));
-  if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) {
-    return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_PLAYBACK_FAILED, AVERROR(ENOMEM));
-  }
-  decoder->thread_count = 1;
-  if (int rc = avcodec_open2(decoder.get(), codec, nullptr); rc < 0) {
-    return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_PLAYBACK_FAILED, rc);
-  }
-  if (format->duration > 0)
-    positionMs = std::min<std::int64_t>(positionMs, format->duration / 1000);
-  positionMs = std::max<std::int64_t>(positionMs, 0);
-  const std::int64_t target = av_rescale_q(positionMs, AVRational{1, 1000}, stream->time_base) +
-                              (stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0);
-  if (positionMs > 0)
-    av_seek_frame(format.get(), index, target, AVSEEK_FLAG_BACKWARD);
-
-  PacketPtr packet(av_packet_alloc());
-  FramePtr frame(av_frame_alloc());
-  FramePtr chosen(av_frame_alloc());
-  bool have = false;
-  bool draining = false;
-  auto takeFrames = [&]() -> bool {  // true once a frame at or after the target is held
-    while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
-      av_frame_unref(chosen.get());
-      av_frame_move_ref(chosen.get(), frame.get());
-      have = true;
-      const std::int64_t pts = chosen->best_effort_timestamp;
-      if (fast || positionMs == 0 || pts == AV_NOPTS_VALUE || pts >= target)
-        return true;
-    }
-    return false;
-  };
-  bool done = false;
-  while (!done && !draining) {
-    const int rc = av_read_frame(format.get(), packet.get());
-    if (rc < 0) {
-      avcodec_send_packet(decoder.get(), nullptr);
-      draining = true;
-      done = takeFrames();
-      break;
-    }
-    if (packet->stream_index == index) {
-      avcodec_send_packet(decoder.get(), packet.get());
-      done = takeFrames();
-    }
-    av_packet_unref(packet.get());
-  }
-  if (!have)
-    return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_PLAYBACK_FAILED, AVERROR_EOF);
-
-  if (!scaleInto(chosen->data, chosen->linesize, static_cast<AVPixelFormat>(chosen->format), chosen->width,
-                 chosen->height, width, height, image)) {
-    return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_PLAYBACK_FAILED, AVERROR(EINVAL));
-  }
-  return {};
+                   height, FrameColour{}, image);
 }
 
 }  // namespace vxengine

@@ -3,6 +3,7 @@
 // libavcodec and libswscale.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,35 @@ struct RgbaImage {
   std::vector<std::uint8_t> pixels;  // width * height * 4, rows top first
 };
 
+struct ThumbnailRequest {
+  std::int64_t positionMs = 0;  // on the player's clock: from the start of the container
+  int width = 0;                // 0: follow the picture or its aspect ratio
+  int height = 0;
+  bool fast = false;  // the key frame at or before the position, else the frame at or before it
+};
+
+// What one reading of a file tells: the stream record, the duration, the clockwise rotation of the first
+// video stream's display matrix (0, 90, 180, 270) and, when asked for, a thumbnail or why there is none.
+struct MediaReport {
+  MZPlayer::Media_Info info{};
+  std::int64_t durationMs = 0;
+  std::int32_t rotation = 0;
+  std::optional<RgbaImage> thumbnail;
+  ProbeFailure thumbnailFailure;
+};
+
 class MediaProbe {
  public:
   // Checks that path names a readable regular file; the failure says why not.
   static ProbeFailure checkFile(const std::string& path);
+
+  // Opens the file once for the stream record and the thumbnail. fast: read the headers with a small
+  // probe size. Fails only when the file cannot be read as media; a missing thumbnail is reported in
+  // the report.
+  static ProbeFailure describe(const std::string& path,
+                               bool fast,
+                               const ThumbnailRequest* thumbnail,
+                               MediaReport& report);
 
   // Fills info and the duration (milliseconds). fast: read the headers with a small probe size.
   static ProbeFailure mediaInfo(const std::string& path,
@@ -34,8 +60,9 @@ class MediaProbe {
                                 MZPlayer::Media_Info& info,
                                 std::int64_t& durationMs);
 
-  // The picture at positionMs (clamped into the media), scaled to width x height (0 for the video's own
-  // size; one of them 0 keeps the aspect ratio). fast: the key frame at or before the position.
+  // The picture at positionMs (clamped into the media) as the player shows it (turned by the display
+  // matrix), scaled to width x height (0 for the shown size; one of them 0 keeps the aspect ratio).
+  // fast: the key frame at or before the position, else the frame at or before it.
   static ProbeFailure thumbnail(const std::string& path,
                                 std::int64_t positionMs,
                                 int width,

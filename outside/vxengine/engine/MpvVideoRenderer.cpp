@@ -88,22 +88,19 @@ void MpvVideoRenderer::renderFrame() {
   }
   if (width <= 0 || height <= 0)
     return;
+  // libmpv draws straight into the view's back buffer in the format the painter shows as it is: no
+  // copy, no conversion and, at a steady size, no allocation per frame.
   int size[2] = {width, height};
-  std::size_t stride = (static_cast<std::size_t>(width) * 4 + 63) / 64 * 64;
-  buffer_.resize(stride * static_cast<std::size_t>(height));
+  std::size_t stride = static_cast<std::size_t>(width) * 4;
+  std::uint8_t* pixels = view_->beginFrame(width, height);
   mpv_render_param params[] = {
-      {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
-      {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, buffer_.data()},
+      {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgr0")},
+      {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, pixels},
       {MPV_RENDER_PARAM_INVALID, nullptr},
   };
-  if (mpv_render_context_render(context_, params) < 0)
+  if (!pixels || mpv_render_context_render(context_, params) < 0)
     return;
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = buffer_.data() + stride * static_cast<std::size_t>(y);
-    for (int x = 0; x < width; ++x)
-      row[x * 4 + 3] = 255;
-  }
-  view_->presentFrame(width, height, static_cast<int>(stride), buffer_.data());
+  view_->endFrame(pal::VideoPixelFormat::Bgrx);
 }
 
 }  // namespace vxengine

@@ -1,6 +1,6 @@
 #pragma once
 // vxengine::MpvVideoRenderer: draws a libmpv player's video with the software renderer of libmpv's
-// render API on its own thread and presents each frame to a pal::VideoView.
+// render API on its own thread, straight into a pal::VideoView's back buffer, and presents it.
 
 #include <atomic>
 #include <condition_variable>
@@ -49,7 +49,6 @@ class MpvVideoRenderer {
   bool updatePending_ = false;
   bool stopping_ = false;
   int startResult_ = 0;  // 0 pending, 1 running, -1 failed
-  std::vector<std::uint8_t> buffer_;
 };
 
 }  // namespace vxengine

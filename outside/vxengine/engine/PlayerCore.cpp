@@ -2,12 +2,17 @@
 
 #include <mpv/client.h>
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 #include <chrono>
 #include <cmath>
 
 #include "outside/vxengine/engine/CoreEvent.h"
 #include "outside/vxengine/engine/EngineLog.h"
 #include "outside/vxengine/engine/EngineOpenURL.h"
+#include "outside/vxengine/engine/EngineSettings.h"
 #include "outside/vxengine/engine/MediaInfoObject.h"
 #include "outside/vxengine/engine/MediaProbe.h"
 #include "outside/vxengine/engine/MpvVideoRenderer.h"
@@ -22,23 +27,59 @@ using Clock = std::chrono::steady_clock;
 // Current-time events while playing, independent of the frame rate.
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 
+// A media whose data ends more than this before the duration its container declares did not play to
+// its end (a truncated or damaged file). The last frame of a complete file ends up to a frame or an
+// audio block before the declared duration, far less than this.
+constexpr std::int64_t kEarlyEndMs = 1000;
+
 bool isLoaded(std::int32_t status) {
   return status >= VORTA_PLAYER_STATUS_OPENED && status <= VORTA_PLAYER_STATUS_PAUSED;
 }
 
-// How libmpv's end-of-file errors become the engine's error triple.
+// How libmpv's end-of-file errors become the engine's error triple. The detail is FFmpeg's code for the
+// same failure, as everywhere in the engine (see VORTA_MAJOR_ERROR).
 struct ErrorMapping {
   int mpvError;
   std::int32_t module;
   std::int32_t major;
+  std::int32_t detail;
 };
 constexpr ErrorMapping kEndErrors[] = {
-    {MPV_ERROR_LOADING_FAILED, VORTA_MODULE_DEMUX, VORTA_ERROR_UNSUPPORTED_FORMAT},
-    {MPV_ERROR_UNKNOWN_FORMAT, VORTA_MODULE_DEMUX, VORTA_ERROR_UNSUPPORTED_FORMAT},
-    {MPV_ERROR_NOTHING_TO_PLAY, VORTA_MODULE_PLAYBACK, VORTA_ERROR_NO_PLAYABLE_STREAM},
+    {MPV_ERROR_LOADING_FAILED, VORTA_MODULE_DEMUX, VORTA_ERROR_UNSUPPORTED_FORMAT, AVERROR_INVALIDDATA},
+    {MPV_ERROR_UNKNOWN_FORMAT, VORTA_MODULE_DEMUX, VORTA_ERROR_UNSUPPORTED_FORMAT, AVERROR_INVALIDDATA},
+    {MPV_ERROR_NOTHING_TO_PLAY, VORTA_MODULE_PLAYBACK, VORTA_ERROR_NO_PLAYABLE_STREAM,
+     AVERROR_STREAM_NOT_FOUND},
+    {MPV_ERROR_AO_INIT_FAILED, VORTA_MODULE_PLAYBACK, VORTA_ERROR_PLAYBACK_FAILED, AVERROR_EXTERNAL},
+    {MPV_ERROR_VO_INIT_FAILED, VORTA_MODULE_PLAYBACK, VORTA_ERROR_PLAYBACK_FAILED, AVERROR_EXTERNAL},
+    {MPV_ERROR_NOMEM, VORTA_MODULE_PLAYBACK, VORTA_ERROR_PLAYBACK_FAILED, AVERROR(ENOMEM)},
 };
 
+// Said once per process: a machine without sound stays without sound for every player.
+std::atomic<bool> noAudioDeviceLogged{false};
+
 }  // namespace
+
+void MpvDestroyer::operator()(mpv_handle* mpv) const {
+  mpv_terminate_destroy(mpv);
+}
+
+const PlayerCore::EventRow PlayerCore::kEventTable[] = {
+    {MPV_EVENT_LOG_MESSAGE, &PlayerCore::onLogMessage},
+    {MPV_EVENT_START_FILE, &PlayerCore::onStartFile},
+    {MPV_EVENT_FILE_LOADED, &PlayerCore::onFileLoaded},
+    {MPV_EVENT_VIDEO_RECONFIG, &PlayerCore::onVideoReconfig},
+    {MPV_EVENT_PLAYBACK_RESTART, &PlayerCore::onPlaybackRestart},
+    {MPV_EVENT_END_FILE, &PlayerCore::onEndFile},
+    {MPV_EVENT_SHUTDOWN, &PlayerCore::onShutdown},
+    {MPV_EVENT_PROPERTY_CHANGE, &PlayerCore::onPropertyChange},
+};
+
+// Observed with the row's index as reply id.
+const PlayerCore::PropertyRow PlayerCore::kPropertyTable[] = {
+    {"time-pos", MPV_FORMAT_DOUBLE, &PlayerCore::onTimePos},
+    {"duration", MPV_FORMAT_DOUBLE, &PlayerCore::onDuration},
+    {"current-ao", MPV_FORMAT_STRING, &PlayerCore::onAudioOutput},
+};
 
 PlayerCore::PlayerCore() = default;
 
@@ -50,9 +91,11 @@ MZC::HRESULT PlayerCore::initialize(pal::VideoView* view) {
   std::unique_lock life(lifeMutex_);
   if (alive_ || everInitialized_)
     return MZC::MZ_E_UNEXPECTED;
-  mpv_handle* mpv = mpv_create();
+  MpvHandle mpv(mpv_create());
   if (!mpv)
     return MZC::MZ_E_OUTOFMEMORY;
+  const std::string audioOutput = EngineSettings::audioOutput();
+  automaticAudio_ = audioOutput.empty();
   const std::pair<const char*, const char*> options[] = {
       {"config", "no"},
       {"terminal", "no"},
@@ -60,7 +103,14 @@ MZC::HRESULT PlayerCore::initialize(pal::VideoView* view) {
       {"osc", "no"},
       {"load-scripts", "no"},
       {"ytdl", "no"},
-      {"ao", "null"},
+      // A local file never makes the player go to the network: references inside a file (playlists,
+      // HLS lists, mov references, ordered chapters, archives) are not followed, so a playlist file
+      // fails as an unrecognised format, and FFmpeg's protocols are limited to files in any case.
+      {"access-references", "no"},
+      {"load-unsafe-playlists", "no"},
+      {"stream-lavf-o", "protocol_whitelist=file"},
+      // Sound through the desktop's audio; without a device the media plays on silently.
+      {"audio-fallback-to-null", "yes"},
       {"vo", view ? "libmpv" : "null"},
       {"hwdec", "no"},
       {"idle", "yes"},
@@ -72,21 +122,24 @@ MZC::HRESULT PlayerCore::initialize(pal::VideoView* view) {
       {"pause", "yes"},
   };
   for (const auto& [name, value] : options)
-    mpv_set_option_string(mpv, name, value);
-  if (mpv_initialize(mpv) < 0) {
-    mpv_terminate_destroy(mpv);
+    mpv_set_option_string(mpv.get(), name, value);
+  if (!automaticAudio_ && mpv_set_option_string(mpv.get(), "ao", audioOutput.c_str()) < 0)
+    VX_LOG(LOG_LEVEL_WARNING, "unknown audio output " + audioOutput + "; libmpv chooses");
+  if (mpv_initialize(mpv.get()) < 0)
     return MZC::MZ_E_FAIL;
+  mpv_request_log_messages(mpv.get(), "warn");
+  for (std::size_t i = 0; i < std::size(kPropertyTable); ++i) {
+    mpv_observe_property(mpv.get(), i, kPropertyTable[i].name,
+                         static_cast<mpv_format>(kPropertyTable[i].format));
   }
-  mpv_request_log_messages(mpv, "warn");
   if (view) {
     renderer_ = std::make_unique<MpvVideoRenderer>();
-    if (!renderer_->start(mpv, view, &videoWidth_, &videoHeight_)) {
+    if (!renderer_->start(mpv.get(), view, &videoWidth_, &videoHeight_)) {
       renderer_.reset();
-      mpv_terminate_destroy(mpv);
       return MZC::MZ_E_FAIL;
     }
   }
-  mpv_ = mpv;
+  mpv_ = std::move(mpv);
   alive_ = true;
   everInitialized_ = true;
   eventThread_ = std::thread([self = shared_from_this()] { self->eventLoop(); });
@@ -100,7 +153,7 @@ MZC::HRESULT PlayerCore::shutdown() {
       return MZC::MZ_E_UNEXPECTED;
     alive_ = false;
     quit_ = true;
-    mpv_wakeup(mpv_);
+    mpv_wakeup(mpv_.get());
   }
   if (eventThread_.joinable()) {
     if (eventThread_.get_id() == std::this_thread::get_id()) {
@@ -117,9 +170,7 @@ void PlayerCore::teardown() {
   if (renderer_)
     renderer_->stop();
   renderer_.reset();
-  if (mpv_)
-    mpv_terminate_destroy(mpv_);
-  mpv_ = nullptr;
+  mpv_.reset();
   std::lock_guard lock(mutex_);
   handler_.reset();
   subtitleHandler_.reset();
@@ -130,7 +181,7 @@ MZC::HRESULT PlayerCore::withMpv(const std::function<MZC::HRESULT(mpv_handle*)>&
   std::shared_lock life(lifeMutex_);
   if (!alive_)
     return MZC::MZ_E_UNEXPECTED;
-  return f(mpv_);
+  return f(mpv_.get());
 }
 
 void PlayerCore::post(std::function<void()> task) {
@@ -138,7 +189,7 @@ void PlayerCore::post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
   }
-  mpv_wakeup(mpv_);  // callers hold the lifetime lock
+  mpv_wakeup(mpv_.get());  // callers hold the lifetime lock
 }
 
 MZC::HRESULT PlayerCore::setEventHandler(MZPlayer::ICoreEventHandler* handler, bool subtitle) {
@@ -175,21 +226,39 @@ void PlayerCore::eventLoop() {
     }
     if (quit_)
       break;
-    double timeout = 10.0;
-    if (status_ == VORTA_PLAYER_STATUS_PLAYING) {
-      timeout = std::max(0.0, std::chrono::duration<double>(nextTick_ - Clock::now()).count());
-    }
-    const mpv_event* event = mpv_wait_event(mpv_, timeout);
+    const mpv_event* event = mpv_wait_event(mpv_.get(), waitSeconds());
+    // The deadline is looked at before the event, so an open that ran out of time never becomes
+    // prepared by an event that arrived late.
+    checkOpenDeadline();
     if (event->event_id != MPV_EVENT_NONE)
       handleMpvEvent(*event);
     if (status_ == VORTA_PLAYER_STATUS_PLAYING && Clock::now() >= nextTick_) {
       nextTick_ = Clock::now() + kProgressInterval;
-      emitProgress();
+      if (lastPositionMs_ >= 0)
+        emitProgress(lastPositionMs_);
     }
   }
   // Shut down from inside a handler: nobody joins this thread, so it tears down itself.
   if (!eventThread_.joinable())
     teardown();
+}
+
+double PlayerCore::waitSeconds() const {
+  auto until = Clock::now() + std::chrono::seconds(10);
+  if (status_ == VORTA_PLAYER_STATUS_PLAYING)
+    until = std::min(until, nextTick_);
+  if (openDeadline_)
+    until = std::min(until, *openDeadline_);
+  return std::max(0.0, std::chrono::duration<double>(until - Clock::now()).count());
+}
+
+void PlayerCore::handleMpvEvent(const mpv_event& event) {
+  for (const auto& row : kEventTable) {
+    if (row.mpvEvent == event.event_id) {
+      (this->*row.handle)(event);
+      return;
+    }
+  }
 }
 
 void PlayerCore::emit(MZC::ComPtr<CoreEvent> event, bool subtitle) {
@@ -221,10 +290,28 @@ void PlayerCore::emitError(std::int32_t module, std::int32_t major, std::int32_t
   emit(event, false);
 }
 
-std::optional<std::int64_t> PlayerCore::positionMs() {
-  double seconds = 0;
-  if (mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &seconds) < 0)
-    return std::nullopt;
+void PlayerCore::failCurrent(std::int32_t module, std::int32_t major, std::int32_t detail) {
+  if (currentEntry_ != 0) {
+    // Nothing of this entry (nor of a list libmpv may have made of it) plays on after the error.
+    const char* args[] = {"stop", nullptr};
+    mpv_command(mpv_.get(), args);
+  }
+  currentEntry_ = 0;
+  awaitingPrepared_ = false;
+  openDeadline_.reset();
+  emitError(module, major, detail);
+  setStatus(VORTA_PLAYER_STATUS_IDLE);
+}
+
+void PlayerCore::checkOpenDeadline() {
+  if (!openDeadline_ || Clock::now() < *openDeadline_)
+    return;
+  VX_LOG(LOG_LEVEL_WARNING, "open did not become prepared within " +
+                                std::to_string(EngineSettings::openTimeout().count()) + " ms");
+  failCurrent(VORTA_MODULE_OPEN, VORTA_ERROR_PLAYBACK_FAILED, AVERROR(ETIMEDOUT));
+}
+
+std::int64_t PlayerCore::clampToDuration(double seconds) const {
   std::int64_t ms = std::max<std::int64_t>(std::llround(seconds * 1000), 0);
   // The last audio block can end a little after the container's duration; a host's time never passes
   // the end it was told.
@@ -233,108 +320,164 @@ std::optional<std::int64_t> PlayerCore::positionMs() {
   return ms;
 }
 
-void PlayerCore::emitProgress() {
-  // Between the end of the data and the end-of-file event libmpv has no position; the end itself is
-  // announced by endOfMedia, so a missing position is skipped rather than reported as 0.
-  const auto position = positionMs();
-  if (!position)
-    return;
+std::optional<std::int64_t> PlayerCore::positionMs() {
+  double seconds = 0;
+  if (mpv_get_property(mpv_.get(), "time-pos", MPV_FORMAT_DOUBLE, &seconds) < 0)
+    return std::nullopt;
+  return clampToDuration(seconds);
+}
+
+void PlayerCore::emitProgress(std::int64_t position) {
   auto event = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(VORTA_PLAYER_EVENT_Progress));
-  event->setValue(ProgressValue{*position});
+  event->setValue(ProgressValue{position});
   emit(event, false);
 }
 
-void PlayerCore::handleMpvEvent(const mpv_event& event) {
-  switch (event.event_id) {
-    case MPV_EVENT_LOG_MESSAGE: {
-      const auto* message = static_cast<const mpv_event_log_message*>(event.data);
-      const std::int32_t level = message->log_level <= MPV_LOG_LEVEL_ERROR  ? LOG_LEVEL_ERROR
-                                 : message->log_level <= MPV_LOG_LEVEL_WARN ? LOG_LEVEL_WARNING
-                                                                            : LOG_LEVEL_INFO;
-      std::string text = std::string(message->prefix) + ": " + message->text;
-      while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-      VX_LOG(level, text);
-      break;
-    }
-    case MPV_EVENT_START_FILE:
-      startedEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
-      break;
-    case MPV_EVENT_FILE_LOADED: {
-      if (startedEntry_ != currentEntry_ || currentEntry_ == 0)
-        break;
-      double seconds = 0;
-      if (mpv_get_property(mpv_, "duration", MPV_FORMAT_DOUBLE, &seconds) >= 0) {
-        durationMs_ = static_cast<std::int64_t>(std::llround(seconds * 1000));
-      }
-      awaitingPrepared_ = true;
-      setStatus(VORTA_PLAYER_STATUS_OPENED);
-      break;
-    }
-    case MPV_EVENT_VIDEO_RECONFIG: {
-      std::int64_t w = 0, h = 0;
-      if (mpv_get_property(mpv_, "dwidth", MPV_FORMAT_INT64, &w) < 0 ||
-          mpv_get_property(mpv_, "dheight", MPV_FORMAT_INT64, &h) < 0) {
-        w = h = 0;
-      }
-      videoWidth_ = static_cast<std::int32_t>(w);
-      videoHeight_ = static_cast<std::int32_t>(h);
-      break;
-    }
-    case MPV_EVENT_PLAYBACK_RESTART:
-      if (currentEntry_ == 0)
-        break;
-      // The position is announced before the prepared status, so a host sees the start position first.
-      emitProgress();
-      if (awaitingPrepared_) {
-        awaitingPrepared_ = false;
-        setStatus(VORTA_PLAYER_STATUS_PREPARED);
-        auto download = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(VORTA_PLAYER_EVENT_DownloadInfo));
-        download->setValue(DownloadInfoValue{0, {0, 0, 0}, std::max<std::int64_t>(durationMs_, 0)});
-        emit(download, false);
-        if (internalSubtitlesPending_) {
-          internalSubtitlesPending_ = false;
-          emit(MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(SUBTITLE_EVENT_InternalLoaded)), true);
-        }
-      }
-      break;
-    case MPV_EVENT_END_FILE: {
-      const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-      if (end->playlist_entry_id != currentEntry_ || currentEntry_ == 0)
-        break;
-      if (end->reason == MPV_END_FILE_REASON_EOF) {
+// ---- Event rows ----
+
+void PlayerCore::onLogMessage(const mpv_event& event) {
+  const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+  const std::int32_t level = message->log_level <= MPV_LOG_LEVEL_ERROR  ? LOG_LEVEL_ERROR
+                             : message->log_level <= MPV_LOG_LEVEL_WARN ? LOG_LEVEL_WARNING
+                                                                        : LOG_LEVEL_INFO;
+  std::string text = std::string(message->prefix) + ": " + message->text;
+  while (!text.empty() && text.back() == '\n')
+    text.pop_back();
+  VX_LOG(level, text);
+}
+
+void PlayerCore::onStartFile(const mpv_event& event) {
+  startedEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+}
+
+void PlayerCore::onFileLoaded(const mpv_event&) {
+  if (startedEntry_ != currentEntry_ || currentEntry_ == 0)
+    return;
+  double seconds = 0;
+  if (mpv_get_property(mpv_.get(), "duration", MPV_FORMAT_DOUBLE, &seconds) >= 0)
+    durationMs_ = static_cast<std::int64_t>(std::llround(seconds * 1000));
+  awaitingPrepared_ = true;
+  setStatus(VORTA_PLAYER_STATUS_OPENED);
+}
+
+void PlayerCore::onVideoReconfig(const mpv_event&) {
+  std::int64_t w = 0, h = 0;
+  if (mpv_get_property(mpv_.get(), "dwidth", MPV_FORMAT_INT64, &w) < 0 ||
+      mpv_get_property(mpv_.get(), "dheight", MPV_FORMAT_INT64, &h) < 0) {
+    w = h = 0;
+  }
+  videoWidth_ = static_cast<std::int32_t>(w);
+  videoHeight_ = static_cast<std::int32_t>(h);
+}
+
+void PlayerCore::onPlaybackRestart(const mpv_event&) {
+  if (currentEntry_ == 0)
+    return;
+  // The position is announced before the prepared status, so a host sees the start position first.
+  // The observed position may still be the one before the seek, so it is read here.
+  if (const auto position = positionMs()) {
+    lastPositionMs_ = *position;
+    emitProgress(*position);
+  }
+  if (!awaitingPrepared_)
+    return;
+  awaitingPrepared_ = false;
+  openDeadline_.reset();
+  setStatus(VORTA_PLAYER_STATUS_PREPARED);
+  auto download = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(VORTA_PLAYER_EVENT_DownloadInfo));
+  download->setValue(DownloadInfoValue{0, {0, 0, 0}, std::max<std::int64_t>(durationMs_, 0)});
+  emit(download, false);
+  if (internalSubtitlesPending_) {
+    internalSubtitlesPending_ = false;
+    emit(MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(SUBTITLE_EVENT_InternalLoaded)), true);
+  }
+}
+
+void PlayerCore::onEndFile(const mpv_event& event) {
+  const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+  if (end->playlist_entry_id != currentEntry_ || currentEntry_ == 0)
+    return;
+  switch (end->reason) {
+    case MPV_END_FILE_REASON_EOF:
+      if (awaitingPrepared_ || openDeadline_) {
+        // The data ended before a single frame could be shown.
+        failCurrent(VORTA_MODULE_PLAYBACK, VORTA_ERROR_PLAYBACK_FAILED, AVERROR_EOF);
+      } else {
         endOfMedia();
-      } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
-        currentEntry_ = 0;
-        awaitingPrepared_ = false;
-        std::int32_t module = VORTA_MODULE_PLAYBACK;
-        std::int32_t major = VORTA_ERROR_PLAYBACK_FAILED;
-        for (const auto& mapping : kEndErrors) {
-          if (mapping.mpvError == end->error) {
-            module = mapping.module;
-            major = mapping.major;
-          }
-        }
-        emitError(module, major, end->error);
-        setStatus(VORTA_PLAYER_STATUS_IDLE);
       }
       break;
+    case MPV_END_FILE_REASON_ERROR: {
+      std::int32_t module = VORTA_MODULE_PLAYBACK;
+      std::int32_t major = VORTA_ERROR_PLAYBACK_FAILED;
+      std::int32_t detail = AVERROR_UNKNOWN;
+      for (const auto& mapping : kEndErrors) {
+        if (mapping.mpvError == end->error) {
+          module = mapping.module;
+          major = mapping.major;
+          detail = mapping.detail;
+        }
+      }
+      failCurrent(module, major, detail);
+      break;
     }
-    case MPV_EVENT_SHUTDOWN:
-      quit_ = true;
+    case MPV_END_FILE_REASON_REDIRECT:
+      // The file was a list of other media (which libmpv would go on to open): not a format the
+      // player plays.
+      failCurrent(VORTA_MODULE_DEMUX, VORTA_ERROR_UNSUPPORTED_FORMAT, AVERROR_INVALIDDATA);
       break;
-    default:
+    default:  // stopped or replaced by the player itself
       break;
+  }
+}
+
+void PlayerCore::onShutdown(const mpv_event&) {
+  quit_ = true;
+}
+
+void PlayerCore::onPropertyChange(const mpv_event& event) {
+  const auto* property = static_cast<const mpv_event_property*>(event.data);
+  if (event.reply_userdata < std::size(kPropertyTable) &&
+      property->format == kPropertyTable[event.reply_userdata].format) {
+    (this->*kPropertyTable[event.reply_userdata].changed)(*property);
+  }
+}
+
+void PlayerCore::onTimePos(const mpv_event_property& property) {
+  // Between the end of the data and the end-of-file event libmpv has no position (the property comes
+  // without a value and is not handled); the last one it had is where the media really ended.
+  if (currentEntry_ != 0 && startedEntry_ == currentEntry_)
+    lastPositionMs_ = clampToDuration(*static_cast<const double*>(property.data));
+}
+
+void PlayerCore::onDuration(const mpv_event_property& property) {
+  if (currentEntry_ != 0 && startedEntry_ == currentEntry_)
+    durationMs_ = std::llround(*static_cast<const double*>(property.data) * 1000);
+}
+
+void PlayerCore::onAudioOutput(const mpv_event_property& property) {
+  const char* driver = *static_cast<char* const*>(property.data);
+  if (automaticAudio_ && driver && std::string_view(driver) == "null" &&
+      !noAudioDeviceLogged.exchange(true)) {
+    VX_LOG(LOG_LEVEL_WARNING, "no audio device could be opened: playing without sound");
   }
 }
 
 void PlayerCore::endOfMedia() {
   const std::int64_t entry = currentEntry_;
   currentEntry_ = 0;
-  auto progress = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(VORTA_PLAYER_EVENT_Progress));
-  progress->setValue(ProgressValue{std::max<std::int64_t>(durationMs_, 0)});
-  emit(progress, false);
-  emit(MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(VORTA_PLAYER_EVENT_Complete)), false);
+  const std::int64_t duration = std::max<std::int64_t>(durationMs_, 0);
+  const bool endedEarly = duration > 0 && lastPositionMs_ >= 0 && lastPositionMs_ < duration - kEarlyEndMs;
+  if (endedEarly) {
+    // A truncated or damaged file: the host hears where the data really ended, and that it was not
+    // the end of the media.
+    VX_LOG(LOG_LEVEL_WARNING, "the data ended at " + std::to_string(lastPositionMs_) + " ms of " +
+                                  std::to_string(duration) + " ms");
+    emitProgress(lastPositionMs_);
+    emitError(VORTA_MODULE_DEMUX, VORTA_ERROR_PLAYBACK_FAILED, AVERROR_EOF);
+  } else {
+    emitProgress(duration);
+    emit(MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(VORTA_PLAYER_EVENT_Complete)), false);
+  }
   // A handler that opened the next media (queued behind this event) owns the status from here.
   bool reopened = false;
   {
@@ -364,11 +507,13 @@ MZC::HRESULT PlayerCore::open(const char32_t* url) {
 void PlayerCore::runOpen(const std::string& url) {
   if (currentEntry_ != 0) {
     const char* stopArgs[] = {"stop", nullptr};
-    mpv_command(mpv_, stopArgs);
+    mpv_command(mpv_.get(), stopArgs);
     currentEntry_ = 0;
   }
   awaitingPrepared_ = false;
   internalSubtitlesPending_ = false;
+  openDeadline_.reset();
+  lastPositionMs_ = -1;
   durationMs_ = -1;
   videoWidth_ = 0;
   videoHeight_ = 0;
@@ -394,14 +539,14 @@ void PlayerCore::runOpen(const std::string& url) {
     std::lock_guard lock(mutex_);
     path_ = request->path;
   }
-  mpv_set_property_string(mpv_, "pause", "yes");
+  mpv_set_property_string(mpv_.get(), "pause", "yes");
   const std::string start = "start=" + std::to_string(request->startSeconds);
   const char* args[] = {"loadfile", request->path.c_str(), "replace", start.c_str(), nullptr};
   mpv_node result{};
-  const int rc = mpv_command_ret(mpv_, args, &result);
+  openDeadline_ = Clock::now() + EngineSettings::openTimeout();
+  const int rc = mpv_command_ret(mpv_.get(), args, &result);
   if (rc < 0) {
-    emitError(VORTA_MODULE_OPEN, VORTA_ERROR_PLAYBACK_FAILED, rc);
-    setStatus(VORTA_PLAYER_STATUS_IDLE);
+    failCurrent(VORTA_MODULE_OPEN, VORTA_ERROR_PLAYBACK_FAILED, AVERROR_UNKNOWN);
     return;
   }
   if (result.format == MPV_FORMAT_NODE_MAP) {
@@ -426,7 +571,7 @@ MZC::HRESULT PlayerCore::play() {
       const std::int32_t now = status_;
       if (now != VORTA_PLAYER_STATUS_PREPARED && now != VORTA_PLAYER_STATUS_PAUSED)
         return;
-      mpv_set_property_string(mpv_, "pause", "no");
+      mpv_set_property_string(mpv_.get(), "pause", "no");
       setStatus(VORTA_PLAYER_STATUS_PLAYING);
     });
     return MZC::MZ_OK;
@@ -440,7 +585,7 @@ MZC::HRESULT PlayerCore::pause() {
     post([this] {
       if (status_ != VORTA_PLAYER_STATUS_PLAYING)
         return;
-      mpv_set_property_string(mpv_, "pause", "yes");
+      mpv_set_property_string(mpv_.get(), "pause", "yes");
       setStatus(VORTA_PLAYER_STATUS_PAUSED);
     });
     return MZC::MZ_OK;
@@ -452,10 +597,11 @@ MZC::HRESULT PlayerCore::stop() {
     post([this] {
       if (currentEntry_ != 0) {
         const char* args[] = {"stop", nullptr};
-        mpv_command(mpv_, args);
+        mpv_command(mpv_.get(), args);
         currentEntry_ = 0;
       }
       awaitingPrepared_ = false;
+      openDeadline_.reset();
       setStatus(VORTA_PLAYER_STATUS_STOPPED);
     });
     return MZC::MZ_OK;
@@ -474,7 +620,7 @@ MZC::HRESULT PlayerCore::seek(std::int64_t ms, std::int32_t mode) {
       const std::string seconds = std::to_string(double(ms) / 1000.0);
       const char* args[] = {"seek", seconds.c_str(), mode == 1 ? "absolute+exact" : "absolute+keyframes",
                             nullptr};
-      mpv_command(mpv_, args);
+      mpv_command(mpv_.get(), args);
     });
     return MZC::MZ_OK;
   });
@@ -520,11 +666,10 @@ MZC::HRESULT PlayerCore::createMediaInfo(MZPlayer::IMediaInfo** out) {
   });
   if (MZC::MZ_FAILED(hr))
     return hr;
-  Media_Info info{};
-  std::int64_t duration = 0;
-  if (auto bad = MediaProbe::mediaInfo(path, true, info, duration); bad.majorError)
+  auto report = std::make_unique<MediaReport>();
+  if (auto bad = MediaProbe::describe(path, true, nullptr, *report); bad.majorError)
     return bad.majorError;
-  *out = makeCom<MediaInfoObject>(info, duration, std::nullopt);
+  *out = makeCom<MediaInfoObject>(std::move(*report));
   return MZC::MZ_OK;
 }
 
@@ -550,7 +695,7 @@ void PlayerCore::runCapture(std::uint64_t id, int width, int height) {
   CaptureValue value{id, 0, 0, 0, 0, nullptr};
   mpv_node result{};
   const char* args[] = {"screenshot-raw", "video", nullptr};
-  if (mpv_command_ret(mpv_, args, &result) >= 0 && result.format == MPV_FORMAT_NODE_MAP) {
+  if (mpv_command_ret(mpv_.get(), args, &result) >= 0 && result.format == MPV_FORMAT_NODE_MAP) {
     std::int64_t w = 0, h = 0, stride = 0;
     std::string format;
     const mpv_byte_array* data = nullptr;

@@ -4,6 +4,7 @@
 // handler are queued behind it, so a handler may stop and open the next media without deadlock.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,6 +21,7 @@
 
 struct mpv_handle;
 struct mpv_event;
+struct mpv_event_property;
 
 namespace pal {
 class VideoView;
@@ -29,6 +31,12 @@ namespace vxengine {
 
 class CoreEvent;
 class MpvVideoRenderer;
+
+// Owns a libmpv player: terminate-destroyed when it goes.
+struct MpvDestroyer {
+  void operator()(mpv_handle* mpv) const;
+};
+using MpvHandle = std::unique_ptr<mpv_handle, MpvDestroyer>;
 
 class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
  public:
@@ -74,30 +82,65 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   void postFormatChange(std::u32string format);
 
  private:
+  // One row per libmpv event or observed property the player reacts to; kEventTable and
+  // kPropertyTable in the source are the whole mapping from libmpv to engine events.
+  struct EventRow {
+    int mpvEvent;
+    void (PlayerCore::*handle)(const mpv_event& event);
+  };
+  struct PropertyRow {
+    const char* name;
+    int format;  // mpv_format
+    void (PlayerCore::*changed)(const mpv_event_property& property);
+  };
+  static const EventRow kEventTable[];
+  static const PropertyRow kPropertyTable[];
+
   void post(std::function<void()> task);
   void eventLoop();
+  double waitSeconds() const;
   void teardown();
   void handleMpvEvent(const mpv_event& event);
   void emit(MZC::ComPtr<CoreEvent> event, bool subtitle);
   void setStatus(std::int32_t status);
   void emitError(std::int32_t module, std::int32_t major, std::int32_t detail);
-  void emitProgress();
+  void emitProgress(std::int64_t position);
   void runOpen(const std::string& url);
   void runCapture(std::uint64_t id, int width, int height);
+  // Ends the open or playback of the current entry with an error event and the idle status.
+  void failCurrent(std::int32_t module, std::int32_t major, std::int32_t detail);
+  void checkOpenDeadline();
   void endOfMedia();
   std::optional<std::int64_t> positionMs();  // nothing while libmpv has no position
+  std::int64_t clampToDuration(double seconds) const;
 
+  // Event rows.
+  void onLogMessage(const mpv_event& event);
+  void onStartFile(const mpv_event& event);
+  void onFileLoaded(const mpv_event& event);
+  void onVideoReconfig(const mpv_event& event);
+  void onPlaybackRestart(const mpv_event& event);
+  void onEndFile(const mpv_event& event);
+  void onShutdown(const mpv_event& event);
+  void onPropertyChange(const mpv_event& event);
+  // Property rows.
+  void onTimePos(const mpv_event_property& property);
+  void onDuration(const mpv_event_property& property);
+  void onAudioOutput(const mpv_event_property& property);
+
+  // Lock order: lifeMutex_ before mutex_; neither is held while an event handler of the host runs.
   // Lifetime: alive_ is written under the exclusive lock; API calls hold the shared lock while they use
   // mpv_.
   mutable std::shared_mutex lifeMutex_;
   bool alive_ = false;
   bool everInitialized_ = false;
-  mpv_handle* mpv_ = nullptr;
-  std::unique_ptr<MpvVideoRenderer> renderer_;
+  bool automaticAudio_ = false;  // libmpv chooses the audio output
+  MpvHandle mpv_;
+  std::unique_ptr<MpvVideoRenderer> renderer_;  // stopped before mpv_ is destroyed
   std::thread eventThread_;
   std::atomic<bool> quit_{false};
 
-  // Shared with API threads.
+  // Shared with API threads; taken after lifeMutex_ when both are needed.
   mutable std::mutex mutex_;
   std::deque<std::function<void()>> tasks_;
   MZC::ComPtr<MZPlayer::ICoreEventHandler> handler_;
@@ -119,6 +162,8 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   std::int64_t startedEntry_ = 0;
   bool awaitingPrepared_ = false;
   bool internalSubtitlesPending_ = false;
+  std::int64_t lastPositionMs_ = -1;  // the last position libmpv reported for the current entry
+  std::optional<std::chrono::steady_clock::time_point> openDeadline_;  // while an open is unprepared
   std::chrono::steady_clock::time_point nextTick_{};
 };
 

@@ -2,14 +2,20 @@
 
 #include <mpv/client.h>
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "outside/vxengine/engine/MediaProbe.h"
 #include "outside/vxengine/engine/MpvTracks.h"
 #include "outside/vxengine/engine/PlayerCore.h"
+#include "outside/vxengine/engine/SubtitleCodepage.h"
 #include "pal/foundation/StringUtils.h"
 
 namespace vxengine {
@@ -22,6 +28,16 @@ std::vector<MpvTrack> internalTracks(mpv_handle* mpv) {
   auto tracks = MpvTracks::read(mpv, "sub");
   std::erase_if(tracks, [](const MpvTrack& t) { return t.external; });
   return tracks;
+}
+
+// Enough of a subtitle file to tell its codepage.
+std::string filePrefix(const std::string& path) {
+  constexpr std::size_t kSample = 1 << 20;
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(kSample, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return bytes;
 }
 
 std::string lowerExtension(const std::string& path) {
@@ -115,10 +131,16 @@ MZC::HRESULT SubtitleService::addExternal(const std::string& path, std::int64_t 
       return MZC::MZ_E_FAIL;
     }
   }
+  // Read as libmpv would guess unless the bytes say otherwise (see SubtitleCodepage).
+  const std::string codepage = SubtitleCodepage::forBytes(filePrefix(path));
   std::int64_t trackId = 0;
   const MZC::HRESULT hr = core_->withMpv([&](mpv_handle* mpv) {
+    if (!codepage.empty())
+      mpv_set_property_string(mpv, "sub-codepage", codepage.c_str());
     const char* args[] = {"sub-add", path.c_str(), "auto", nullptr};
     const int rc = mpv_command(mpv, args);
+    if (!codepage.empty())
+      mpv_set_property_string(mpv, "sub-codepage", "auto");
     if (rc < 0)
       return static_cast<MZC::HRESULT>(rc);
     for (const auto& track : MpvTracks::read(mpv, "sub")) {
@@ -130,7 +152,8 @@ MZC::HRESULT SubtitleService::addExternal(const std::string& path, std::int64_t 
   if (hr == MZC::MZ_E_UNEXPECTED)
     return hr;
   if (MZC::MZ_FAILED(hr)) {
-    core_->postSubtitleError(MZPlayer::SUBTITLE_EVENT_LoadFailed, MZPlayer::VORTA_ERROR_SUBTITLE_LOAD, hr);
+    core_->postSubtitleError(MZPlayer::SUBTITLE_EVENT_LoadFailed, MZPlayer::VORTA_ERROR_SUBTITLE_LOAD,
+                             AVERROR_INVALIDDATA);
     return MZC::MZ_E_FAIL;
   }
   return core_->bindSubtitleToken(token, trackId);

@@ -35,6 +35,9 @@ class VortaPlayer : public ComObject<MZPlayer::IVortaPlayer> {
                        std::int32_t flags) override;
   MZC::HRESULT GetVolume(std::int32_t* volume) override;
 
+  // The playback core, for the engine's own services and tests.
+  const std::shared_ptr<PlayerCore>& core() const { return core_; }
+
  private:
   std::shared_ptr<PlayerCore> core_;
 };

@@ -4,12 +4,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 #include "pal/foundation/StringUtils.h"
 #include "pal/foundation/URL.h"
@@ -157,6 +159,93 @@ std::string TestMedia::randomBytes() {
     testsupport::writeFile(path, bytes);
   }
   return path;
+}
+
+std::string TestMedia::longMp4() {
+  return make("long.mp4", {"-f",       "lavfi",   "-i",        "testsrc=size=160x120:rate=25:duration=4",
+                           "-f",       "lavfi",   "-i",        "sine=frequency=440:duration=4",
+                           "-c:v",     "libx264", "-preset",   "ultrafast",
+                           "-pix_fmt", "yuv420p", "-g",        "10",
+                           "-c:a",     "aac",     "-movflags", "+faststart"});
+}
+
+std::string TestMedia::truncated() {
+  const std::string path = dir_ + "/truncated.mp4";
+  if (!std::filesystem::exists(path)) {
+    const std::string whole = testsupport::readFile(longMp4());
+    testsupport::writeFile(path, whole.substr(0, whole.size() / 2));
+  }
+  return path;
+}
+
+std::string TestMedia::zeroedMiddle() {
+  const std::string path = dir_ + "/zeroed-middle.mp4";
+  if (!std::filesystem::exists(path)) {
+    std::string bytes = testsupport::readFile(longMp4());
+    const std::size_t from = bytes.size() * 2 / 5;
+    const std::size_t to = bytes.size() * 3 / 5;
+    std::fill(bytes.begin() + from, bytes.begin() + to, '\0');
+    testsupport::writeFile(path, bytes);
+  }
+  return path;
+}
+
+std::string TestMedia::playlist(const std::string& name, int port) {
+  const std::string path = dir_ + "/" + name;
+  testsupport::writeFile(path, "#EXTM3U\n#EXTINF:2,remote\nhttp://127.0.0.1:" + std::to_string(port) +
+                                   "/remote.mp4\n#EXTINF:2,local\n" + mp4() + "\n");
+  return path;
+}
+
+std::string TestMedia::numberedFrames(const std::string& kind) {
+  const std::vector<std::string> source = {
+      "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=4,format=yuv420p,geq=lum=16+2*N:cb=128:cr=128"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> all = source;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  const std::vector<std::string> h264 = {"-c:v", "libx264", "-qp", "0", "-g", "25", "-bf", "2"};
+  if (kind == "mp4")
+    return make("numbered.mp4", with(h264));
+  if (kind == "mkv")
+    return make("numbered.mkv", with(h264));
+  if (kind == "ts")
+    return make("numbered.ts", with(h264));
+  if (kind == "offset-mkv") {
+    auto args = with(h264);
+    args.insert(args.end(), {"-output_ts_offset", "10"});
+    return make("numbered-offset.mkv", args);
+  }
+  if (kind == "long-gop-ts") {
+    return make("numbered-long-gop.ts", with({"-c:v", "libx264", "-qp", "0", "-g", "1000", "-keyint_min",
+                                              "1000", "-sc_threshold", "0", "-bf", "2"}));
+  }
+  if (kind == "ps") {
+    return make("numbered.mpg",
+                with({"-c:v", "mpeg2video", "-q:v", "1", "-g", "12", "-bf", "2", "-f", "vob"}));
+  }
+  throw std::invalid_argument("no numbered media of kind " + kind);
+}
+
+std::string TestMedia::solidBt709() {
+  return make("solid-bt709.mp4", {"-f", "lavfi", "-i", "color=c=0x20C040:s=64x48:r=25:d=1", "-vf",
+                                  "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-colorspace",
+                                  "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range",
+                                  "tv", "-c:v", "libx264", "-qp", "0"});
+}
+
+std::string TestMedia::rotated() {
+  const std::string plain = make("unturned.mp4", {"-f", "lavfi", "-i",
+                                                  "color=c=red:s=64x48:r=25:d=1,drawbox=x=0:y=0:w=32:h=24:"
+                                                  "color=blue:t=fill",
+                                                  "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+  return make("turned.mp4", {"-i", plain, "-c", "copy", "-metadata:s:v:0", "rotate=270"});
+}
+
+std::string TestMedia::defaultSubtitle() {
+  return make("default-subtitle.mkv", {"-i", mp4(), "-i", srt(), "-map", "0:v", "-map", "1:s", "-c:v", "copy",
+                                       "-c:s", "srt", "-disposition:s:0", "default"});
 }
 
 std::string TestMedia::missing() {

@@ -18,8 +18,21 @@ class TestMedia {
   std::string ass();           // the same subtitles as ASS
   std::string randomBytes();   // 64 KiB of seeded noise named .mp4
   std::string subtitleOnly();  // a Matroska file with only a subtitle stream
-  std::string missing();       // a path where no file is
-  std::string folder();        // the media folder itself (a directory)
+  std::string longMp4();       // H.264 + AAC 4 s, index at the front (readable when cut short)
+  std::string truncated();     // the first half of longMp4(): its header still says 4 s
+  std::string zeroedMiddle();  // longMp4() with its middle fifth overwritten by zero bytes
+  // An M3U list named `name` that names an http address of 127.0.0.1:port, then a local file.
+  std::string playlist(const std::string& name, int port);
+  // 64x48 grey pictures at 25 fps, 4 s, whose frame n has the luma 16 + 2n. kind: "mp4", "mkv", "ts",
+  // "ps" (MPEG-2 program stream, GOP 12), "long-gop-ts" (one key frame), "offset-mkv" (timestamps from
+  // 10 s); GOP 25 with B-frames unless said otherwise.
+  std::string numberedFrames(const std::string& kind);
+  std::string solidBt709();  // 64x48 of RGB (32, 192, 64) in BT.709 limited-range YUV, 1 s
+  // 64x48 red with a blue top-left quadrant, whose display matrix turns it by a quarter turn.
+  std::string rotated();
+  std::string defaultSubtitle();  // mp4()'s video with a SubRip stream marked default, as Matroska
+  std::string missing();          // a path where no file is
+  std::string folder();           // the media folder itself (a directory)
 
   // "kivolive://sso/localfile=<escaped>&pathencoded=1[&startpos=<s>]"
   static std::u32string openURL(const std::string& path, long startSeconds = 0);

@@ -76,4 +76,32 @@ TEST(VideoViewTest, FramesFromAnotherThreadReachTheHandlerAndTheReader) {
   EXPECT_EQ(view.currentFrame()->pixels[0], 49);
 }
 
+TEST(VideoViewTest, ARendererDrawsIntoTwoBuffersThatItReusesFrameAfterFrame) {
+  pal::VideoView view;
+  std::vector<std::uint8_t*> buffers;
+  for (int i = 0; i < 4; ++i) {
+    std::uint8_t* pixels = view.beginFrame(2, 1);
+    ASSERT_NE(pixels, nullptr);
+    buffers.push_back(pixels);
+    // B, G, R and an unused byte: Cairo's RGB24.
+    const std::uint8_t bgrx[8] = {10, 20, static_cast<std::uint8_t>(30 + i), 0, 1, 2, 3, 0};
+    std::copy(std::begin(bgrx), std::end(bgrx), pixels);
+    view.endFrame(pal::VideoPixelFormat::Bgrx);
+  }
+  // Steady playback allocates nothing: the third and fourth frames reuse the first two buffers.
+  EXPECT_EQ(buffers[2], buffers[0]);
+  EXPECT_EQ(buffers[3], buffers[1]);
+  EXPECT_EQ(view.frameCount(), 4u);
+  // Painters get the frame as it is; readers of a copy get R, G, B, A.
+  EXPECT_TRUE(view.withCurrentFrame([](const pal::VideoFrame& frame) {
+    EXPECT_EQ(frame.format, pal::VideoPixelFormat::Bgrx);
+    EXPECT_EQ(frame.pixels[2], 33);
+  }));
+  auto copy = view.currentFrame();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->format, pal::VideoPixelFormat::Rgba);
+  EXPECT_EQ(copy->pixels, (std::vector<std::uint8_t>{33, 20, 10, 255, 3, 2, 1, 255}));
+  EXPECT_EQ(view.beginFrame(0, 1), nullptr);
+}
+
 }  // namespace

@@ -1,0 +1,171 @@
+// Thumbnails of the media-info query: the picture the player shows at a time of its own clock, in the
+// stream's colours and turned as the player turns it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "outside/vxengine/engine/MediaProbe.h"
+#include "outside/vxengine/tests/EngineTestSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace vxtest {
+namespace {
+
+using vxengine::MediaProbe;
+using vxengine::MediaReport;
+using vxengine::RgbaImage;
+using vxengine::ThumbnailRequest;
+
+// The number of the frame of TestMedia::numberedFrames in a thumbnail: grey 16 + 2n in limited range.
+int frameNumber(const RgbaImage& image) {
+  const std::size_t middle = (static_cast<std::size_t>(image.height / 2) * image.width + image.width / 2) * 4;
+  const double luma = image.pixels.at(middle + 1) * 219.0 / 255.0 + 16.0;
+  return static_cast<int>(std::lround((luma - 16.0) / 2.0));
+}
+
+RgbaImage thumbnailOf(const std::string& path, std::int64_t ms, bool fast, int width = 0, int height = 0) {
+  RgbaImage image;
+  const auto failure = MediaProbe::thumbnail(path, ms, width, height, fast, image);
+  EXPECT_EQ(failure.majorError, 0) << path << " at " << ms << " ms: detail " << failure.detail;
+  return image;
+}
+
+struct Case {
+  const char* kind;
+  std::int64_t ms;
+  int exactFrame;  // the last frame starting at or before ms (25 fps)
+};
+
+class ExactThumbnailTest : public ::testing::TestWithParam<Case> {};
+
+// Frames start every 40 ms; a time between two frames shows the earlier one, as the player would.
+TEST_P(ExactThumbnailTest, TheFrameAtOrBeforeTheTimeOnThePlayersClock) {
+  const Case& c = GetParam();
+  const std::string path = TestMedia::shared().numberedFrames(c.kind);
+  const int exact = frameNumber(thumbnailOf(path, c.ms, false));
+  if (std::string(c.kind) == "ps") {
+    // FFmpeg's own seek in a program stream labels the frames after it one frame off (its command-line
+    // tool shows the same); within one frame is what it allows.
+    EXPECT_NEAR(exact, c.exactFrame, 1);
+  } else {
+    EXPECT_EQ(exact, c.exactFrame);
+  }
+  // The fast mode gives a key frame at or before the time: a frame of a GOP start (25 or, for the
+  // program stream, 12 frames) no later than the exact one.
+  const int fast = frameNumber(thumbnailOf(path, c.ms, true));
+  const int gop = std::string(c.kind) == "ps" ? 12 : std::string(c.kind) == "long-gop-ts" ? 1000 : 25;
+  EXPECT_LE(fast, c.exactFrame);
+  EXPECT_EQ(fast % gop, 0) << "frame " << fast;
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers,
+                         ExactThumbnailTest,
+                         ::testing::Values(Case{"mp4", 530, 13},
+                                           Case{"mp4", 3010, 75},
+                                           Case{"mkv", 530, 13},
+                                           Case{"mkv", 1500, 37},
+                                           Case{"ts", 500, 12},
+                                           Case{"ts", 530, 13},
+                                           Case{"ts", 2990, 74},
+                                           Case{"ps", 530, 13},
+                                           Case{"ps", 2010, 50},
+                                           Case{"long-gop-ts", 530, 13},
+                                           Case{"long-gop-ts", 3010, 75},
+                                           // Its timestamps begin at 10 s; the player's clock at 0.
+                                           Case{"offset-mkv", 0, 0},
+                                           Case{"offset-mkv", 1010, 25}),
+                         [](const auto& info) {
+                           std::string name =
+                               std::string(info.param.kind) + "_" + std::to_string(info.param.ms);
+                           for (char& ch : name) {
+                             if (ch == '-')
+                               ch = '_';
+                           }
+                           return name;
+                         });
+
+TEST(ThumbnailTest, BT709VideoKeepsItsColours) {
+  const std::string path = TestMedia::shared().solidBt709();
+  const RgbaImage image = thumbnailOf(path, 500, false);
+  ASSERT_EQ(image.width, 64);
+  const std::uint8_t* centre = &image.pixels.at((24 * 64 + 32) * 4);
+  // FFmpeg's own BT.709 conversion of the same frame (the encoded YUV is already a step or two off the
+  // RGB it was made from); read with BT.601 it would be about (44, 214, 65).
+  testsupport::TempDir dir("thumbnail-colour");
+  const std::string reference = (dir / "frame.rgb").string();
+  runFFmpeg({"-i", path, "-frames:v", "1", "-vf", "scale=in_color_matrix=bt709:in_range=tv", "-f", "rawvideo",
+             "-pix_fmt", "rgb24", reference});
+  const std::string want = testsupport::readFile(reference);
+  ASSERT_GE(want.size(), 3u);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(centre[c], static_cast<std::uint8_t>(want[c]), 3) << "component " << c;
+  EXPECT_NEAR(centre[1], 192, 6);
+  EXPECT_EQ(centre[3], 255);
+}
+
+// Which of red and blue a pixel is.
+char colourAt(const std::uint8_t* pixels, int width, int x, int y) {
+  const std::uint8_t* p = pixels + (static_cast<std::size_t>(y) * width + x) * 4;
+  return p[2] > p[0] ? 'b' : 'r';
+}
+
+TEST(ThumbnailTest, ARotatedVideoIsTurnedAsFFmpegTurnsItAndReportsItsRotation) {
+  TestMedia& media = TestMedia::shared();
+  const std::string path = media.rotated();
+  // FFmpeg's own picture of the first frame, turned by its display matrix.
+  testsupport::TempDir dir("thumbnail-reference");
+  const std::string reference = (dir / "frame.rgba").string();
+  runFFmpeg({"-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgba", reference});
+  const std::string expected = testsupport::readFile(reference);
+  ASSERT_EQ(expected.size(), 48u * 64u * 4u);
+
+  const RgbaImage image = thumbnailOf(path, 0, false);
+  ASSERT_EQ(image.width, 48);
+  ASSERT_EQ(image.height, 64);
+  const auto* want = reinterpret_cast<const std::uint8_t*>(expected.data());
+  for (int y : {8, 56}) {
+    for (int x : {8, 40}) {
+      SCOPED_TRACE("pixel " + std::to_string(x) + "," + std::to_string(y));
+      EXPECT_EQ(colourAt(image.pixels.data(), 48, x, y), colourAt(want, 48, x, y));
+    }
+  }
+  // A requested width keeps the turned picture's aspect ratio.
+  const RgbaImage small = thumbnailOf(path, 0, false, 24, 0);
+  EXPECT_EQ(small.width, 24);
+  EXPECT_EQ(small.height, 32);
+
+  auto report = std::make_unique<MediaReport>();
+  ASSERT_EQ(MediaProbe::describe(path, true, nullptr, *report).majorError, 0);
+  EXPECT_EQ(report->rotation, 90);
+  EXPECT_EQ(report->info.videoInfos[0].width, 64);  // the record keeps the coded size
+}
+
+TEST(ThumbnailTest, OneReadingGivesTheRecordAndTheThumbnail) {
+  auto report = std::make_unique<MediaReport>();
+  const ThumbnailRequest request{1010, 0, 0, false};
+  ASSERT_EQ(
+      MediaProbe::describe(TestMedia::shared().numberedFrames("mkv"), false, &request, *report).majorError,
+      0);
+  EXPECT_EQ(report->info.videoCount, 1);
+  EXPECT_NEAR(report->durationMs, 4000, 50);
+  ASSERT_TRUE(report->thumbnail);
+  EXPECT_EQ(report->thumbnail->width, 64);
+  EXPECT_EQ(report->thumbnail->height, 48);
+  EXPECT_EQ(frameNumber(*report->thumbnail), 25);
+}
+
+class RotatedPlayerTest : public PlayerTestBase {};
+
+TEST_F(RotatedPlayerTest, ThePlayerReportsTheTurnedSize) {
+  openPrepared(media.rotated());
+  std::int32_t w = 0, h = 0;
+  ASSERT_EQ(player->GetVideoSize(&w, &h), MZC::MZ_OK);
+  EXPECT_EQ(w, 48);
+  EXPECT_EQ(h, 64);
+}
+
+}  // namespace
+}  // namespace vxtest
