@@ -3,6 +3,8 @@
 // among the program's own frames, the thread's start present) and the time from just before the fault to
 // the record on disk (median and max). Usage: bench_crash_stacks [runs per kind, default 200]
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

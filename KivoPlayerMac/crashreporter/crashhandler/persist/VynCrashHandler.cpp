@@ -10,6 +10,7 @@
 #include "KivoPlayerMac/crashreporter/common/utils/VynEncryptUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashEnvironment.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashInfoCollector.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynMinimalCrashRecord.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynNSExpHandler.h"
@@ -76,6 +77,40 @@ pal::NotificationCenter& VynCrashHandler::center() const {
 void VynCrashHandler::installHandler() {
   enabled_.store(true);
   recoverMinimalRecords();
+  // The crash log's identity rows come from the environment model; the signal handler reads a copy that
+  // the installation and every lifecycle change refresh.
+  const pal::Ref<VynModelBase> environment = model();
+  VynCrashEnvironment::shared().setSource([environment] {
+    VynCrashEnvironmentFacts facts = VynCrashEnvironment::systemFacts();
+    auto known = [](std::string& fact, std::string value) {
+      if (!value.empty()) {
+        fact = std::move(value);
+      }
+    };
+    known(facts.hardwareModel, environment->hardwareModel());
+    known(facts.processName, environment->processName());
+    known(facts.parentProcName, environment->parentProcName());
+    known(facts.osVer, environment->osVer());
+    if (environment->processId() > 0) {
+      facts.processId = static_cast<std::uint64_t>(environment->processId());
+    }
+    if (environment->parentProcId() > 0) {
+      facts.parentProcId = static_cast<std::uint64_t>(environment->parentProcId());
+    }
+    facts.bundleId = environment->bundleId();
+    facts.appVersion = environment->appVersion();
+    facts.appId = environment->appId();
+    facts.startTime = environment->startTime();
+    facts.backGroundTime = environment->backGroundTime();
+    facts.resumeTime = environment->resumeTime();
+    facts.serverTimeDelta = environment->serverTimeDelta();
+    facts.lastRecordTime = environment->lastRecordTime();
+    facts.sdkVersion = environment->sdkVersion();
+    facts.userid = environment->userid();
+    facts.openudid = environment->openudid();
+    facts.pIdentity = environment->pIdentity();
+    return facts;
+  });
   VynSigHandler::setHooks(this);
   VynSigHandler::sharedInstance().install();
   VynNSExpHandler::sharedInstance().install();
@@ -121,6 +156,8 @@ void VynCrashHandler::protectHandler(pal::RunLoop::Timer* timer) {
 }
 
 void VynCrashHandler::didReceiveAppLifeCycleEvent(const pal::Notification&) {
+  // Background and resume times changed: the crash log's copy follows.
+  VynCrashEnvironment::shared().refresh();
   const std::int64_t event = VynInfo::sharedInfo()->lastEvent();
   if (event == VynInfo::kEventDidEnterBackground || event == VynInfo::kEventWillEnterForeground) {
     protectHandler(nullptr);

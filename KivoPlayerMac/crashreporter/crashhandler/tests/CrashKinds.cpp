@@ -247,24 +247,26 @@ std::vector<Frame> framesAfter(const std::string& log, std::size_t start) {
 
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> all = {
-      {"NullWrite", stackCaseNullWrite, SIGSEGV, reinterpret_cast<const void*>(stackCaseNullWrite), "main",
+      {"NullWrite", stackCaseNullWrite, SIGSEGV, reinterpret_cast<const void*>(stackCaseNullWrite),
+       "stackCaseNullWrite", "main", nullptr},
+      {"BusError", stackCaseBus, SIGBUS, reinterpret_cast<const void*>(stackCaseBus), "stackCaseBus", "main",
        nullptr},
-      {"BusError", stackCaseBus, SIGBUS, reinterpret_cast<const void*>(stackCaseBus), "main", nullptr},
-      {"IntegerDivide", stackCaseDivide, SIGFPE, reinterpret_cast<const void*>(stackCaseDivide), "main",
-       nullptr},
+      {"IntegerDivide", stackCaseDivide, SIGFPE, reinterpret_cast<const void*>(stackCaseDivide),
+       "stackCaseDivide", "main", nullptr},
       {"IllegalInstruction", stackCaseIllegal, SIGILL, reinterpret_cast<const void*>(stackCaseIllegal),
+       "stackCaseIllegal", "main", nullptr},
+      {"Abort", stackCaseAbort, SIGABRT, reinterpret_cast<const void*>(stackCaseAbort), "stackCaseAbort",
        "main", nullptr},
-      {"Abort", stackCaseAbort, SIGABRT, reinterpret_cast<const void*>(stackCaseAbort), "main", nullptr},
       {"UncaughtException", stackCaseThrowOnThread, SIGABRT, reinterpret_cast<const void*>(stackCaseThrow),
-       "stackCaseThreadMain", nullptr},
+       "stackCaseThrow", "stackCaseThreadMain", nullptr},
       {"StackOverflowMain", stackCaseOverflow, SIGSEGV, reinterpret_cast<const void*>(stackCaseRecurse),
-       "main", nullptr},
+       "stackCaseRecurse", "main", nullptr},
       {"StackOverflowWorker", stackCaseWorkerOverflow, SIGSEGV,
-       reinterpret_cast<const void*>(stackCaseRecurse), kWorkerStart, nullptr},
+       reinterpret_cast<const void*>(stackCaseRecurse), "stackCaseRecurse", kWorkerStart, nullptr},
       {"CrashInQsortCallback", stackCaseSort, SIGSEGV, reinterpret_cast<const void*>(stackCaseCompare),
-       "main", nullptr},
+       "stackCaseCompare", "main", nullptr},
       {"OtherThreadStack", stackCaseBesideParkedThread, SIGSEGV,
-       reinterpret_cast<const void*>(stackCaseNullWrite), "main", "stackCaseParked"},
+       reinterpret_cast<const void*>(stackCaseNullWrite), "stackCaseNullWrite", "main", "stackCaseParked"},
   };
   return all;
 }

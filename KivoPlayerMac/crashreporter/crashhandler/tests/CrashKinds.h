@@ -12,10 +12,11 @@ namespace crashkinds {
 struct Kind {
   const char* name;
   void (*crash)();
-  int signal;               // the signal the child must die of
-  const void* crashing;     // the function that must be the first frame of the program's own code
-  const char* bottom;       // a name that must be among the crashed thread's frames ("main", ...)
-  const char* otherThread;  // a function another thread's stack must show, or null
+  int signal;                // the signal the child must die of
+  const void* crashing;      // the function that must be the first frame of the program's own code
+  const char* crashingName;  // its name (an optimised build may place the crash in its ".cold" part)
+  const char* bottom;        // a name that must be among the crashed thread's frames ("main", ...)
+  const char* otherThread;   // a function another thread's stack must show, or null
 };
 
 const std::vector<Kind>& kinds();

@@ -63,7 +63,7 @@ TEST(CrashStackCheckTest, ParsesFrameLinesAndFindsWrongStacks) {
   EXPECT_EQ(frames[1].symbol, "0x00007f0000000000");
   EXPECT_EQ(crashkinds::otherThreadFrames(log, "parked").size(), 2u);
   EXPECT_TRUE(crashkinds::otherThreadFrames(log, "f").empty()) << "the crashed thread is not another";
-  crashkinds::Kind kind{"x", nullptr, 0, reinterpret_cast<const void*>(0x401130), "main", nullptr};
+  crashkinds::Kind kind{"x", nullptr, 0, reinterpret_cast<const void*>(0x401130), "f", "main", nullptr};
   EXPECT_NE(crashkinds::checkStacks(kind, log), "") << "no frame of this program's own image";
 }
 

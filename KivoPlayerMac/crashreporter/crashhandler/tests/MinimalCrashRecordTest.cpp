@@ -94,16 +94,17 @@ struct MinimalCrashFixture : ::testing::Test {
   testsupport::TempDir dir{"minimal-crash"};
   pal::ManualClock clock;
   pal::Clock::Scope clockScope{clock};
+  pal::Ref<VynModelBase> model;
 
   std::unique_ptr<VynCrashHandler> makeHandler(pal::Ref<VynFilePersistHandler>& store,
                                                pal::UserDefaults& defaults,
                                                pal::NotificationCenter& center) {
-    auto model = VynModelBase::create(dir.path() / "model");
+    model = VynModelBase::create(dir.path() / "model");
     model->setAppId(std::string("com.example.player"));
     model->setAppVersion("3.1.0");
     store = VynFilePersistHandler::create(dir.path() / "store");
     VynCrashHandler::Dependencies deps;
-    deps.model = [model] { return model; };
+    deps.model = [model = model] { return model; };
     deps.store = [store] { return store; };
     deps.defaults = &defaults;
     deps.center = &center;
@@ -141,6 +142,18 @@ TEST_F(MinimalCrashFixture, ASavePathThatDiesLeavesABlockTheNextLaunchStoresAsAC
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_EQ(pending[0].type, "SIGSEGV");
   EXPECT_NE(pending[0].log.find("minimalCaseNullWrite"), std::string::npos) << pending[0].log;
+  // The identity rows come from the environment model.
+  const std::string& log = pending[0].log;
+  for (const std::string& row :
+       {"\nIdentifier: " + model->bundleId() + "\n", std::string("\nVersion: 3.1.0\n"),
+        "\nKBT SDK Version: " + model->sdkVersion() + "\n", "\nKBT Registed User : " + model->userid() + "\n",
+        std::string("\nKBT APP KEY: com.example.player\n\n"), "\nProcess: " + model->processName() + " ["}) {
+    EXPECT_NE(log.find(row), std::string::npos) << row << "\n" << log;
+  }
+  const std::string deltaRow = "\nlast record time delta : ";
+  const auto delta = log.find(deltaRow);
+  ASSERT_NE(delta, std::string::npos) << log;
+  EXPECT_LT(std::atoll(log.c_str() + delta + deltaRow.size()), 24 * 3600 * 1000LL) << "counted from 1970";
 
   EXPECT_EQ(handler->recoverMinimalRecords(), 1u);
   ASSERT_TRUE(store->hasCrash());
