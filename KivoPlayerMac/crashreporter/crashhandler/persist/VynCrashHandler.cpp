@@ -354,7 +354,8 @@ bool VynCrashHandler::crashHapped(const std::shared_ptr<VynCrashData>& record) {
       listener->onCrashHappened(saved);
     }
   }
-  store()->persistAllUserInfoDatas();
+  // Written on this thread: a write queued now would never run once the process ends.
+  store()->persistAllUserInfoDatasNow();
   return saved != nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynMinimalCrashRecord.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/model/VynSummaryInfo.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/persist/VynCrashHandler.h"
 #include "pal/dispatch/ManualClock.h"
 #include "tests/support/TempDir.h"
@@ -196,6 +197,10 @@ TEST_F(MinimalCrashFixture, ASecondThreadsCrashDuringTheHandlingIsRecordedAtOnce
     gMinimalPath = handler->minimalRecordPath();
     handler->setUserCrashHandlerCallback(crashAnotherThreadAndWaitForItsBlock);
     handler->installHandler();
+    // A launch summary kept just before the crash reaches the disk on the crash path itself.
+    auto summary = std::make_shared<VynSummaryInfo>();
+    summary->setStartTime(4242);
+    store->saveOneData(summary);
     std::thread([] {
       while (!gCrashSecond.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -215,6 +220,9 @@ TEST_F(MinimalCrashFixture, ASecondThreadsCrashDuringTheHandlingIsRecordedAtOnce
   auto handler = makeHandler(store, defaults, center);
   store->loadAllDatas();
   EXPECT_TRUE(store->hasCrash()) << "the first crash was stored in full";
+  const auto summaries = store->getAllDatas();
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_EQ(summaries[0]->startTime(), 4242);
   const auto pending = VynMinimalCrashRecord::readPending(handler->minimalRecordPath());
   ASSERT_EQ(pending.size(), 1u) << "the first crash's block is complete, the second's is not";
   EXPECT_EQ(pending[0].type, "SIGSEGV");
