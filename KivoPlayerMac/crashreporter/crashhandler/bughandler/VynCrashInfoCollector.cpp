@@ -20,8 +20,8 @@
 namespace {
 
 // How long the other threads are given to walk their own stacks: each, and all together.
-constexpr long kSamplePerThreadNanos = 10 * 1000 * 1000;
-constexpr long kSampleTotalNanos = 100 * 1000 * 1000;
+constexpr long kSamplePerThreadNanos = 50 * 1000 * 1000;
+constexpr long kSampleTotalNanos = 300 * 1000 * 1000;
 
 // A return address (any position after 0) belongs to the call before it.
 std::uint64_t lookupAddress(std::size_t position, std::uint64_t address) {

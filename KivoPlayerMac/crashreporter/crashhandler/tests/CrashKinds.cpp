@@ -374,8 +374,11 @@ std::string checkStacks(const Kind& kind, const std::string& log) {
   if (first == nullptr) {
     return "no frame of the program's own code";
   }
-  if (first->distance < 0 || first->address - static_cast<std::uint64_t>(first->distance) !=
-                                 reinterpret_cast<std::uintptr_t>(kind.crashing)) {
+  // An optimised build may move the crashing call into the function's separate cold part, which has a
+  // symbol of its own; the distance then counts from that part.
+  const bool coldPart = first->symbol == std::string(kind.crashingName) + ".cold" && first->distance >= 0;
+  if (!coldPart && (first->distance < 0 || first->address - static_cast<std::uint64_t>(first->distance) !=
+                                               reinterpret_cast<std::uintptr_t>(kind.crashing))) {
     return "first own frame is " + first->symbol + " + " + std::to_string(first->distance) +
            ", not the crashing function at " + wanted;
   }
