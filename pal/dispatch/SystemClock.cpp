@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "pal/dispatch/ThreadStartHook.h"
 #include "pal/foundation/NoDestructor.h"
 
 namespace pal {
@@ -31,6 +32,7 @@ Clock::Timer SystemClock::schedule(TimePoint deadline, Action action) {
 
 void SystemClock::timerThreadMain() {
   pthread_setname_np(pthread_self(), "pal.timer");
+  ThreadStartHook::run();
   std::unique_lock lock(mutex_);
   while (true) {
     auto entry = heap_.earliest();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "pal/dispatch/ThreadStartHook.h"
 #include "pal/foundation/NoDestructor.h"
 
 namespace pal {
@@ -46,6 +47,7 @@ bool WorkerPool::takeJob(Job& job) {
 
 void WorkerPool::workerMain() {
   pthread_setname_np(pthread_self(), "pal.worker");
+  ThreadStartHook::run();
   std::unique_lock lock(mutex_);
   while (true) {
     Job job;

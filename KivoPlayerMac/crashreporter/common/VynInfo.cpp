@@ -19,12 +19,15 @@ void VynInfo::start(pal::NotificationCenter& center) {
   };
   const pal::Weak<VynInfo> weakSelf = sharedFrom<VynInfo>();
   std::vector<pal::ObservationToken> tokens;
-  for (const auto& [name, handler] : handlers) {
-    tokens.push_back(center.addObserver(name, nullptr, [weakSelf, handler](const pal::Notification& note) {
-      if (auto self = weakSelf.lock()) {
-        ((*self).*handler)(note);
-      }
-    }));
+  for (const auto& entry : handlers) {
+    // Named copies: a lambda cannot capture the names of a structured binding under every compiler.
+    const Handler handler = entry.second;
+    tokens.push_back(
+        center.addObserver(entry.first, nullptr, [weakSelf, handler](const pal::Notification& note) {
+          if (auto self = weakSelf.lock()) {
+            ((*self).*handler)(note);
+          }
+        }));
   }
   std::lock_guard lock(mutex_);
   for (auto& token : tokens) {

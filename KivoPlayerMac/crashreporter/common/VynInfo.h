@@ -12,26 +12,28 @@
 
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/foundation/Object.h"
+#include "pal/ui/ApplicationNotifications.h"
 
 // The crash reporter's own notification; its object is the VynInfo instance, whose lastEvent() tells
 // which event it was.
 inline constexpr const char* VynApplicationLifecycleChangedNotification =
     "VynApplicationLifecycleChangedNotification";
 
-// The application notifications the events come from. The GUI host posts them on the default centre, on
-// the main thread, as the application's windows gain and lose focus and as it starts and quits.
+// The application notifications the events come from: the names the desktop host posts on the default
+// centre, on the main thread, as the application's windows gain and lose focus and as it starts and quits.
+// The host has no "will become active" moment; the name is the platform's.
 inline constexpr const char* kVynApplicationDidResignActiveNotification =
-    "ApplicationDidResignActiveNotification";
+    pal::kApplicationDidResignActiveNotification;
 inline constexpr const char* kVynApplicationWillBecomeActiveNotification =
-    "ApplicationWillBecomeActiveNotification";
+    "NSApplicationWillBecomeActiveNotification";
 inline constexpr const char* kVynApplicationDidFinishLaunchingNotification =
-    "ApplicationDidFinishLaunchingNotification";
+    pal::kApplicationDidFinishLaunchingNotification;
 inline constexpr const char* kVynApplicationDidBecomeActiveNotification =
-    "ApplicationDidBecomeActiveNotification";
+    pal::kApplicationDidBecomeActiveNotification;
 inline constexpr const char* kVynApplicationWillResignActiveNotification =
-    "ApplicationWillResignActiveNotification";
+    pal::kApplicationWillResignActiveNotification;
 inline constexpr const char* kVynApplicationWillTerminateNotification =
-    "ApplicationWillTerminateNotification";
+    pal::kApplicationWillTerminateNotification;
 
 class VynInfo : public pal::Object {
  public:

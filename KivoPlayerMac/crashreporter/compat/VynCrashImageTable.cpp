@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KivoPlayerMac/crashreporter/compat/VynElfSymbolFile.h"
 #include "KivoPlayerMac/crashreporter/compat/VynSafeMemory.h"
 
 namespace {
@@ -52,6 +53,12 @@ void VynCrashImageTable::refresh(const std::vector<VynElfImageFacts>& images) {
   if (frozen_.load()) {
     return;
   }
+  // Read before the snapshot is touched: a file is read once per process, later refreshes find it kept.
+  std::vector<const VynElfSymbolFile*> fileSymbols;
+  for (std::size_t i = 0; i < std::min(images.size(), kMaxImages); ++i) {
+    const std::string& path = images[i].path;
+    fileSymbols.push_back(path.starts_with("/") ? VynElfSymbolFile::load(path) : nullptr);
+  }
   int next = 1 - active_.load();
   Snapshot& snapshot = snapshots_[next];
   snapshot.count = std::min(images.size(), kMaxImages);
@@ -71,6 +78,7 @@ void VynCrashImageTable::refresh(const std::vector<VynElfImageFacts>& images) {
     image.symbolCount = facts.symbolCount;
     image.strtab = facts.strtab;
     image.strtabSize = facts.strtabSize;
+    image.fileSymbols = fileSymbols[i];
   }
   active_.store(next, std::memory_order_release);
 }
@@ -97,11 +105,36 @@ void VynCrashImageTable::symbolicate(const Image& image,
                                      std::uint64_t address,
                                      char* buffer,
                                      std::size_t size) {
+  symbolicateAt(image, address, address, buffer, size);
+}
+
+void VynCrashImageTable::symbolicateReturn(const Image& image,
+                                           std::uint64_t address,
+                                           char* buffer,
+                                           std::size_t size) {
+  symbolicateAt(image, address == 0 ? 0 : address - 1, address, buffer, size);
+}
+
+void VynCrashImageTable::symbolicateAt(const Image& image,
+                                       std::uint64_t address,
+                                       std::uint64_t shown,
+                                       char* buffer,
+                                       std::size_t size) {
   if (size == 0) {
     return;
   }
   buffer[0] = '\0';
+  // The file's own table first: it also names the functions that are not exported.
+  const VynElfSymbolFile::Symbol* fileSymbol = nullptr;
+  if (image.fileSymbols != nullptr && address >= image.bias) {
+    fileSymbol = image.fileSymbols->find(address - image.bias);
+  }
   if (image.symtab == 0 || image.symbolCount == 0) {
+    if (fileSymbol != nullptr) {
+      std::size_t position = append(buffer, size, 0, image.fileSymbols->nameOf(*fileSymbol));
+      position = append(buffer, size, position, " + ");
+      appendDecimal(buffer, size, position, shown - (image.bias + fileSymbol->start));
+    }
     return;
   }
   constexpr std::size_t kBatch = 128;
@@ -111,7 +144,7 @@ void VynCrashImageTable::symbolicate(const Image& image,
   for (std::uint64_t first = 0; first < image.symbolCount; first += kBatch) {
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBatch, image.symbolCount - first));
     if (!VynSafeMemory::read(image.symtab + first * sizeof(ElfW(Sym)), symbols, n * sizeof(ElfW(Sym)))) {
-      return;
+      break;
     }
     for (std::size_t i = 0; i < n; ++i) {
       const ElfW(Sym)& sym = symbols[i];
@@ -132,6 +165,12 @@ void VynCrashImageTable::symbolicate(const Image& image,
         found = true;
       }
     }
+  }
+  if (fileSymbol != nullptr && (!found || fileSymbol->start > best.st_value)) {
+    std::size_t position = append(buffer, size, 0, image.fileSymbols->nameOf(*fileSymbol));
+    position = append(buffer, size, position, " + ");
+    appendDecimal(buffer, size, position, shown - (image.bias + fileSymbol->start));
+    return;
   }
   if (!found || best.st_name >= image.strtabSize) {
     return;
@@ -155,5 +194,5 @@ void VynCrashImageTable::symbolicate(const Image& image,
   std::uint64_t start = image.bias + best.st_value;
   std::size_t position = append(buffer, size, 0, name);
   position = append(buffer, size, position, " + ");
-  appendDecimal(buffer, size, position, address - start);
+  appendDecimal(buffer, size, position, shown - start);
 }

@@ -11,6 +11,8 @@
 
 #include "KivoPlayerMac/crashreporter/compat/VynElfImageReader.h"
 
+class VynElfSymbolFile;
+
 class VynCrashImageTable {
  public:
   static constexpr std::size_t kMaxImages = 512;
@@ -30,6 +32,8 @@ class VynCrashImageTable {
     std::uint64_t symbolCount = 0;
     std::uint64_t strtab = 0;
     std::uint64_t strtabSize = 0;
+    // The image file's own symbol table, when it has one (kept for the process's life).
+    const VynElfSymbolFile* fileSymbols = nullptr;
 
     const char* shortName() const { return path + shortNameOffset; }
     bool holds(std::uint64_t address) const { return base <= address && address - base <= size; }
@@ -48,10 +52,15 @@ class VynCrashImageTable {
   const Image& at(std::size_t index) const;
   // The first image whose range holds the address, or null.
   const Image* find(std::uint64_t address) const;
-  // Writes "<symbol> + <distance>" (or the name alone at distance 0 when the symbol has no start) for the
-  // nearest dynamic symbol at or below the address into buffer; leaves it empty when none is found.
-  // Symbol tables are read through VynSafeMemory, so an image unloaded since the refresh does no harm.
+  // Writes "<symbol> + <distance>" for the symbol that holds the address into buffer, from the dynamic
+  // symbols and the image file's own symbol table (the nearer start wins); leaves it empty when none is
+  // found. Dynamic symbol tables are read through VynSafeMemory, so an image unloaded since the refresh
+  // does no harm.
   static void symbolicate(const Image& image, std::uint64_t address, char* buffer, std::size_t size);
+  // The same for a return address: the symbol is looked up at address - 1 (a call can be the last
+  // instruction of a function, so the return address may lie past its end), the distance is the return
+  // address's own.
+  static void symbolicateReturn(const Image& image, std::uint64_t address, char* buffer, std::size_t size);
 
  private:
   struct Snapshot {
@@ -59,6 +68,11 @@ class VynCrashImageTable {
     Image images[kMaxImages];
   };
 
+  static void symbolicateAt(const Image& image,
+                            std::uint64_t lookup,
+                            std::uint64_t shown,
+                            char* buffer,
+                            std::size_t size);
   const Snapshot& current() const { return snapshots_[active_.load(std::memory_order_acquire)]; }
 
   Snapshot snapshots_[2];

@@ -85,7 +85,8 @@ bool CrashReporter::installWithAppkey(const std::optional<std::string>& appKey) 
   VynCrashModule::sharedInstance()->enableModule();
   VynCrashUploadHandler::sharedInstance()->uploadCrashes();
   VynAppLifecycleManager::sharedManager()->start();
-  // The stall-report check 5 s later belongs to the stall monitor, which is not part of this system.
+  // The stall-report check 5 s later belongs to the stall monitor, which is not built yet (it is switched off
+  // by default).
   return true;
 }
 

@@ -119,10 +119,14 @@ void VynCrashModule::enableModule() {
       self->startUpWork();
     }
   });
-  // The stall monitor would be asked to start 5 s later; it is not part of this system.
+  // The stall monitor would be asked to start 5 s later; the monitor is not built yet (it is switched off by
+  // default).
 }
 
 void VynCrashModule::startUpWork() {
+  // A second caller (the start-up work is also queued in the background) waits for the first to finish,
+  // so whoever returns sees the strategy applied.
+  std::lock_guard startingUp(startUpMutex_);
   if (inited_.exchange(true)) {
     VynLog::warn("Sdk crash module has been initialized");
     return;
@@ -204,7 +208,8 @@ bool VynCrashModule::fetchCrashStrategyFormDB() {
   }
   setLocalStrategy(stored);
   hasLocalDB_.store(true);
-  // The stall configuration would take the value map here; the stall monitor is not part of this system.
+  // The stall configuration would take the value map here; the stall monitor is not built yet (off by
+  // default).
   return true;
 }
 
@@ -245,7 +250,7 @@ bool VynCrashModule::processStrategyAnswer(const pal::Ref<VynLocalStrategy>& str
     }
   }
   if (current && current->isEqual(strategy.get())) {
-    // The stall configuration would be re-applied here; the stall monitor is not part of this system.
+    // The stall configuration would be re-applied here; the stall monitor is not built yet (off by default).
     return true;
   }
   {

@@ -127,6 +127,7 @@ class VynCrashModule : public VynCrashModuleLink, public std::enable_shared_from
   UnexpectedExitReporter unexpectedExitReporter_;
   std::atomic<bool> crashModuleEnabled_{false};
   std::atomic<bool> inited_{false};
+  std::mutex startUpMutex_;  // held for the whole start-up work
   std::atomic<bool> vynStarted_{false};
   std::once_flag debuggerOnce_;
   bool debuggerIsAttached_ = false;

@@ -33,10 +33,11 @@ struct LifecycleFixture : ::testing::Test {
 };
 
 TEST_F(LifecycleFixture, EachApplicationNotificationGivesItsEventNumber) {
+  // The names the desktop host posts.
   const std::pair<const char*, std::int64_t> table[] = {
-      {kVynApplicationDidResignActiveNotification, 1},    {kVynApplicationWillBecomeActiveNotification, 2},
-      {kVynApplicationDidFinishLaunchingNotification, 3}, {kVynApplicationDidBecomeActiveNotification, 4},
-      {kVynApplicationWillResignActiveNotification, 5},   {kVynApplicationWillTerminateNotification, 6},
+      {pal::kApplicationDidResignActiveNotification, 1},    {kVynApplicationWillBecomeActiveNotification, 2},
+      {pal::kApplicationDidFinishLaunchingNotification, 3}, {pal::kApplicationDidBecomeActiveNotification, 4},
+      {pal::kApplicationWillResignActiveNotification, 5},   {pal::kApplicationWillTerminateNotification, 6},
   };
   std::vector<std::int64_t> blockEvents;
   info->setLifecycleEventBlock([&](std::int64_t event) { blockEvents.push_back(event); });

@@ -5,3 +5,8 @@ VynCrashCapture& VynCrashCapture::shared() {
   static VynCrashCapture capture;
   return capture;
 }
+
+VynCrashCapture& VynCrashCapture::secondary() {
+  static VynCrashCapture capture;
+  return capture;
+}

@@ -21,6 +21,10 @@ struct VynCrashCapture {
   struct Thread {
     pid_t tid = 0;
     char name[kMaxThreadName] = {};
+    // The thread's own stack, innermost first, when it answered the request to walk it (the crashed
+    // thread's stack is frames below).
+    std::uint64_t frames[kMaxFrames] = {};
+    std::size_t frameCount = 0;
   };
 
   // The x86-64 general registers of the crashed thread, from the signal's user context.
@@ -79,4 +83,6 @@ struct VynCrashCapture {
 
   // The process-wide capture.
   static VynCrashCapture& shared();
+  // The capture of a crash on another thread while the first one is handled.
+  static VynCrashCapture& secondary();
 };

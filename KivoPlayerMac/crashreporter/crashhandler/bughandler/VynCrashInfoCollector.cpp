@@ -19,7 +19,27 @@
 
 namespace {
 
-constexpr std::uint64_t kRoundMask = ~std::uint64_t{0xf};
+// How long the other threads are given to walk their own stacks: each, and all together.
+constexpr long kSamplePerThreadNanos = 50 * 1000 * 1000;
+constexpr long kSampleTotalNanos = 300 * 1000 * 1000;
+
+// A return address (any position after 0) belongs to the call before it.
+std::uint64_t lookupAddress(std::size_t position, std::uint64_t address) {
+  return position > 0 && address > 0 ? address - 1 : address;
+}
+
+template <typename Visit>
+void forEachFrame(const VynCrashCapture& capture, Visit visit) {
+  for (std::size_t i = 0; i < capture.frameCount; ++i) {
+    visit(lookupAddress(i, capture.frames[i]));
+  }
+  for (std::size_t t = 0; t < capture.threadCount; ++t) {
+    const VynCrashCapture::Thread& thread = capture.threads[t];
+    for (std::size_t i = 0; i < thread.frameCount; ++i) {
+      visit(lookupAddress(i, thread.frames[i]));
+    }
+  }
+}
 
 struct Civil {
   std::int64_t year;
@@ -53,22 +73,16 @@ std::int64_t nowMilliseconds() {
 }
 
 bool imageHoldsFrame(const VynCrashImageTable::Image& image, const VynCrashCapture& capture) {
-  for (std::size_t i = 0; i < capture.frameCount; ++i) {
-    if (image.holds(capture.frames[i] & kRoundMask)) {
-      return true;
-    }
-  }
-  return false;
+  bool held = false;
+  forEachFrame(capture, [&](std::uint64_t address) { held = held || image.holds(address); });
+  return held;
 }
 
 bool anyFrameInImages(const VynCrashCapture& capture) {
   const VynCrashImageTable& table = VynCrashImageTable::shared();
-  for (std::size_t i = 0; i < capture.frameCount; ++i) {
-    if (table.find(capture.frames[i] & kRoundMask) != nullptr) {
-      return true;
-    }
-  }
-  return false;
+  bool any = false;
+  forEachFrame(capture, [&](std::uint64_t address) { any = any || table.find(address) != nullptr; });
+  return any;
 }
 
 void writeFrames(VynCrashText& text, const std::uint64_t* frames, std::size_t count) {
@@ -90,6 +104,8 @@ void writeThreadBlocks(VynCrashText& text, const VynCrashCapture& capture) {
     text.add("Thread ").addUnsigned(i).add(crashed ? " Crashed" : "").add(": \n");
     if (crashed) {
       writeFrames(text, capture.frames, capture.frameCount);
+    } else {
+      writeFrames(text, thread.frames, thread.frameCount);
     }
     text.add('\n');
   }
@@ -146,7 +162,9 @@ void VynCrashInfoCollector::addLastExceptionInfo(VynCrashCapture& capture, std::
   capture.lastExceptionInfoLength = text.size();
 }
 
-void VynCrashInfoCollector::collectCrashInfos(VynCrashCapture& capture, const ucontext_t* context) {
+void VynCrashInfoCollector::collectCrashInfos(VynCrashCapture& capture,
+                                              const ucontext_t* context,
+                                              bool sampleOtherThreads) {
   capture.frameCount = 0;
   capture.hasRegisters = false;
   if (context != nullptr) {
@@ -160,9 +178,8 @@ void VynCrashInfoCollector::collectCrashInfos(VynCrashCapture& capture, const uc
         u(g[REG_R15]),          u(g[REG_RIP]), u(g[REG_EFL]), csgsfs & 0xffff, (csgsfs >> 32) & 0xffff,
         (csgsfs >> 16) & 0xffff};
     capture.hasRegisters = true;
-    capture.frameCount = VynStackCollector::crashedThreadBacktrace(
-        capture.registers.rip, capture.registers.rbp, capture.registers.rsp, capture.frames,
-        VynCrashCapture::kMaxFrames);
+    capture.frameCount =
+        VynStackCollector::unwindContext(*context, capture.frames, VynCrashCapture::kMaxFrames);
   }
   if (!VynStackCollector::listThreads(capture)) {
     char line[128];
@@ -175,6 +192,10 @@ void VynCrashInfoCollector::collectCrashInfos(VynCrashCapture& capture, const uc
     VynCrashText text(line, sizeof(line));
     text.add("Highlighted Thread: ").addDecimal(capture.crashedIndex);
     addLastExceptionInfo(capture, text.view());
+  }
+  if (sampleOtherThreads) {
+    VynStackCollector::sampleOtherThreads(capture, capture.crashThread, kSamplePerThreadNanos,
+                                          kSampleTotalNanos);
   }
   generateCrashLog(capture);
 }
@@ -299,6 +320,10 @@ void VynCrashInfoCollector::fillRecord(const VynCrashCapture& capture, VynCrashD
       thread->isCrashThread = true;
       thread->threadStacks = stacks.createAddrInfos(crashedFrames);
       record.crashThreadInfo = thread;
+    } else if (capture.threads[i].frameCount > 0) {
+      const VynCrashCapture::Thread& source = capture.threads[i];
+      thread->threadStacks = stacks.createAddrInfos(
+          std::vector<std::uint64_t>(source.frames, source.frames + source.frameCount));
     }
     record.allThreadInfos.push_back(thread);
   }

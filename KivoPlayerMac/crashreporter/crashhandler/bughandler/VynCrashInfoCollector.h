@@ -15,8 +15,10 @@ class VynCrashData;
 class VynCrashInfoCollector {
  public:
   // Signal-safe. Registers and frames from the machine context (none when it is null), the thread list,
-  // the highlighted-thread line, then the crash log.
-  static void collectCrashInfos(VynCrashCapture& capture, const ucontext_t* context);
+  // the highlighted-thread line, the other threads' stacks (when sampleOtherThreads), then the crash log.
+  static void collectCrashInfos(VynCrashCapture& capture,
+                                const ucontext_t* context,
+                                bool sampleOtherThreads = true);
   // Signal-safe. Writes the crash log text into capture.log.
   static void generateCrashLog(VynCrashCapture& capture);
   // Signal-safe. Appends a line to the lines gathered while the first signal is handled (not once a second

@@ -51,7 +51,8 @@ std::vector<std::string> symbolLines(const std::vector<std::uint64_t>& addresses
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     char symbol[512];
-    VynStackCollector::symbolicate(addresses[i], symbol, sizeof(symbol));
+    // Every address of the captured stack is a return address.
+    VynStackCollector::symbolicateReturn(addresses[i], symbol, sizeof(symbol));
     lines.push_back(
         pal::format("%-3zu %#018llx %s", i, static_cast<unsigned long long>(addresses[i]), symbol));
   }

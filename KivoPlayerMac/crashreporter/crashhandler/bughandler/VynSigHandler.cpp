@@ -18,6 +18,7 @@
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynNSExpHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSignalLog.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynStackCollector.h"
+#include "pal/dispatch/ThreadStartHook.h"
 
 namespace {
 
@@ -211,17 +212,68 @@ void forwardToPrevious(int signal, siginfo_t* info, void* context) {
   previous.sa_handler(signal);
 }
 
-// A second thread that crashes while another handles a crash waits for that handling to end the process.
-bool waitForOtherHandler(pid_t self) {
+// Claims the handling of a crash for this thread; false when another thread already handles one.
+bool claimHandling(pid_t self) {
   pid_t handling = 0;
-  if (gHandlingThread.compare_exchange_strong(handling, self) || handling == self) {
-    return true;
+  return gHandlingThread.compare_exchange_strong(handling, self) || handling == self;
+}
+
+// The facts of the signal into a capture: time, signal, type, error, address, crashed thread.
+void fillSignalFacts(VynCrashCapture& capture, int signal, const siginfo_t* info, pid_t self, int count) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  capture.signal = signal;
+  capture.signalErrno = info ? info->si_errno : 0;
+  capture.signalCode = info ? info->si_code : 0;
+  capture.faultAddress = info ? reinterpret_cast<std::uint64_t>(info->si_addr) : 0;
+  capture.time = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  capture.crashCount = count;
+  copyText(capture.handler, sizeof(capture.handler), "Signal Handler");
+  char numberBuffer[16];
+  char codeBuffer[16];
+  const char* signalText = VynSigHandler::signalName(signal, numberBuffer);
+  const char* codeText = VynSigHandler::codeName(signal, capture.signalCode, codeBuffer);
+  if (capture.type[0] != '\0') {
+    char previous[VynCrashCapture::kMaxName];
+    copyText(previous, sizeof(previous), capture.type);
+    VynCrashText type(capture.type, sizeof(capture.type));
+    type.add(previous).add('(').add(signalText).add(')');
+  } else {
+    copyText(capture.type, sizeof(capture.type), signalText);
   }
+  if (capture.error[0] == '\0') {
+    copyText(capture.error, sizeof(capture.error), codeText);
+  }
+  VynCrashText address(capture.address, sizeof(capture.address));
+  address.addHexZeroPadded(capture.faultAddress, 18);
+  capture.crashThread = self;
+}
+
+// A crash on a thread while another thread handles one: recorded at once into a capture of its own and
+// handed to the signal-safe hook (the minimal record), then the thread waits for the first handling to
+// end the process. Only the first such thread is recorded; the capture is not shared.
+std::atomic<bool> gSecondaryTaken{false};
+
+void recordSecondCrash(int signal, const siginfo_t* info, void* context, pid_t self, int count) {
+  if (gSecondaryTaken.exchange(true)) {
+    return;
+  }
+  VynCrashCapture& capture = VynCrashCapture::secondary();
+  fillSignalFacts(capture, signal, info, self, count);
+  char line[160];
+  VynCrashText text(line, sizeof(line));
+  text.add("sdk handle signal on a second thread while a crash is handled: ").addDecimal(signal);
+  addEvent(capture, text);
+  // The first handling may be asking every thread for its stack: this one does not ask again.
+  VynCrashInfoCollector::collectCrashInfos(capture, static_cast<const ucontext_t*>(context), false);
+  VynSigHandler::hooks().crashLogReady(capture, capture.log, capture.logLength);
+}
+
+void waitForOtherHandler() {
   timespec tick{0, 10 * 1000 * 1000};
   for (unsigned i = 0; i < (VynSigHandler::kWatchdogSeconds + 5) * 100; ++i) {
     nanosleep(&tick, nullptr);
   }
-  return false;
 }
 
 }  // namespace
@@ -350,6 +402,10 @@ bool VynSigHandler::install() {
   VynCrashEnvironment::shared().refresh();
   VynBinaryImageCollector::sharedInstance().loadBinarys();
   VynStackCollector::sharedInstance();
+  VynStackCollector::prepareUnwinder();
+  // Threads the program starts from now on get an alternate stack, so a stack overflow on one of them is
+  // handled rather than ending the process unrecorded.
+  pal::ThreadStartHook::set([] { initAltStackForCurrentThread(); });
   if (!registerAll()) {
     VynSignalLog::error("install sighandler failed, uninstall it");
     uninstall();
@@ -399,14 +455,19 @@ void vyn_uninstall_signal_handler() {
 }
 
 void vyn_signal_handler(int signal, siginfo_t* info, void* context) {
-  int count = gCrashCount.fetch_add(1) + 1;
   pid_t self = currentThreadId();
+  // A fault inside a stack walk on this thread (a corrupt stack) abandons that walk, not the process.
+  VynStackCollector::recoverGuardedWalk(self);
+  int count = gCrashCount.fetch_add(1) + 1;
   VynCrashCapture& capture = VynCrashCapture::shared();
   VynCrashHandlerHooks& hooks = VynSigHandler::hooks();
   char lineBuffer[512];
   VynCrashText line(lineBuffer, sizeof(lineBuffer));
 
-  if (!waitForOtherHandler(self)) {
+  if (!claimHandling(self)) {
+    recordSecondCrash(signal, info, context, self, count);
+    VynSignalLog::plain("<VYN> A second thread crashed while a crash is handled: recorded, waiting.");
+    waitForOtherHandler();
     // The other handling did not end the process in time.
     vyn_uninstall_signal_handler();
     raise(signal);
@@ -462,34 +523,7 @@ void vyn_signal_handler(int signal, siginfo_t* info, void* context) {
     return;
   }
 
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  capture.signal = signal;
-  capture.signalErrno = info ? info->si_errno : 0;
-  capture.signalCode = info ? info->si_code : 0;
-  capture.faultAddress = info ? reinterpret_cast<std::uint64_t>(info->si_addr) : 0;
-  capture.time = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-  capture.crashCount = count;
-  copyText(capture.handler, sizeof(capture.handler), "Signal Handler");
-
-  char numberBuffer[16];
-  char codeBuffer[16];
-  const char* signalText = VynSigHandler::signalName(signal, numberBuffer);
-  const char* codeText = VynSigHandler::codeName(signal, capture.signalCode, codeBuffer);
-  if (capture.type[0] != '\0') {
-    char previous[VynCrashCapture::kMaxName];
-    copyText(previous, sizeof(previous), capture.type);
-    VynCrashText type(capture.type, sizeof(capture.type));
-    type.add(previous).add('(').add(signalText).add(')');
-  } else {
-    copyText(capture.type, sizeof(capture.type), signalText);
-  }
-  if (capture.error[0] == '\0') {
-    copyText(capture.error, sizeof(capture.error), codeText);
-  }
-  VynCrashText address(capture.address, sizeof(capture.address));
-  address.addHexZeroPadded(capture.faultAddress, 18);
-  capture.crashThread = self;
+  fillSignalFacts(capture, signal, info, self, count);
   if (!capture.crashOnceMore) {
     line.clear();
     line.add("Exception Type: ").add(capture.type).add("\nException Codes: ").add(capture.error).add(" at ");

@@ -2,10 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <libunwind.h>
+#include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "KivoPlayerMac/crashreporter/compat/VynBinaryImageCollector.h"
 #include "KivoPlayerMac/crashreporter/compat/VynCrashImageTable.h"
@@ -17,7 +23,118 @@
 namespace {
 
 constexpr std::size_t kModuleWidth = 30;
-constexpr std::uint64_t kRoundMask = ~std::uint64_t{0xf};
+
+pid_t currentThreadId() {
+  return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+std::int64_t monotonicNanos() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void pause(long nanos) {
+  timespec tick{0, nanos};
+  nanosleep(&tick, nullptr);
+}
+
+// One guarded walk at a time: its owner's thread id, and where a fault during the walk returns to.
+std::atomic<pid_t> gWalkOwner{0};
+sigjmp_buf gWalkJump;
+
+bool takeWalk(pid_t self) {
+  constexpr std::int64_t kWaitNanos = 20 * 1000 * 1000;
+  std::int64_t until = monotonicNanos() + kWaitNanos;
+  do {
+    pid_t expected = 0;
+    if (gWalkOwner.compare_exchange_strong(expected, self)) {
+      return true;
+    }
+    if (expected == self) {
+      return false;  // a walk on this thread is already under way
+    }
+    pause(50 * 1000);
+  } while (monotonicNanos() < until);
+  return false;
+}
+
+// The walk under way: the innermost frames go to out; past its limit, the walk goes on for a bounded
+// number of steps keeping the outermost frames (a deep recursion still shows where the thread began).
+struct WalkState {
+  static constexpr std::size_t kTailFrames = 32;
+  static constexpr std::size_t kMaxSteps = 8192;
+
+  std::uint64_t* out = nullptr;
+  std::size_t limit = 0;
+  std::size_t count = 0;
+  std::uint64_t tail[kTailFrames] = {};
+  std::size_t tailCount = 0;
+
+  void add(std::uint64_t address) {
+    if (count < limit) {
+      out[count++] = address;
+    } else {
+      tail[tailCount++ % kTailFrames] = address;
+    }
+  }
+  // The innermost frames, then the outermost ones in place of the last of them.
+  std::size_t finish() {
+    if (tailCount == 0) {
+      return count;
+    }
+    std::size_t keep = tailCount < kTailFrames ? tailCount : kTailFrames;
+    if (keep > limit / 2) {
+      keep = limit / 2;
+    }
+    for (std::size_t i = 0; i < keep; ++i) {
+      out[limit - keep + i] = tail[(tailCount - keep + i) % kTailFrames];
+    }
+    return limit;
+  }
+};
+WalkState gWalk;
+
+void walkWithUnwinder(const ucontext_t& context) {
+  ucontext_t copy = context;
+  unw_cursor_t cursor;
+  if (unw_init_local2(&cursor, &copy, UNW_INIT_SIGNAL_FRAME) != 0) {
+    return;
+  }
+  for (std::size_t step = 0; step < WalkState::kMaxSteps; ++step) {
+    unw_word_t ip = 0;
+    if (unw_get_reg(&cursor, UNW_REG_IP, &ip) != 0 || ip == 0) {
+      break;
+    }
+    gWalk.add(ip);
+    if (unw_step(&cursor) <= 0) {
+      break;
+    }
+  }
+}
+
+// The thread a sample is asked of, the slot its stack goes to, and whether it answered.
+std::atomic<pid_t> gSampleTarget{0};
+std::atomic<VynCrashCapture::Thread*> gSampleSlot{nullptr};
+std::atomic<bool> gSampleDone{false};
+
+void sampleHandler(int, siginfo_t*, void* context) {
+  int savedErrno = errno;
+  pid_t self = currentThreadId();
+  if (gSampleTarget.load() == self && context != nullptr) {
+    VynCrashCapture::Thread* slot = gSampleSlot.load();
+    if (slot != nullptr) {
+      slot->frameCount = 0;
+      slot->frameCount = VynStackCollector::unwindContext(*static_cast<const ucontext_t*>(context),
+                                                          slot->frames, VynCrashCapture::kMaxFrames);
+    }
+    pid_t expected = self;
+    if (gSampleTarget.compare_exchange_strong(expected, 0)) {
+      gSampleDone.store(true);
+    }
+  }
+  errno = savedErrno;
+}
 
 bool parseTid(const char* name, pid_t& tid) {
   if (*name == '\0') {
@@ -89,6 +206,113 @@ std::size_t VynStackCollector::followFramePointers(std::uint64_t rbp,
     frame = pair[0];
   }
   return count;
+}
+
+void VynStackCollector::prepareUnwinder() {
+  // No cache: the unwinder's caches take locks, which a handler must not wait for. One walk now does the
+  // unwinder's first-use set-up outside any signal.
+  unw_set_caching_policy(unw_local_addr_space, UNW_CACHE_NONE);
+  ucontext_t context{};
+  if (getcontext(&context) == 0) {
+    std::uint64_t frames[8];
+    unwindContext(context, frames, 8);
+  }
+}
+
+void VynStackCollector::recoverGuardedWalk(pid_t thread) {
+  if (thread != 0 && gWalkOwner.load() == thread) {
+    siglongjmp(gWalkJump, 1);
+  }
+}
+
+std::size_t VynStackCollector::unwindContext(const ucontext_t& context,
+                                             std::uint64_t* out,
+                                             std::size_t capacity) {
+  std::size_t limit = capacity < kMaxFrames ? capacity : kMaxFrames;
+  if (limit == 0) {
+    return 0;
+  }
+  pid_t self = currentThreadId();
+  std::size_t count = 0;
+  if (takeWalk(self)) {
+    // A corrupt stack can send the unwinder to unmapped memory: the fault returns here. A handler of
+    // SIGSEGV or SIGBUS runs with that signal blocked, so both are let through for the walk. What the walk
+    // found is kept in static memory (one walk at a time), which a return from the fault leaves intact.
+    sigset_t faults;
+    sigset_t previous;
+    sigemptyset(&faults);
+    sigaddset(&faults, SIGSEGV);
+    sigaddset(&faults, SIGBUS);
+    pthread_sigmask(SIG_UNBLOCK, &faults, &previous);
+    gWalk.out = out;
+    gWalk.limit = limit;
+    gWalk.count = 0;
+    gWalk.tailCount = 0;
+    if (sigsetjmp(gWalkJump, 1) == 0) {
+      walkWithUnwinder(context);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    count = gWalk.finish();
+    gWalkOwner.store(0);
+  }
+  if (count > 1) {
+    return count;
+  }
+  const greg_t* registers = context.uc_mcontext.gregs;
+  return crashedThreadBacktrace(static_cast<std::uint64_t>(registers[REG_RIP]),
+                                static_cast<std::uint64_t>(registers[REG_RBP]),
+                                static_cast<std::uint64_t>(registers[REG_RSP]), out, limit);
+}
+
+int VynStackCollector::sampleSignal() {
+  // A real-time signal nothing else in the program uses; queued, so none is lost.
+  return SIGRTMAX - 3;
+}
+
+std::size_t VynStackCollector::sampleOtherThreads(VynCrashCapture& capture,
+                                                  pid_t self,
+                                                  long perThreadNanos,
+                                                  long totalNanos) {
+  // The handler stays installed afterwards: a late request still pending must not end the process with
+  // the signal's default action.
+  struct sigaction action {};
+  action.sa_sigaction = sampleHandler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+  if (sigaction(sampleSignal(), &action, nullptr) != 0) {
+    return 0;
+  }
+  pid_t process = static_cast<pid_t>(syscall(SYS_getpid));
+  std::int64_t end = monotonicNanos() + totalNanos;
+  std::size_t walked = 0;
+  for (std::size_t i = 0; i < capture.threadCount && monotonicNanos() < end; ++i) {
+    VynCrashCapture::Thread& thread = capture.threads[i];
+    if (thread.tid == self || static_cast<int>(i) == capture.crashedIndex) {
+      continue;
+    }
+    thread.frameCount = 0;
+    gSampleDone.store(false);
+    gSampleSlot.store(&thread);
+    gSampleTarget.store(thread.tid);
+    if (syscall(SYS_tgkill, process, thread.tid, sampleSignal()) != 0) {
+      gSampleTarget.store(0);
+      continue;
+    }
+    std::int64_t until = monotonicNanos() + perThreadNanos;
+    if (until > end) {
+      until = end;
+    }
+    while (!gSampleDone.load() && monotonicNanos() < until) {
+      pause(20 * 1000);
+    }
+    pid_t expected = thread.tid;
+    gSampleTarget.compare_exchange_strong(expected, 0);
+    if (gSampleDone.load()) {
+      ++walked;
+    }
+  }
+  gSampleSlot.store(nullptr);
+  return walked;
 }
 
 bool VynStackCollector::isReturnAddress(std::uint64_t address) {
@@ -172,6 +396,7 @@ bool VynStackCollector::listThreads(VynCrashCapture& capture) {
       }
       VynCrashCapture::Thread& thread = capture.threads[capture.threadCount];
       thread.tid = tid;
+      thread.frameCount = 0;
       readThreadName(tid, thread.name, sizeof(thread.name));
       if (tid == capture.crashThread) {
         capture.crashedIndex = static_cast<int>(capture.threadCount);
@@ -184,8 +409,9 @@ bool VynStackCollector::listThreads(VynCrashCapture& capture) {
 }
 
 bool VynStackCollector::writeFrameLine(VynCrashText& text, int index, std::uint64_t address) const {
-  std::uint64_t rounded = address & kRoundMask;
-  const VynCrashImageTable::Image* image = VynCrashImageTable::shared().find(rounded);
+  bool returnAddress = index > 0 && address > 0;
+  const VynCrashImageTable::Image* image =
+      VynCrashImageTable::shared().find(returnAddress ? address - 1 : address);
   if (image == nullptr) {
     return false;
   }
@@ -194,12 +420,16 @@ bool VynStackCollector::writeFrameLine(VynCrashText& text, int index, std::uint6
   char symbol[512];
   symbol[0] = '\0';
   if (needSymbol()) {
-    VynCrashImageTable::symbolicate(*image, rounded, symbol, sizeof(symbol));
+    if (returnAddress) {
+      VynCrashImageTable::symbolicateReturn(*image, address, symbol, sizeof(symbol));
+    } else {
+      VynCrashImageTable::symbolicate(*image, address, symbol, sizeof(symbol));
+    }
   }
   if (symbol[0] != '\0' && std::strncmp(symbol, "<redacted>", 10) != 0) {
     text.add(symbol);
   } else {
-    text.addHexZeroPadded(image->base, 18).add(" + ").addUnsigned(rounded - image->base);
+    text.addHexZeroPadded(image->base, 18).add(" + ").addUnsigned(address - image->base);
   }
   return true;
 }
@@ -212,6 +442,18 @@ void VynStackCollector::symbolicate(std::uint64_t address, char* buffer, std::si
   const VynCrashImageTable::Image* image = VynCrashImageTable::shared().find(address);
   if (image != nullptr) {
     VynCrashImageTable::symbolicate(*image, address, buffer, size);
+  }
+}
+
+void VynStackCollector::symbolicateReturn(std::uint64_t address, char* buffer, std::size_t size) {
+  if (size == 0) {
+    return;
+  }
+  buffer[0] = '\0';
+  const VynCrashImageTable::Image* image =
+      address == 0 ? nullptr : VynCrashImageTable::shared().find(address - 1);
+  if (image != nullptr) {
+    VynCrashImageTable::symbolicateReturn(*image, address, buffer, size);
   }
 }
 
@@ -230,17 +472,19 @@ std::optional<VynCrashAddrInfo> VynStackCollector::createAddrInfo(std::uint64_t 
   if (address == 0) {
     return std::nullopt;
   }
+  bool returnAddress = index > 0;
+  std::uint64_t lookup = returnAddress ? address - 1 : address;
+  auto key = std::make_pair(address, returnAddress);
   {
     std::lock_guard lock(cacheMutex_);
-    auto cached = allAdrMaps_.find(address);
+    auto cached = allAdrMaps_.find(key);
     if (cached != allAdrMaps_.end()) {
       VynCrashAddrInfo frame = cached->second;
       frame.index = index;
       return frame;
     }
   }
-  std::uint64_t rounded = address & kRoundMask;
-  auto image = VynBinaryImageCollector::sharedInstance().getImageByAddr(rounded);
+  auto image = VynBinaryImageCollector::sharedInstance().getImageByAddr(lookup);
   if (!image) {
     return std::nullopt;
   }
@@ -248,10 +492,17 @@ std::optional<VynCrashAddrInfo> VynStackCollector::createAddrInfo(std::uint64_t 
   frame.index = index;
   frame.addr = address;
   frame.moduleName = image->sname;
-  frame.offset = rounded - image->base;
+  frame.offset = address - image->base;
   if (needSymbol()) {
     char symbol[512];
-    symbolicate(rounded, symbol, sizeof(symbol));
+    symbol[0] = '\0';
+    if (const VynCrashImageTable::Image* table = VynCrashImageTable::shared().find(lookup)) {
+      if (returnAddress) {
+        VynCrashImageTable::symbolicateReturn(*table, address, symbol, sizeof(symbol));
+      } else {
+        VynCrashImageTable::symbolicate(*table, address, symbol, sizeof(symbol));
+      }
+    }
     if (symbol[0] != '\0' && std::strncmp(symbol, "<redacted>", 10) != 0) {
       frame.lineStr = symbol;
     }
@@ -261,6 +512,6 @@ std::optional<VynCrashAddrInfo> VynStackCollector::createAddrInfo(std::uint64_t 
                                 static_cast<unsigned long>(frame.offset));
   }
   std::lock_guard lock(cacheMutex_);
-  allAdrMaps_[address] = frame;
+  allAdrMaps_[key] = frame;
   return frame;
 }

@@ -4,6 +4,7 @@
 // conversion into records (with a process-wide cache) runs outside it.
 
 #include <sys/types.h>
+#include <ucontext.h>
 
 #include <atomic>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashAddrInfo.h"
@@ -46,24 +48,48 @@ class VynStackCollector {
                                             std::uint64_t rsp,
                                             std::uint64_t* out,
                                             std::size_t capacity);
+  // Walks the stack of a signal's user context with the call-frame information the images carry
+  // (.eh_frame), so code built without frame pointers (the C library, codecs, toolkits) is walked right;
+  // where an image has none, the unwinder follows frame pointers. Entry 0 is the interrupted instruction,
+  // then return addresses. A fault on a corrupt stack ends the walk instead of the process. Falls back to
+  // crashedThreadBacktrace when the unwinder finds no caller at all.
+  static std::size_t unwindContext(const ucontext_t& context, std::uint64_t* out, std::size_t capacity);
+  // Makes the unwinder ready (outside any signal handler): no caches that take locks in the handler.
+  static void prepareUnwinder();
+  // The signal handler of a fault calls this first: when the fault struck a guarded walk on this thread,
+  // the walk is abandoned (does not return); else it returns.
+  static void recoverGuardedWalk(pid_t thread);
+  // The stacks of the other listed threads, each walked by the thread itself in a handler of
+  // kSampleSignal (from its interrupted context) into the capture's preallocated slots. One thread at a
+  // time, each given at most perThreadNanos and all together at most totalNanos; a thread that does not
+  // answer in time (it blocks the signal, say) keeps an empty stack. Answers the number of threads walked.
+  static std::size_t sampleOtherThreads(VynCrashCapture& capture,
+                                        pid_t self,
+                                        long perThreadNanos,
+                                        long totalNanos);
+  static int sampleSignal();
   // True when the address lies in a loaded image just after a call instruction.
   static bool isReturnAddress(std::uint64_t address);
   // The threads of this process in the kernel's order with their names, from /proc/self/task; marks the
   // thread with the crashed id (exact match). False when the list cannot be read.
   static bool listThreads(VynCrashCapture& capture);
   // Writes the crash log's line for the frame at position index, or nothing (false) when no loaded image
-  // holds the address.
+  // holds the address. The address is shown exactly; for positions after 0 (return addresses) the image
+  // and symbol are those of the call instruction, looked up at address - 1.
   bool writeFrameLine(VynCrashText& text, int index, std::uint64_t address) const;
 
   // ---- Outside a signal handler ----
 
   // Frames of the addresses (positions count every address, also those dropped for having no image).
   std::vector<VynCrashAddrInfo> createAddrInfos(const std::vector<std::uint64_t>& addresses);
-  // A frame for the address at that position; nothing when no loaded image holds it.
+  // A frame for the address at that position; nothing when no loaded image holds it. The offset is the
+  // exact address's; positions after 0 are return addresses, looked up at address - 1.
   std::optional<VynCrashAddrInfo> createAddrInfo(std::uint64_t address, int index);
 
   // Symbol text of the address ("name + distance") into a buffer of 512; empty when none is found.
   static void symbolicate(std::uint64_t address, char* buffer, std::size_t size);
+  // The same for a return address: named after the call before it (looked up at address - 1).
+  static void symbolicateReturn(std::uint64_t address, char* buffer, std::size_t size);
 
  private:
   VynStackCollector() = default;
@@ -74,5 +100,6 @@ class VynStackCollector {
 
   std::atomic<bool> needSymbol_{true};
   std::mutex cacheMutex_;
-  std::map<std::uint64_t, VynCrashAddrInfo> allAdrMaps_;
+  // By address, and whether it was looked up as a return address.
+  std::map<std::pair<std::uint64_t, bool>, VynCrashAddrInfo> allAdrMaps_;
 };

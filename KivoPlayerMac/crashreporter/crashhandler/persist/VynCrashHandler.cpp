@@ -9,7 +9,10 @@
 #include "KivoPlayerMac/crashreporter/common/utils/VynDeviceUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynEncryptUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashEnvironment.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashInfoCollector.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynMinimalCrashRecord.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynNSExpHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
 #include "pal/foundation/StringUtils.h"
@@ -73,6 +76,41 @@ pal::NotificationCenter& VynCrashHandler::center() const {
 
 void VynCrashHandler::installHandler() {
   enabled_.store(true);
+  recoverMinimalRecords();
+  // The crash log's identity rows come from the environment model; the signal handler reads a copy that
+  // the installation and every lifecycle change refresh.
+  const pal::Ref<VynModelBase> environment = model();
+  VynCrashEnvironment::shared().setSource([environment] {
+    VynCrashEnvironmentFacts facts = VynCrashEnvironment::systemFacts();
+    auto known = [](std::string& fact, std::string value) {
+      if (!value.empty()) {
+        fact = std::move(value);
+      }
+    };
+    known(facts.hardwareModel, environment->hardwareModel());
+    known(facts.processName, environment->processName());
+    known(facts.parentProcName, environment->parentProcName());
+    known(facts.osVer, environment->osVer());
+    if (environment->processId() > 0) {
+      facts.processId = static_cast<std::uint64_t>(environment->processId());
+    }
+    if (environment->parentProcId() > 0) {
+      facts.parentProcId = static_cast<std::uint64_t>(environment->parentProcId());
+    }
+    facts.bundleId = environment->bundleId();
+    facts.appVersion = environment->appVersion();
+    facts.appId = environment->appId();
+    facts.startTime = environment->startTime();
+    facts.backGroundTime = environment->backGroundTime();
+    facts.resumeTime = environment->resumeTime();
+    facts.serverTimeDelta = environment->serverTimeDelta();
+    facts.lastRecordTime = environment->lastRecordTime();
+    facts.sdkVersion = environment->sdkVersion();
+    facts.userid = environment->userid();
+    facts.openudid = environment->openudid();
+    facts.pIdentity = environment->pIdentity();
+    return facts;
+  });
   VynSigHandler::setHooks(this);
   VynSigHandler::sharedInstance().install();
   VynNSExpHandler::sharedInstance().install();
@@ -118,6 +156,8 @@ void VynCrashHandler::protectHandler(pal::RunLoop::Timer* timer) {
 }
 
 void VynCrashHandler::didReceiveAppLifeCycleEvent(const pal::Notification&) {
+  // Background and resume times changed: the crash log's copy follows.
+  VynCrashEnvironment::shared().refresh();
   const std::int64_t event = VynInfo::sharedInfo()->lastEvent();
   if (event == VynInfo::kEventDidEnterBackground || event == VynInfo::kEventWillEnterForeground) {
     protectHandler(nullptr);
@@ -236,11 +276,75 @@ pal::Ref<VynExpObj> VynCrashHandler::getCurrExpObj() const {
 
 // ---- Save path ----
 
+void VynCrashHandler::crashLogReady(const VynCrashCapture& capture, const char* text, std::size_t length) {
+  VynMinimalCrashRecord::shared().write(capture, text, length);
+}
+
 void VynCrashHandler::crashHapped(const VynCrashCapture& capture) {
   announceCrash();
   const auto& record = VynCrashData::expData();
   VynCrashInfoCollector::fillRecord(capture, *record);
-  crashHapped(record);
+  if (crashHapped(record)) {
+    VynMinimalCrashRecord::shared().markComplete(capture.crashThread);
+  }
+}
+
+std::filesystem::path VynCrashHandler::minimalRecordPath() const {
+  return store()->folderPath() / VynMinimalCrashRecord::kFileName;
+}
+
+std::size_t VynCrashHandler::recoverMinimalRecords() {
+  const std::filesystem::path path = minimalRecordPath();
+  std::size_t stored = 0;
+  for (const VynMinimalCrashRecord::Pending& block : VynMinimalCrashRecord::readPending(path)) {
+    auto record = std::make_shared<VynCrashData>();
+    record->time = block.time;
+    record->type = block.type;
+    record->error = block.error;
+    record->address = block.address;
+    record->handler = std::string("Signal Handler");
+    record->crashThread = block.thread;
+    record->crashlog = block.log;
+    // The crashed thread's lines of the log stand for its frames (the addresses of a past process cannot
+    // be looked up again).
+    auto thread = std::make_shared<VynThreadInfo>();
+    thread->isCrashThread = true;
+    thread->threadIndex = -1;
+    const std::string crashedLine = "Crashed Thread: ";
+    if (auto at = block.log.find(crashedLine); at != std::string::npos) {
+      thread->threadIndex = std::atoi(block.log.c_str() + at + crashedLine.size());
+    }
+    if (auto at = block.log.find(" Crashed: \n"); at != std::string::npos) {
+      std::size_t line = block.log.find('\n', at) + 1;
+      while (line < block.log.size() && block.log[line] != '\n') {
+        std::size_t end = block.log.find('\n', line);
+        if (end == std::string::npos) {
+          end = block.log.size();
+        }
+        thread->threadTrace.push_back(block.log.substr(line, end - line));
+        line = end + 1;
+      }
+    }
+    record->crashThreadInfo = thread;
+    record->allThreadInfos.push_back(thread);
+    pal::Ref<VynExpObj> upload = generateExpUploadObj(*record);
+    if (persistCrashToFile(upload) && store()->updateOneCrash(upload)) {
+      ++stored;
+      persistLastCrashTime(record->time);
+      if (enableLastCloseRecord_.load()) {
+        persistLastCrashNeedReport(true);
+      }
+    }
+  }
+  if (stored > 0) {
+    store()->persistAllUserInfoDatas();
+    VynLog::plain(
+        pal::format("<VYN> Stored %zu crash record(s) left by the last process's crash path", stored));
+  }
+  if (!VynMinimalCrashRecord::shared().open(path)) {
+    VynLog::warn(pal::format("cannot open the minimal crash record %s", path.c_str()));
+  }
+  return stored;
 }
 
 bool VynCrashHandler::crashHapped(const std::shared_ptr<VynCrashData>& record) {
@@ -250,7 +354,8 @@ bool VynCrashHandler::crashHapped(const std::shared_ptr<VynCrashData>& record) {
       listener->onCrashHappened(saved);
     }
   }
-  store()->persistAllUserInfoDatas();
+  // Written on this thread: a write queued now would never run once the process ends.
+  store()->persistAllUserInfoDatasNow();
   return saved != nullptr;
 }
 
@@ -415,9 +520,8 @@ pal::Ref<VynExpObj> VynCrashHandler::generateExpUploadObj(const VynCrashData& re
   std::map<std::string, std::string> values;
   values["A1"] = pal::format("%lli", static_cast<long long>(model->memSize()));
   values["A2"] = pal::format("%lli", static_cast<long long>(model->diskSize()));
-  if (!model->idfv().empty()) {
-    values["A4"] = model->idfv();
-  }
+  // Sent even when empty: the service reads an empty text as "none" (this system has no such identifier).
+  values["A4"] = model->idfv();
   values["A5"] = model->cpuArch();
   values["A9"] = pal::format("%f", VynDeviceUtil::getFreeMemory());
   values["A10"] = pal::format("%f", VynDeviceUtil::getFreeSDCard());
@@ -447,9 +551,7 @@ pal::Ref<VynExpObj> VynCrashHandler::generateExpUploadObj(const VynCrashData& re
   if (const auto identity = model->pIdentity()) {
     values["productIdentify"] = *identity;
   }
-  if (!model->norbi().empty()) {
-    values["norbi"] = model->norbi();
-  }
+  values["norbi"] = model->norbi();
   upload->setValueMap(std::move(values));
   upload->setUserId(model->userid());
   upload->setDeviceId(model->openudid());

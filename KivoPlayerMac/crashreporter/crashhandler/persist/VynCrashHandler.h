@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -93,7 +94,16 @@ class VynCrashHandler : public VynCrashHandlerHooks {
 
   // ---- Hooks the signal handler calls ----
   void setCrashAccidentHappen() override;
+  // Writes the minimal record (signal-safe).
+  void crashLogReady(const VynCrashCapture& capture, const char* text, std::size_t length) override;
   void crashHapped(const VynCrashCapture& capture) override;
+
+  // ---- Minimal records ----
+  // Turns the blocks of the previous process's minimal record that no full record followed into stored
+  // crash records, then empties the file and keeps it open for this process's crash path. Called by
+  // installHandler; answers the number of records stored.
+  std::size_t recoverMinimalRecords();
+  std::filesystem::path minimalRecordPath() const;
 
   // ---- Properties ----
   std::optional<std::string> attachLog() const;

@@ -707,6 +707,26 @@ void VynFilePersistHandler::persistAllUserInfoDatas() {
   });
 }
 
+bool VynFilePersistHandler::persistAllUserInfoDatasNow() {
+  Lock lock(mutex_);
+  pal::Array elements;
+  for (const auto& summary : allUserInfos_) {
+    try {
+      elements.emplace_back(summary->encodeData());
+    } catch (const std::exception&) {
+      // A summary that cannot be archived is left out of the file.
+    }
+  }
+  pal::Ref<pal::Error> error;
+  if (!pal::PropertyList::writeFile(userinfoFile_, pal::Value(elements), pal::PropertyListFormat::Binary,
+                                    &error)) {
+    VynLog::error(pal::format("fail to save user infos %s", errorText(error).c_str()));
+    return false;
+  }
+  userinfoChanged_ = false;
+  return true;
+}
+
 void VynFilePersistHandler::waitForPendingWrites() {
   fileQueue_->sync([] {});
 }

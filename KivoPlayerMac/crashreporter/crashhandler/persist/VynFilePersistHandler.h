@@ -87,6 +87,9 @@ class VynFilePersistHandler : public pal::Object {
   std::vector<pal::Ref<VynSummaryInfo>> getAllDatas() const;
   std::uint32_t getCurrSize() const;
   void persistAllUserInfoDatas();
+  // The same written now, on the calling thread: the crash path cannot count on the file queue running
+  // again before the process ends. NO when the file cannot be written.
+  bool persistAllUserInfoDatasNow();
 
   // Waits until every file task queued so far (removals, strategy, index and summary writes) has run.
   void waitForPendingWrites();

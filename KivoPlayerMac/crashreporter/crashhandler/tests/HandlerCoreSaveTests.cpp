@@ -233,6 +233,9 @@ TEST_F(HandlerCoreFixture, TheUploadRecordCarriesTheHashAttachmentsAndTheCutAtta
   const auto saved = handler->saveCrashData(record);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->valueMap()->at("attachDatas"), std::string(VynCrashHandler::kMaxAttachLogLength, 'x'));
+  // The identifier keys are sent even when they hold the empty text.
+  EXPECT_EQ(saved->valueMap()->count("A4"), 1u);
+  EXPECT_EQ(saved->valueMap()->count("norbi"), 1u);
   EXPECT_EQ(saved->crashType(), std::optional<std::string>("100"));
   EXPECT_EQ(saved->threadName(), std::optional<std::string>("3"));
   EXPECT_EQ(saved->hash(),

@@ -74,8 +74,19 @@ TEST(VynStackCollectorTest, FramesKeepTheirPositionsAndFallBackToImageOffsets) {
   EXPECT_EQ(frames[0].addr, own);
   auto image = VynBinaryImageCollector::sharedInstance().getImageByAddr(own);
   ASSERT_TRUE(image);
-  EXPECT_EQ(frames[0].offset, (own & ~std::uint64_t{0xf}) - image->base);
-  EXPECT_EQ(frames[0].lineStr, frames[1].lineStr);
+  EXPECT_EQ(frames[0].offset, own - image->base) << "the exact address, not moved to a boundary";
+  EXPECT_EQ(frames[0].lineStr, "vynWalkOuter + 33");
+  EXPECT_EQ(frames[0].lineStr, frames[1].lineStr) << "a return address inside the function names it alike";
+
+  // A return address right at a function's start belongs to the call before it (a call that never returns
+  // can be a function's last instruction): looked up at address - 1 it does not name the next function.
+  auto start = reinterpret_cast<std::uint64_t>(&vynWalkInner);
+  auto atStart = stacks.createAddrInfo(start, 0);
+  auto returning = stacks.createAddrInfo(start, 1);
+  ASSERT_TRUE(atStart && returning);
+  EXPECT_EQ(atStart->lineStr, "vynWalkInner + 0");
+  EXPECT_EQ(returning->offset, atStart->offset);
+  EXPECT_FALSE(returning->lineStr.value_or("").starts_with("vynWalkInner")) << *returning->lineStr;
 
   stacks.setNeedSymbol(false);
   auto plain = stacks.createAddrInfo(reinterpret_cast<std::uint64_t>(&vynWalkInner) + 0x11, 4);

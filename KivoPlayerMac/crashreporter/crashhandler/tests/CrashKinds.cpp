@@ -1,0 +1,398 @@
+#include "CrashKinds.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashData.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashHandlerHooks.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashInfoCollector.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynNSExpHandler.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
+#include "pal/dispatch/WorkerPool.h"
+
+namespace {
+
+// Written by the child, read by the parent: a shared page.
+struct Stamps {
+  std::atomic<std::int64_t> fault{0};
+  std::atomic<std::int64_t> record{0};
+};
+Stamps* gStamps = nullptr;
+
+std::int64_t monotonicNanos() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void markFault() {
+  if (gStamps != nullptr) {
+    gStamps->fault.store(monotonicNanos());
+  }
+}
+
+volatile int gKeepRecursing = 1;
+std::atomic<bool> gParked{false};
+
+}  // namespace
+
+// The crashing functions have C names, so the checks can name them; none is exported: their names come
+// from the program's own symbol table.
+extern "C" {
+__attribute__((noinline, no_sanitize("undefined"))) void stackCaseNullWrite() {
+  markFault();
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+}
+__attribute__((noinline)) void stackCaseBus() {
+  // A mapping past the end of an empty file: the first read of it is a bus error.
+  int fd = memfd_create("stack-case-bus", MFD_CLOEXEC);
+  void* mapped = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
+  volatile const char* bytes = static_cast<const char*>(mapped);
+  markFault();
+  (void)bytes[16];
+}
+__attribute__((noinline, no_sanitize("undefined"))) void stackCaseDivide() {
+  volatile int zero = 0;
+  volatile int dividend = 7;
+  markFault();
+  volatile int result = dividend / zero;
+  (void)result;
+}
+__attribute__((noinline)) void stackCaseIllegal() {
+  markFault();
+  __builtin_trap();
+}
+__attribute__((noinline)) void stackCaseAbort() {
+  markFault();
+  std::abort();
+}
+__attribute__((noinline)) void stackCaseThrow() {
+  markFault();
+  throw std::runtime_error("nobody catches this");
+}
+// A thread of its own: nothing below it can catch what it throws (the child's own stack holds the test
+// framework's handlers).
+__attribute__((noinline)) void* stackCaseThreadMain(void*) {
+  stackCaseThrow();
+  asm volatile("" ::: "memory");
+  return nullptr;
+}
+__attribute__((noinline)) void stackCaseThrowOnThread() {
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, stackCaseThreadMain, nullptr) == 0) {
+    pthread_join(thread, nullptr);
+  }
+}
+// Each frame touches a page of its own, so the stack's end is reached in a few thousand calls.
+__attribute__((noinline)) void stackCaseRecurse(int depth) {
+  volatile char page[4096];
+  page[0] = static_cast<char>(depth);
+  asm volatile("" : : "r"(page) : "memory");
+  if (gKeepRecursing) {
+    stackCaseRecurse(depth + 1);
+  }
+  page[1] = 0;
+}
+__attribute__((noinline)) void stackCaseOverflow() {
+  markFault();
+  stackCaseRecurse(0);
+}
+__attribute__((noinline)) void stackCaseWorkerOverflow() {
+  pal::WorkerPool::shared().submit(pal::QualityOfService::Default, [] { stackCaseOverflow(); });
+  for (;;) {
+    pause();
+  }
+}
+__attribute__((noinline, no_sanitize("undefined"))) int stackCaseCompare(const void* a, const void* b) {
+  markFault();
+  volatile int* nowhere = nullptr;
+  *nowhere = *static_cast<const int*>(a) - *static_cast<const int*>(b);
+  return 0;
+}
+__attribute__((noinline)) void stackCaseSort() {
+  int values[64];
+  for (int i = 0; i < 64; ++i) {
+    values[i] = 64 - i;
+  }
+  qsort(values, 64, sizeof(int), stackCaseCompare);
+  asm volatile("" ::: "memory");
+}
+__attribute__((noinline)) void stackCaseParked(int fd) {
+  gParked.store(true);
+  char byte = 0;
+  while (read(fd, &byte, 1) < 0) {
+  }
+  asm volatile("" ::: "memory");
+}
+__attribute__((noinline)) void stackCaseBesideParkedThread() {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    _exit(93);
+  }
+  std::thread([fd = fds[0]] { stackCaseParked(fd); }).detach();
+  while (!gParked.load()) {
+    std::this_thread::yield();
+  }
+  stackCaseNullWrite();
+}
+// Keeps main's frame below the crash (no tail call).
+__attribute__((noinline)) void stackCaseStart(void (*crash)()) {
+  crash();
+  asm volatile("" ::: "memory");
+}
+}
+
+namespace crashkinds {
+
+namespace {
+
+constexpr const char* kWorkerStart = "_ZN3pal10WorkerPool10workerMainEv";
+
+// Writes the crash log to a file opened in advance, and on the save path the record it builds.
+class KindHooks : public VynCrashHandlerHooks {
+ public:
+  KindHooks(int logFd, std::string recordPath) : logFd_(logFd), recordPath_(std::move(recordPath)) {}
+  void crashLogReady(const VynCrashCapture&, const char* text, std::size_t length) override {
+    ssize_t ignored = ftruncate(logFd_, 0);
+    ignored = pwrite(logFd_, text, length, 0);
+    (void)ignored;
+  }
+  void crashHapped(const VynCrashCapture& capture) override {
+    auto record = VynCrashData::expData();
+    VynCrashInfoCollector::fillRecord(capture, *record);
+    std::ofstream out(recordPath_, std::ios::binary | std::ios::trunc);
+    out << "type=" << record->type.value_or("") << "\nstack=\n" << record->crashStack();
+    out.close();
+    if (gStamps != nullptr) {
+      gStamps->record.store(monotonicNanos());
+    }
+  }
+
+ private:
+  int logFd_;
+  std::string recordPath_;
+};
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string programShortName() {
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  std::string text(path, length > 0 ? static_cast<std::size_t>(length) : 0);
+  auto slash = text.rfind('/');
+  return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+bool parseFrame(const std::string& line, Frame& frame) {
+  // "%-2d <module padded to 30> 0x%016llx <symbol>"
+  std::istringstream in(line);
+  std::string address;
+  if (!(in >> frame.index >> frame.module >> address) || address.rfind("0x", 0) != 0) {
+    return false;
+  }
+  frame.address = std::strtoull(address.c_str() + 2, nullptr, 16);
+  std::string rest;
+  std::getline(in, rest);
+  if (!rest.empty() && rest[0] == ' ') {
+    rest.erase(0, 1);
+  }
+  auto plus = rest.rfind(" + ");
+  if (plus != std::string::npos) {
+    frame.symbol = rest.substr(0, plus);
+    frame.distance = std::strtoll(rest.c_str() + plus + 3, nullptr, 10);
+  } else {
+    frame.symbol = rest;
+  }
+  return true;
+}
+
+// The frame lines after the header line at position start, up to the first empty line.
+std::vector<Frame> framesAfter(const std::string& log, std::size_t start) {
+  std::vector<Frame> frames;
+  std::size_t at = log.find('\n', start);
+  while (at != std::string::npos && at + 1 < log.size() && log[at + 1] != '\n') {
+    std::size_t end = log.find('\n', at + 1);
+    Frame frame;
+    if (parseFrame(log.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1), frame)) {
+      frames.push_back(frame);
+    }
+    at = end;
+  }
+  return frames;
+}
+
+}  // namespace
+
+const std::vector<Kind>& kinds() {
+  static const std::vector<Kind> all = {
+      {"NullWrite", stackCaseNullWrite, SIGSEGV, reinterpret_cast<const void*>(stackCaseNullWrite),
+       "stackCaseNullWrite", "main", nullptr},
+      {"BusError", stackCaseBus, SIGBUS, reinterpret_cast<const void*>(stackCaseBus), "stackCaseBus", "main",
+       nullptr},
+      {"IntegerDivide", stackCaseDivide, SIGFPE, reinterpret_cast<const void*>(stackCaseDivide),
+       "stackCaseDivide", "main", nullptr},
+      {"IllegalInstruction", stackCaseIllegal, SIGILL, reinterpret_cast<const void*>(stackCaseIllegal),
+       "stackCaseIllegal", "main", nullptr},
+      {"Abort", stackCaseAbort, SIGABRT, reinterpret_cast<const void*>(stackCaseAbort), "stackCaseAbort",
+       "main", nullptr},
+      {"UncaughtException", stackCaseThrowOnThread, SIGABRT, reinterpret_cast<const void*>(stackCaseThrow),
+       "stackCaseThrow", "stackCaseThreadMain", nullptr},
+      {"StackOverflowMain", stackCaseOverflow, SIGSEGV, reinterpret_cast<const void*>(stackCaseRecurse),
+       "stackCaseRecurse", "main", nullptr},
+      {"StackOverflowWorker", stackCaseWorkerOverflow, SIGSEGV,
+       reinterpret_cast<const void*>(stackCaseRecurse), "stackCaseRecurse", kWorkerStart, nullptr},
+      {"CrashInQsortCallback", stackCaseSort, SIGSEGV, reinterpret_cast<const void*>(stackCaseCompare),
+       "stackCaseCompare", "main", nullptr},
+      {"OtherThreadStack", stackCaseBesideParkedThread, SIGSEGV,
+       reinterpret_cast<const void*>(stackCaseNullWrite), "stackCaseNullWrite", "main", "stackCaseParked"},
+  };
+  return all;
+}
+
+Run run(const Kind& kind, const std::string& folder, int timeoutSeconds) {
+  std::string logPath = folder + "/crash.log";
+  std::string recordPath = folder + "/record.txt";
+  std::remove(logPath.c_str());
+  std::remove(recordPath.c_str());
+  void* page = mmap(nullptr, sizeof(Stamps), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  Run result;
+  if (page == MAP_FAILED) {
+    return result;
+  }
+  auto* stamps = new (page) Stamps();
+  pid_t pid = fork();
+  if (pid == 0) {
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    gStamps = stamps;
+    int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    static KindHooks* hooks = new KindHooks(logFd, recordPath);
+    VynSigHandler::setHooks(hooks);
+    VynNSExpHandler::sharedInstance().install();
+    if (!VynSigHandler::sharedInstance().install()) {
+      _exit(90);
+    }
+    stackCaseStart(kind.crash);
+    _exit(91);
+  }
+  int status = 0;
+  std::int64_t until = monotonicNanos() + std::int64_t{timeoutSeconds} * 1000000000;
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      break;
+    }
+    if (done < 0) {
+      munmap(page, sizeof(Stamps));
+      return result;
+    }
+    if (monotonicNanos() > until && !result.timedOut) {
+      result.timedOut = true;
+      kill(pid, SIGKILL);
+    }
+    timespec tick{0, 1000 * 1000};
+    nanosleep(&tick, nullptr);
+  }
+  if (WIFSIGNALED(status)) {
+    result.signaled = true;
+    result.signal = WTERMSIG(status);
+  } else if (WIFEXITED(status)) {
+    result.exitStatus = WEXITSTATUS(status);
+  }
+  result.log = readAll(logPath);
+  result.recordWritten = access(recordPath.c_str(), F_OK) == 0 && stamps->record.load() != 0;
+  if (result.recordWritten && stamps->fault.load() != 0) {
+    result.faultToRecordMs = static_cast<double>(stamps->record.load() - stamps->fault.load()) / 1e6;
+  }
+  munmap(page, sizeof(Stamps));
+  return result;
+}
+
+std::vector<Frame> crashedFrames(const std::string& log) {
+  auto start = log.find(" Crashed: \n");
+  return start == std::string::npos ? std::vector<Frame>{} : framesAfter(log, start);
+}
+
+std::vector<Frame> otherThreadFrames(const std::string& log, const std::string& function) {
+  for (std::size_t at = log.find("\nThread "); at != std::string::npos; at = log.find("\nThread ", at + 1)) {
+    std::size_t lineEnd = log.find('\n', at + 1);
+    std::string header = log.substr(at + 1, lineEnd - at - 1);
+    if (header.find(" Crashed") != std::string::npos || header.find(" Name: ") != std::string::npos ||
+        header.find("crashed with") != std::string::npos) {
+      continue;
+    }
+    std::vector<Frame> frames = framesAfter(log, at + 1);
+    for (const Frame& frame : frames) {
+      if (frame.symbol == function) {
+        return frames;
+      }
+    }
+  }
+  return {};
+}
+
+std::string checkStacks(const Kind& kind, const std::string& log) {
+  std::vector<Frame> frames = crashedFrames(log);
+  if (frames.empty()) {
+    return "no frames for the crashed thread";
+  }
+  const std::string own = programShortName();
+  const Frame* first = nullptr;
+  for (const Frame& frame : frames) {
+    bool reporter =
+        frame.symbol.find("Vyn") != std::string::npos || frame.symbol.find("vyn_") != std::string::npos;
+    if (frame.module == own && !reporter) {
+      first = &frame;
+      break;
+    }
+  }
+  char wanted[32];
+  std::snprintf(wanted, sizeof(wanted), "%#llx",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(kind.crashing)));
+  if (first == nullptr) {
+    return "no frame of the program's own code";
+  }
+  // An optimised build may move the crashing call into the function's separate cold part, which has a
+  // symbol of its own; the distance then counts from that part.
+  const bool coldPart = first->symbol == std::string(kind.crashingName) + ".cold" && first->distance >= 0;
+  if (!coldPart && (first->distance < 0 || first->address - static_cast<std::uint64_t>(first->distance) !=
+                                               reinterpret_cast<std::uintptr_t>(kind.crashing))) {
+    return "first own frame is " + first->symbol + " + " + std::to_string(first->distance) +
+           ", not the crashing function at " + wanted;
+  }
+  bool bottom = false;
+  for (const Frame& frame : frames) {
+    bottom = bottom || frame.symbol == kind.bottom;
+  }
+  if (!bottom) {
+    return std::string("no frame named ") + kind.bottom;
+  }
+  if (kind.otherThread != nullptr && otherThreadFrames(log, kind.otherThread).empty()) {
+    return std::string("no other thread shows ") + kind.otherThread;
+  }
+  return "";
+}
+
+}  // namespace crashkinds

@@ -1,0 +1,57 @@
+#pragma once
+// The kinds of crash the stack tests and the crash bench make a child process die of, the child's run with
+// the handlers installed, and the check of the crashed thread's frames in the crash log it leaves. Shared
+// by the test executable and the bench, so both judge the stacks alike.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace crashkinds {
+
+struct Kind {
+  const char* name;
+  void (*crash)();
+  int signal;                // the signal the child must die of
+  const void* crashing;      // the function that must be the first frame of the program's own code
+  const char* crashingName;  // its name (an optimised build may place the crash in its ".cold" part)
+  const char* bottom;        // a name that must be among the crashed thread's frames ("main", ...)
+  const char* otherThread;   // a function another thread's stack must show, or null
+};
+
+const std::vector<Kind>& kinds();
+
+struct Run {
+  bool signaled = false;
+  int signal = 0;
+  int exitStatus = -1;
+  bool timedOut = false;
+  std::string log;              // the crash log the signal-safe stage wrote
+  bool recordWritten = false;   // the save path wrote the record it built
+  double faultToRecordMs = -1;  // from just before the fault to the record on disk
+};
+
+// Forks a child that installs the handlers and crashes as the kind says; waits for it (a child still
+// running after timeoutSeconds is killed). Files go to folder.
+Run run(const Kind& kind, const std::string& folder, int timeoutSeconds = 30);
+
+// One frame line of a crash log.
+struct Frame {
+  int index = -1;
+  std::string module;
+  std::uint64_t address = 0;
+  std::string symbol;          // the name without " + distance"
+  std::int64_t distance = -1;  // -1 when the line shows no distance
+};
+
+// The frames of the crashed thread's block (or of the first other thread whose frames include
+// otherThreadFunction, when that is given).
+std::vector<Frame> crashedFrames(const std::string& log);
+std::vector<Frame> otherThreadFrames(const std::string& log, const std::string& function);
+
+// Empty when the crash log's stacks are right for the kind: the first frame of the program's own code
+// (reporter frames aside) is the crashing function at its exact distance, the bottom name is present, and
+// the other thread (if any) shows its function. Else what is wrong.
+std::string checkStacks(const Kind& kind, const std::string& log);
+
+}  // namespace crashkinds
