@@ -7,6 +7,7 @@
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/gtk/EventTranslator.h"
 #include "pal/gtk/WindowNotifications.h"
+#include "pal/ui/Application.h"
 #include "pal/ui/DraggingDestination.h"
 
 namespace pal::gtk {
@@ -332,8 +333,9 @@ void HostWindow::scrolled(GdkScrollDirection direction,
 
 void HostWindow::keyChanged(bool pressed, guint keyval, GdkModifierType state, double timestamp) {
   const Point at = window_->mouseLocationOutsideOfEventStream().value_or(Point{});
-  window_->sendEvent(EventTranslator::keyEvent(pressed ? EventType::KeyDown : EventType::KeyUp, keyval, state,
-                                               timestamp, false, at));
+  // Keys enter through the application: its monitors and the main menu's key equivalents come first.
+  Application::shared()->sendEvent(*window_, EventTranslator::keyEvent(pressed ? EventType::KeyDown : EventType::KeyUp,
+                                                                      keyval, state, timestamp, false, at));
 }
 
 gboolean HostWindow::handleEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
