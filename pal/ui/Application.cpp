@@ -137,7 +137,15 @@ bool Application::validateItem(MenuItem& item) {
   if (item.isSeparatorItem()) {
     return false;
   }
-  if (item.action() || item.actionName().empty()) {
+  if (item.action()) {
+    return item.isEnabled();
+  }
+  if (item.actionName().empty()) {
+    // A submenu's item keeps its flag (its menu's delegate may set it); an item that does nothing is shown
+    // disabled, as a display of a value is.
+    if (!item.hasSubmenu()) {
+      item.setEnabled(false);
+    }
     return item.isEnabled();
   }
   Object* receiver = targetForAction(item.actionName(), item.target());

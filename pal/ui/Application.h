@@ -55,9 +55,9 @@ class Application : public Responder, public ActionResponder {
   void setActionHook(ActionHook hook) { actionHook_ = std::move(hook); }
 
   // ---- Menus ----
-  // Whether the item is enabled now: an item with an Action function or without an action keeps its flag;
-  // a named action is enabled when some object performs it, as that object's validation says. Sets the
-  // item's flag.
+  // Whether the item is enabled now: an item with an Action function keeps its flag, and so does one that
+  // holds a submenu without an action; other items without an action are disabled; a named action is
+  // enabled when some object performs it, as that object's validation says. Sets the item's flag.
   bool validateItem(MenuItem& item);
   // Brings the menu up to date: its delegate's count and item updates, then every item's validation.
   // Submenus are not touched (each is brought up to date when it opens).

@@ -167,10 +167,16 @@ TEST_F(ApplicationTest, ValidationAsksThePerformerAndDisablesItemsNobodyPerforms
   orphan->setActionName("nobody:");
   auto closure = MenuItem::make("d", [](MenuItem&) {});
   closure->setEnabled(false);
-  for (const auto& item : {byPerformer, unanswered, orphan, closure}) {
+  auto display = MenuItem::make("e");
+  auto holder = MenuItem::make("f");
+  holder->setSubmenu(Menu::make("F"));
+  holder->setEnabled(false);
+  for (const auto& item : {byPerformer, unanswered, orphan, closure, display, holder}) {
     menu->addItem(item);
   }
   app->updateMenu(*menu);
+  EXPECT_FALSE(display->isEnabled());  // does nothing: shown disabled
+  EXPECT_FALSE(holder->isEnabled());   // a submenu's item keeps what its menu's delegate set
   EXPECT_FALSE(byPerformer->isEnabled());
   EXPECT_TRUE(unanswered->isEnabled());
   EXPECT_FALSE(orphan->isEnabled());
