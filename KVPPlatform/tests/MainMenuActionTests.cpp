@@ -13,9 +13,12 @@
 #include "KVPPlatform/GUIs/Menu/KVPMenuIdentifiers.h"
 #include "KVPPlatform/GUIs/Player/Opration.h"
 #include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/GUIs/Preferences/KVPAppPreferenceRouter.h"
+#include "KVPPlatform/GUIs/Preferences/KVPPreferencesDefaults.h"
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/Subtitle/PlayerSubtitle.h"
 #include "KVPPlatform/tests/MainMenuTestSupport.h"
+#include "MZRPreferences/MZRPreferenceRouter.h"
 #include "pal/foundation/Bundle.h"
 
 namespace platformtest {
@@ -449,6 +452,26 @@ TEST_F(MainMenuActions, FileInformationShowsAtOnceForKnownStreams) {
   const auto info = KVPFileInfoWindowController::defaultWindow();
   ASSERT_NE(info->window(), nullptr);
   EXPECT_TRUE(info->window()->isOnScreen());
+}
+
+TEST_F(MainMenuActions, ControlCommaOpensThePreferencesWindowThroughTheApplication) {
+  const auto saved = MZRPreferenceRouter::defaultRouter()->allPreferenceDefaults();
+  MZRPreferenceRouter::defaultRouter()->setPreferenceDefaults({});
+  auto router = std::make_shared<KVPAppPreferenceRouter>();
+  const auto& all = MZRPreferenceRouter::defaultRouter()->allPreferenceDefaults();
+  ASSERT_EQ(all.size(), 1u);
+  const auto defaults = all.front();
+  f.press(43, 0);  // comma alone is not the shortcut
+  EXPECT_FALSE(defaults->preferenceWindowController()->isWindowLoaded() &&
+               defaults->preferenceWindowController()->window()->isVisible());
+  // The key passes the preferences' own key monitor and then reaches the menu item with the same
+  // equivalent; both show the one window.
+  f.press(43, kControl);
+  ASSERT_TRUE(defaults->preferenceWindowController()->isWindowLoaded());
+  EXPECT_TRUE(defaults->preferenceWindowController()->window()->isVisible());
+  EXPECT_TRUE(f.choose(MenuIdentifierProductPreference));
+  EXPECT_TRUE(defaults->preferenceWindowController()->window()->isOnScreen());
+  MZRPreferenceRouter::defaultRouter()->setPreferenceDefaults(saved);
 }
 
 TEST(FeedbackRequest, AddressCarriesTheEncryptedFactsAndRefusesHostsThatAreNotPlain) {

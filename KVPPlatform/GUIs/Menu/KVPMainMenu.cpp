@@ -887,7 +887,11 @@ void KVPMainMenu::openRecentDocument(pal::Object* sender) {
 }
 
 void KVPMainMenu::performClose(pal::Object*) {
-  if (pal::Window* window = actionWindow()) {
+  pal::Window* window = actionWindow();
+  // The application's own windows close as their close button closes them, so they can be shown again.
+  if (auto* screenWindow = dynamic_cast<KVPScreenWindow*>(window)) {
+    screenWindow->close();
+  } else if (window) {
     window->performClose();
   }
 }
