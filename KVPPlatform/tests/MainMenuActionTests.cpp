@@ -6,6 +6,8 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPAudioTrackItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPInternalSubtitleItem.h"
+#include "KVPBaseKit/Category/UrlParameter.h"
+#include "KVPBaseKit/tests/TestRSAKeyPair.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/GUIs/Main/KVPFileInfoWindowController.h"
@@ -20,6 +22,7 @@
 #include "KVPPlatform/tests/MainMenuTestSupport.h"
 #include "MZRPreferences/MZRPreferenceRouter.h"
 #include "pal/foundation/Bundle.h"
+#include "pal/foundation/Crypto.h"
 
 namespace platformtest {
 namespace {
@@ -494,6 +497,33 @@ TEST(FeedbackRequest, AddressCarriesTheEncryptedFactsAndRefusesHostsThatAreNotPl
     settings.serviceHost = host;
     EXPECT_FALSE(KVPFeedbackRequest::pageAddress(settings, 1).has_value()) << host;
   }
+}
+
+TEST(FeedbackRequest, DataIsTheInnerQueryEncryptedWithTheServicesPublicKey) {
+  TestRSAKeyPair pair(2048);
+  const KVPFeedbackRequest::Settings settings{"feedback.example", "app-1", pair.subjectPublicKeyInfoBase64()};
+  const auto outer = KVPFeedbackRequest::outerQuery(settings, 1700000000.25);
+  const std::string* data = outer.at("data").asString();
+  ASSERT_NE(data, nullptr);
+  const auto cipher = pal::base64Decode(*data);
+  ASSERT_TRUE(cipher.has_value());
+  ASSERT_EQ(cipher->size(), 256u);  // one block: the inner query fits in one
+  const auto plain = pair.decryptBlock(*cipher);
+  ASSERT_TRUE(plain.has_value());
+  const std::string text(plain->begin(), plain->end());
+  EXPECT_EQ(text, UrlParameter::stringValueForUrlQuery(KVPFeedbackRequest::innerQuery(1700000000.25)));
+  EXPECT_NE(text.find("timestamp=1700000000.25"), std::string::npos);
+  // The address carries the data escaped, so Base64's "+", "/" and "=" keep their meaning.
+  const auto address = KVPFeedbackRequest::pageAddress(settings, 1700000000.25);
+  ASSERT_TRUE(address.has_value());
+  const auto query = UrlParameter::dictionaryFromUrlQueryString(
+      address->absoluteString().substr(address->absoluteString().find('?') + 1));
+  ASSERT_TRUE(query.has_value());
+  const auto again = pal::base64Decode(*query->at("data").asString());
+  ASSERT_TRUE(again.has_value());
+  const auto plainAgain = pair.decryptBlock(*again);
+  ASSERT_TRUE(plainAgain.has_value());
+  EXPECT_EQ(std::string(plainAgain->begin(), plainAgain->end()), text);
 }
 
 }  // namespace
