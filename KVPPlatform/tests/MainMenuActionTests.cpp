@@ -19,10 +19,14 @@
 #include "KVPPlatform/GUIs/Preferences/KVPPreferencesDefaults.h"
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/Subtitle/PlayerSubtitle.h"
+#include "KVPPlatform/Subtitle/SubtitleAlert.h"
+#include "KVPPlatform/tests/LocalSubtitleTestSupport.h"
 #include "KVPPlatform/tests/MainMenuTestSupport.h"
 #include "MZRPreferences/MZRPreferenceRouter.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/Crypto.h"
+#include "pal/ui/HeadlessOpenPanelBackend.h"
+#include "tests/support/TempDir.h"
 
 namespace platformtest {
 namespace {
@@ -475,6 +479,65 @@ TEST_F(MainMenuActions, ControlCommaOpensThePreferencesWindowThroughTheApplicati
   EXPECT_TRUE(f.choose(MenuIdentifierProductPreference));
   EXPECT_TRUE(defaults->preferenceWindowController()->window()->isOnScreen());
   MZRPreferenceRouter::defaultRouter()->setPreferenceDefaults(saved);
+}
+
+// The open panels of Open and Load Subtitle File, answered by a headless panel.
+class MainMenuPanels : public MainMenuActions {
+ protected:
+  MainMenuPanels() {
+    pal::OpenPanel::setBackend(backend);
+    SubtitleAlert::setPresenter([this](const pal::Ref<pal::Window>& window,
+                                       const SubtitleAlert::AlertContent&,
+                                       const SubtitleAlert::CompletionHandler&) {
+      EXPECT_EQ(window, f.host->window);
+      ++alerts;
+    });
+  }
+  ~MainMenuPanels() override {
+    pal::OpenPanel::setBackend(nullptr);
+    SubtitleAlert::setPresenter(nullptr);
+  }
+  pal::URL file(const std::string& name) {
+    testsupport::writeFile(dir.path() / name, "1");
+    return pal::URL::fileURLWithPath((dir.path() / name).string(), false);
+  }
+
+  std::shared_ptr<pal::HeadlessOpenPanelBackend> backend = std::make_shared<pal::HeadlessOpenPanelBackend>();
+  testsupport::TempDir dir{"main-menu-panels"};
+  int alerts = 0;
+};
+
+TEST_F(MainMenuPanels, OpenAddsTheChosenFilesAndPlaysTheFirstACancelDoesNothing) {
+  f.press(31, kControl);
+  ASSERT_EQ(backend->waitingCount(), 1u);
+  EXPECT_EQ(backend->requests().back().parent.lock(), f.host->window);
+  ASSERT_TRUE(backend->respond(pal::ModalResponse::Cancel));
+  drainMainQueue();
+  EXPECT_EQ(f.stack.manager->playlist()->count(), 0u);
+  EXPECT_TRUE(f.choose(MenuIdentifierFileOpen));
+  ASSERT_TRUE(backend->respond(pal::ModalResponse::OK, {file("a.mkv"), file("b.mkv")}));
+  drainMainQueue();
+  EXPECT_EQ(f.stack.manager->playlist()->count(), 2u);
+  ASSERT_NE(f.stack.manager->currentPlayerItem(), nullptr);
+  EXPECT_EQ(f.stack.manager->currentPlayerItem()->mediaItem()->URL()->path(), file("a.mkv").path());
+}
+
+TEST_F(MainMenuPanels, LoadSubtitleAddsTheFilesAndWarnsOfAnUnpairedIdxOnTheMainWindow) {
+  playVideo();
+  LogLines log;
+  EXPECT_TRUE(f.choose(MenuIdentifierPlayCaptionLoad));
+  const pal::URL idx = file("lone.idx");
+  ASSERT_TRUE(backend->respond(pal::ModalResponse::OK, {file("a.srt"), idx}));
+  drainMainQueue();
+  EXPECT_EQ(PlayerSubtitle::subtitleItems(*f.stack.controller).size(), 1u);
+  EXPECT_EQ(alerts, 1);
+  EXPECT_TRUE(log.contains("Not paired files:" + idx.path())) << log.text();
+  // A paired choice brings no warning; an empty one loads nothing.
+  EXPECT_TRUE(f.choose(MenuIdentifierPlayCaptionLoad));
+  ASSERT_TRUE(backend->respond(pal::ModalResponse::OK, {file("b.srt")}));
+  drainMainQueue();
+  EXPECT_EQ(alerts, 1);
+  EXPECT_EQ(PlayerSubtitle::subtitleItems(*f.stack.controller).size(), 2u);
 }
 
 TEST(FeedbackRequest, AddressCarriesTheEncryptedFactsAndRefusesHostsThatAreNotPlain) {

@@ -142,7 +142,17 @@ TEST_F(MenuBarBridgeTest, ModelFollowsTheMenusAndActionsFollowValidation) {
       << "an item without a tick has a plain action";
   GMenuModel* trackRowsAgain = link(tracks, 0, G_MENU_LINK_SECTION);
   EXPECT_EQ(g_menu_model_get_n_items(trackRowsAgain), 3);
-  for (GMenuModel* model : {file, first, second, tracks, trackRows, firstAgain, trackRowsAgain}) {
+
+  // Opening a submenu (GTK sets its item's submenu action to true) rebuilds that submenu first.
+  performer->tracks = 1;
+  const std::string holder = attribute(second, 1, "submenu-action");
+  ASSERT_FALSE(holder.empty());
+  g_action_group_change_action_state(group, holder.substr(holder.find('.') + 1).c_str(),
+                                     g_variant_new_boolean(TRUE));
+  GMenuModel* trackRowsOpened = link(tracks, 0, G_MENU_LINK_SECTION);
+  EXPECT_EQ(g_menu_model_get_n_items(trackRowsOpened), 1);
+  for (GMenuModel* model :
+       {file, first, second, tracks, trackRows, firstAgain, trackRowsAgain, trackRowsOpened}) {
     g_object_unref(model);
   }
 }
