@@ -144,7 +144,6 @@ TEST_F(ApplicationTest, TargetedActionsGoToTheTargetOnlyAndPassTheHookWithTheirS
 }
 
 TEST_F(ApplicationTest, ChainSkipsWindowsThatResignedAndAGoneDelegate) {
-  std::vector<std::string> actions{"shared:"};
   Chain chain(&log);
   chain.keyWindow->resignKeyWindow();
   EXPECT_EQ(app->keyWindow(), nullptr);
