@@ -1,56 +1,23 @@
 #include "MZRPreferences/MZRLocalEventMonitor.h"
 
-#include <algorithm>
-#include <vector>
+#include "pal/ui/Application.h"
 
-namespace {
-
-struct Monitor {
-  MZRLocalEventMonitor::Token token;
-  std::uint64_t mask;
-  MZRLocalEventMonitor::Handler handler;
-};
-
-struct MonitorList {
-  std::vector<Monitor> monitors;
-  MZRLocalEventMonitor::Token nextToken = 1;
-};
-
-MonitorList& list() {
-  static MonitorList* const monitors = new MonitorList;  // lives until the process ends
-  return *monitors;
-}
-
-}  // namespace
+// The monitors are the application's: the events the desktop host delivers pass through them
+// (pal::Application::sendEvent) before the menus and windows see them.
 
 MZRLocalEventMonitor::Token MZRLocalEventMonitor::addLocalMonitorForEvents(std::uint64_t mask,
                                                                            Handler handler) {
-  Token token = list().nextToken++;
-  list().monitors.push_back(Monitor{token, mask, std::move(handler)});
-  return token;
+  return pal::Application::shared()->addLocalMonitorForEvents(mask, std::move(handler));
 }
 
 void MZRLocalEventMonitor::removeMonitor(Token token) {
-  std::erase_if(list().monitors, [&](const Monitor& monitor) { return monitor.token == token; });
+  pal::Application::shared()->removeMonitor(token);
 }
 
 std::optional<pal::Event> MZRLocalEventMonitor::dispatch(const pal::Event& event) {
-  std::uint64_t bit = 1ull << static_cast<unsigned>(event.type());
-  // A copy: a handler may add or remove monitors.
-  std::vector<Monitor> monitors = list().monitors;
-  std::optional<pal::Event> current = event;
-  for (const Monitor& monitor : monitors) {
-    if (!(monitor.mask & bit) || !monitor.handler) {
-      continue;
-    }
-    current = monitor.handler(*current);
-    if (!current) {
-      break;
-    }
-  }
-  return current;
+  return pal::Application::shared()->runLocalMonitors(event);
 }
 
 std::size_t MZRLocalEventMonitor::monitorCount() {
-  return list().monitors.size();
+  return pal::Application::shared()->monitorCount();
 }

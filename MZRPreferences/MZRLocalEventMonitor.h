@@ -1,7 +1,8 @@
 #pragma once
 // MZRLocalEventMonitor: the process-wide list of local event monitors. A monitor sees every event of the
 // types in its mask before the application handles it and answers the event to pass on (or none to swallow
-// it). The desktop host feeds key events through dispatch(); tests call it directly. Main thread only.
+// it). They are the application's monitors (pal::Application), which every event the desktop host delivers
+// passes; dispatch() runs them alone. Main thread only.
 //
 // On Linux the Control key plays the part of the Command key: kMZRCommandModifierFlag is the modifier bit
 // that shortcuts such as Command-comma test.

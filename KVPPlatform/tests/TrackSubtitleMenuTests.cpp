@@ -14,6 +14,7 @@
 #include "KVPPlatform/Subtitle/SubtitleAlert.h"
 #include "KVPPlatform/tests/LocalSubtitleTestSupport.h"
 #include "KVPPlatform/tests/PlayerMenuTestSupport.h"
+#include "pal/ui/Application.h"
 #include "pal/ui/HeadlessOpenPanelBackend.h"
 #include "tests/support/TempDir.h"
 
@@ -246,6 +247,34 @@ TEST_F(SubtitleLoadMenu, ChosenFilesAreAddedAndAnUnpairedIdxWarnsOnce) {
   ASSERT_TRUE(backend->respond(pal::ModalResponse::OK, {pal::URL::fileURLWithPath(file("b.srt"), false)}));
   PlayerMenuScene::drain();
   EXPECT_EQ(alerts, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every row of the context menu, the rebuilt track and subtitle rows included, is chosen through the
+// application's action dispatch (where the usage reports watch), targeted at its entry.
+TEST(ContextMenuDispatch, RowsSendTheirActionsThroughTheApplication) {
+  PlayerMenuScene scene;
+  std::vector<std::pair<std::string, std::string>> dispatched;
+  pal::Application::shared()->setActionHook([&](std::string_view action, pal::Object* target, pal::Object*) {
+    dispatched.emplace_back(std::string(action), target ? target->className() : "none");
+  });
+  scene.player().setProperty(ZNPPlayerAudioTrackItemsPropertyKey, tracks(2));
+  scene.player().setProperty(ZNPPlayerCurrentAudioTrackIndexPropertyKey, 0);
+  scene.open("KVPPlayerVoiceMenuItem");
+  auto tracksRow = scene.row<KVPPlayerAudioTrackMenuItem>("KVPPlayerAudioTrackMenuItem");
+  ASSERT_TRUE(tracksRow->menuItem()->submenu());
+  EXPECT_TRUE(tracksRow->menuItem()->submenu()->items()[1]->performAction());
+  scene.open("KVPPlayerPlayMenu");
+  EXPECT_TRUE(scene.find("KVPPlayerSpeedResetMenuItem")->menuItem()->performAction());
+  pal::Application::shared()->setActionHook(nullptr);
+  EXPECT_EQ(dispatched, (std::vector<std::pair<std::string, std::string>>{
+                            {"switchAudioTrackAction:", "KVPPlayerAudioTrackMenuItem"},
+                            {"menuClickAction:", "KVPPlayerSpeedResetMenuItem"}}));
+  EXPECT_EQ(scene.player().actions(ZNPPlayerAudioTrackSwitchingActionType).size(), 1u);
+  EXPECT_EQ(scene.player().actions(ZNPPlayerRateActionType).size(), 1u);
 }
 
 }  // namespace

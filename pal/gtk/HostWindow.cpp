@@ -8,6 +8,7 @@
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/gtk/EventTranslator.h"
+#include "pal/ui/Application.h"
 #include "pal/ui/WindowNotifications.h"
 #include "pal/ui/DraggingDestination.h"
 
@@ -390,8 +391,10 @@ void HostWindow::scrolled(GdkScrollDirection direction,
 
 void HostWindow::keyChanged(bool pressed, guint keyval, GdkModifierType state, double timestamp) {
   const Point at = window_->mouseLocationOutsideOfEventStream().value_or(Point{});
-  window_->sendEvent(EventTranslator::keyEvent(pressed ? EventType::KeyDown : EventType::KeyUp, keyval, state,
-                                               timestamp, false, at));
+  // Keys enter through the application: its monitors and the main menu's key equivalents come first.
+  Application::shared()->sendEvent(
+      *window_, EventTranslator::keyEvent(pressed ? EventType::KeyDown : EventType::KeyUp, keyval, state,
+                                          timestamp, false, at));
 }
 
 gboolean HostWindow::handleEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {

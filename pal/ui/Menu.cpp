@@ -77,6 +77,29 @@ std::size_t Menu::indexOfItem(const MenuItem* item) const {
   return it == items_.end() ? NotFound : static_cast<std::size_t>(it - items_.begin());
 }
 
+void Menu::update() {
+  const Ref<Object> owner = delegate();
+  auto* delegate = dynamic_cast<MenuDelegate*>(owner.get());
+  if (delegate == nullptr) {
+    return;
+  }
+  if (const auto count = delegate->numberOfItemsInMenu(*this)) {
+    while (items_.size() > *count) {
+      removeItem(items_.back().get());
+    }
+    while (items_.size() < *count) {
+      addItem(MenuItem::make(std::string()));
+    }
+  }
+  // A copy: an update may change the menu.
+  const std::vector<Ref<MenuItem>> items = items_;
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    if (!delegate->updateItem(*this, *items[index], index)) {
+      break;
+    }
+  }
+}
+
 void Menu::popUpContextMenu(const Ref<Menu>& menu, const Event& event, View* view) {
   if (menu && presenter()) {
     presenter()(menu, event, view);

@@ -8,6 +8,7 @@
 
 #include "pal/foundation/IndexSet.h"
 #include "pal/ui/Event.h"
+#include "pal/ui/MenuDelegate.h"
 #include "pal/ui/MenuItem.h"
 
 namespace pal {
@@ -36,6 +37,17 @@ class Menu : public Object {
   // NotFound when the item is not in this menu.
   std::size_t indexOfItem(const MenuItem* item) const;
 
+  // The identifier the program knows the menu by.
+  const std::string& identifier() const { return identifier_; }
+  void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
+  // The object that keeps the menu in step (held weakly); it must be a MenuDelegate to be asked.
+  Ref<Object> delegate() const { return delegate_.lock(); }
+  void setDelegate(const Ref<Object>& delegate) { delegate_ = delegate; }
+  // Asks the delegate for the number of items (adding blank items or removing trailing ones to match) and
+  // then for each item's update. Nothing without a delegate. The host calls it (through the application,
+  // which then validates the items) before the menu is shown and before a key equivalent is looked up.
+  void update();
+
   // Shows the menu for a right click in view (where event says), through the host's presenter.
   using Presenter = std::function<void(const Ref<Menu>& menu, const Event& event, View* view)>;
   static void popUpContextMenu(const Ref<Menu>& menu, const Event& event, View* view);
@@ -50,6 +62,8 @@ class Menu : public Object {
 
  private:
   std::string title_;
+  std::string identifier_;
+  Weak<Object> delegate_;
   std::vector<Ref<MenuItem>> items_;
 };
 

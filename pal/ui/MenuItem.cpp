@@ -1,5 +1,6 @@
 #include "pal/ui/MenuItem.h"
 
+#include "pal/ui/Application.h"
 #include "pal/ui/Menu.h"
 
 namespace pal {
@@ -22,13 +23,21 @@ void MenuItem::setSubmenu(Ref<Menu> submenu) {
 }
 
 bool MenuItem::performAction() {
-  if (!enabled_ || separator_ || !action_) {
+  if (!enabled_ || separator_) {
     return false;
   }
-  // A copy: the action may replace itself.
-  const Action action = action_;
-  action(*this);
-  return true;
+  if (action_) {
+    // A copy: the action may replace itself.
+    const Action action = action_;
+    action(*this);
+    return true;
+  }
+  if (actionName_.empty()) {
+    return false;
+  }
+  // The item may be released by the action it sends (a rebuilt submenu), so it is kept for the call.
+  const Ref<MenuItem> self = sharedFrom<MenuItem>();
+  return Application::shared()->sendAction(actionName_, target(), self.get());
 }
 
 }  // namespace pal

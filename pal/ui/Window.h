@@ -164,6 +164,11 @@ class Window : public Responder, public ActionTarget {
   // left to whoever places it.
   static Ref<WindowButton> standardWindowButton(WindowButtonKind kind, unsigned styleMask);
 
+  // The controller that manages the window (held weakly); it follows the window in the responder chain of
+  // actions when it is an ActionResponder.
+  Ref<Object> windowController() const { return windowController_.lock(); }
+  void setWindowController(const Ref<Object>& controller) { windowController_ = controller; }
+
   // The responder that gets key events (the window itself when none was chosen).
   Responder* firstResponder() const;
   // Asks the current first responder to resign and the new one to accept and become; nullptr makes the
@@ -231,6 +236,7 @@ class Window : public Responder, public ActionTarget {
   bool zoomed_ = false;
   bool appActive_ = true;
   Weak<Responder> firstResponder_;
+  Weak<Object> windowController_;
   Weak<View> mouseDownView_;
   Weak<View> rightMouseDownView_;
   bool leftButtonDown_ = false;

@@ -37,16 +37,11 @@ void KVPPlayerAudioTrackMenuItem::updateAudioTrack() {
   pal::Ref<pal::Menu> submenu;
   if (!names.empty()) {
     submenu = pal::Menu::make();
-    const pal::Weak<KVPPlayerAudioTrackMenuItem> weak = sharedFrom<KVPPlayerAudioTrackMenuItem>();
     for (std::size_t i = 0; i < names.size(); ++i) {
       auto row = pal::MenuItem::make("");
       row->setTarget(sharedFrom<pal::Object>());
       support::setRepresentedObject(row, pal::Value(static_cast<std::int64_t>(i)));
-      row->setAction([weak](pal::MenuItem& sender) {
-        if (auto self = weak.lock()) {
-          self->switchAudioTrackAction(sender);
-        }
-      });
+      row->setActionName(kSwitchAudioTrackAction);
       auto view = std::make_shared<KVPPlayerMenuItemView>(menuItemViewFrame());
       KVPMenuAdditions::setView(row, view);
       view->setTitle(names[i]);

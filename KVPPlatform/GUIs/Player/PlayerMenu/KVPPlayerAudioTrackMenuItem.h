@@ -18,6 +18,18 @@ class KVPPlayerAudioTrackMenuItem : public KVPPlayerPlacedMenuItem, public ZNPPl
   void updateSubAudioTrackIndex();
   // A ticked row sends nothing; another sends the switching action with its track index.
   void switchAudioTrackAction(pal::MenuItem& sender);
+  // The track rows send this action to this item.
+  static constexpr const char* kSwitchAudioTrackAction = "switchAudioTrackAction:";
+  bool respondsToAction(std::string_view action) const override {
+    return action == kSwitchAudioTrackAction || KVPPlayerPlacedMenuItem::respondsToAction(action);
+  }
+  void performAction(std::string_view action, pal::Object* sender) override {
+    if (auto* row = dynamic_cast<pal::MenuItem*>(sender); row && action == kSwitchAudioTrackAction) {
+      switchAudioTrackAction(*row);
+      return;
+    }
+    KVPPlayerPlacedMenuItem::performAction(action, sender);
+  }
   void receivePropertyMessage(const ZNPPlayerPropertyMessage& message, const ZNPPlayerActor& actor) override;
 
   std::string className() const override { return "KVPPlayerAudioTrackMenuItem"; }

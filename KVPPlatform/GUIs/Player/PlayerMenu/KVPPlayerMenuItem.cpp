@@ -46,17 +46,19 @@ std::vector<pal::Ref<KVPPlayerMenuItem>> KVPPlayerMenuItem::menuItemsFromParent(
   return KVPPlayerMenuItemRegistry::shared().menuItemsFromParent(parentClassName);
 }
 
+void KVPPlayerMenuItem::performAction(std::string_view action, pal::Object* sender) {
+  if (auto* item = dynamic_cast<pal::MenuItem*>(sender); item && action == kMenuClickAction) {
+    menuClickAction(*item);
+  }
+}
+
 const pal::Ref<pal::MenuItem>& KVPPlayerMenuItem::menuItem() {
   if (!menuItem_) {
     // Kept before the row is made: the row's set-up may already ask for its enabled state here.
     menuItem_ = pal::MenuItem::make("");
     const auto self = std::static_pointer_cast<KVPPlayerMenuItem>(shared_from_this());
     menuItem_->setTarget(self);
-    menuItem_->setAction([weak = pal::Weak<KVPPlayerMenuItem>(self)](pal::MenuItem& sender) {
-      if (auto item = weak.lock()) {
-        item->menuClickAction(sender);
-      }
-    });
+    menuItem_->setActionName(kMenuClickAction);
     menuItem_->setSubmenu(subMenu());
     KVPMenuAdditions::setView(menuItem_, menuItemView());
   }

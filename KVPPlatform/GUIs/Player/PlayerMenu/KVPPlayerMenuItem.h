@@ -17,10 +17,11 @@
 #include "pal/foundation/Value.h"
 #include "pal/runtime/Class.h"
 #include "pal/runtime/ClassRegistry.h"
+#include "pal/ui/ActionResponder.h"
 #include "pal/ui/Menu.h"
 #include "pal/ui/MenuItem.h"
 
-class KVPPlayerMenuItem : public pal::Object, public KVPMenuDelegate {
+class KVPPlayerMenuItem : public pal::Object, public KVPMenuDelegate, public pal::ActionResponder {
  public:
   // The row view a class uses, made from a frame.
   using ViewMaker = std::function<pal::Ref<KVPPlayerMenuItemView>(pal::Rect frame)>;
@@ -69,6 +70,13 @@ class KVPPlayerMenuItem : public pal::Object, public KVPMenuDelegate {
   virtual void menuItemViewDidLoad() {}
   // What choosing the row does. Nothing in the base.
   virtual void menuClickAction(pal::MenuItem& /*sender*/) {}
+
+  // ---- Actions ----
+  // A chosen row sends its action by name through the application (kMenuClickAction, targeted at this
+  // item); classes whose submenu rows send other actions answer for those too.
+  static constexpr const char* kMenuClickAction = "menuClickAction:";
+  bool respondsToAction(std::string_view action) const override { return action == kMenuClickAction; }
+  void performAction(std::string_view action, pal::Object* sender) override;
   virtual ViewMaker menuItemViewClass() const;
   // Called with the context once this item's children have registered theirs. Nothing in the base.
   virtual void registerPlayerMoniter(const pal::Ref<KVPPlayerContext>& /*context*/) {}

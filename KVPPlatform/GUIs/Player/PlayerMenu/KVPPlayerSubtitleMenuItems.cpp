@@ -30,17 +30,12 @@ void KVPPlayerSubtitleSwitchMenuItem::updateSubtitleState() {
     return;
   }
   const auto current = PlayerSubtitle::currentSubtitleItem(*controller);
-  const pal::Weak<KVPPlayerSubtitleSwitchMenuItem> weak = sharedFrom<KVPPlayerSubtitleSwitchMenuItem>();
   auto submenu = pal::Menu::make();
   auto addRow = [&](const std::string& title, bool ticked, const pal::Value& choice) {
     auto row = pal::MenuItem::make("");
     row->setTarget(sharedFrom<pal::Object>());
     support::setRepresentedObject(row, choice);
-    row->setAction([weak](pal::MenuItem& sender) {
-      if (auto self = weak.lock()) {
-        self->switchSubtitleAction(sender);
-      }
-    });
+    row->setActionName(kSwitchSubtitleAction);
     auto rowView = std::make_shared<KVPPlayerMenuItemView>(menuItemViewFrame());
     KVPMenuAdditions::setView(row, rowView);
     rowView->setTitle(title);

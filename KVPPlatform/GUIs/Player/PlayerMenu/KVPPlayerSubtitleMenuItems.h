@@ -19,6 +19,18 @@ class KVPPlayerSubtitleSwitchMenuItem : public KVPPlayerPlacedMenuItem {
   void updateSubtitleState();
   // A subtitle row switches to its subtitle (also when ticked); the off row turns subtitles off.
   void switchSubtitleAction(pal::MenuItem& sender);
+  // The subtitle rows send this action to this item.
+  static constexpr const char* kSwitchSubtitleAction = "switchSubtitleAction:";
+  bool respondsToAction(std::string_view action) const override {
+    return action == kSwitchSubtitleAction || KVPPlayerPlacedMenuItem::respondsToAction(action);
+  }
+  void performAction(std::string_view action, pal::Object* sender) override {
+    if (auto* row = dynamic_cast<pal::MenuItem*>(sender); row && action == kSwitchSubtitleAction) {
+      switchSubtitleAction(*row);
+      return;
+    }
+    KVPPlayerPlacedMenuItem::performAction(action, sender);
+  }
 
   const std::vector<pal::Ref<ZNPSubtitleItem>>& subtitleItems() const { return subtitleItems_; }
   void setSubtitleItems(std::vector<pal::Ref<ZNPSubtitleItem>> items) { subtitleItems_ = std::move(items); }
