@@ -108,7 +108,15 @@ void KVPDesktopApplication::applicationWillFinishLaunching(pal::gtk::Application
 }
 
 void KVPDesktopApplication::applicationDidFinishLaunching(pal::gtk::Application&) {
+  delegate_->setQuitHandler([this] { quit(); });
   delegate_->applicationDidFinishLaunching();
+  // The main menu as the main window's menu bar.
+  const auto& controller = delegate_->mainWindowController();
+  pal::gtk::WindowPresenter* presenter = application_->windowPresenter();
+  if (controller && delegate_->mainMenu() && presenter) {
+    menuBar_ = std::make_unique<pal::gtk::MenuBarBridge>(delegate_->mainMenu()->mainMenu());
+    presenter->hostFor(*controller->window()).setMenuBar(menuBar_->makeMenuBar());
+  }
 }
 
 void KVPDesktopApplication::openFiles(pal::gtk::Application&, const std::vector<std::string>& paths) {

@@ -12,6 +12,7 @@
 #include "KivoPlayerMac/KivoPlayerMacDelegate.h"
 #include "pal/gtk/Application.h"
 #include "pal/gtk/ApplicationDelegate.h"
+#include "pal/gtk/MenuBarBridge.h"
 
 class KVPDesktopApplication : public pal::gtk::ApplicationDelegate {
  public:
@@ -42,5 +43,6 @@ class KVPDesktopApplication : public pal::gtk::ApplicationDelegate {
 
   pal::Ref<KivoPlayerMacDelegate> delegate_;
   std::unique_ptr<pal::gtk::Application> application_;
+  std::unique_ptr<pal::gtk::MenuBarBridge> menuBar_;
   bool quitting_ = false;
 };

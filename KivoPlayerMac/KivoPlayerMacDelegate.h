@@ -16,6 +16,7 @@ class KivoPlayerMacDelegate : public KVPPlatformDelegate {
 
   // The update command of the main menu.
   void checkUpdateAction();
+  void checkUpdate(pal::Object*) override { checkUpdateAction(); }
 
   void initializeVynComponent();
   void loadPluginConfigurations();

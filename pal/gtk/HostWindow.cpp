@@ -248,6 +248,16 @@ void HostWindow::followContentSize() {
   gtk_window_set_default_size(gtkWindow_, width, height);
 }
 
+void HostWindow::setMenuBar(GtkWidget* bar) {
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  g_object_ref(area_);
+  gtk_window_set_child(gtkWindow_, nullptr);
+  gtk_box_append(GTK_BOX(box), bar);
+  gtk_box_append(GTK_BOX(box), area_);
+  g_object_unref(area_);
+  gtk_window_set_child(gtkWindow_, box);
+}
+
 void HostWindow::discoverVideoViews(View& view) {
   if (auto* video = dynamic_cast<VideoView*>(&view)) {
     const bool known = std::any_of(videoViews_.begin(), videoViews_.end(),

@@ -55,6 +55,8 @@ class HostWindow {
   void addVideoView(const Ref<VideoView>& view);
   // The GtkWindow takes the pal::Window's content size (after the program resized it).
   void followContentSize();
+  // Puts a menu bar above the content (the window keeps it).
+  void setMenuBar(GtkWidget* bar);
 
   // The view under a point (base coordinates) that takes drops, or nullptr.
   DraggingDestination* dropDestinationAt(Point base) const;

@@ -128,11 +128,8 @@ class Window : public Responder, public ActionTarget {
   DraggingDestination* draggingDestination() const { return draggingDestination_; }
   void setDraggingDestination(DraggingDestination* destination) { draggingDestination_ = destination; }
 
-  // The controller that owns the window; it follows the window in the responder chain (events the window
-  // does not handle go to it). Held weakly.
-  Ref<Responder> windowController() const { return windowController_.lock(); }
-  void setWindowController(const Ref<Responder>& controller) { windowController_ = controller; }
-  Responder* nextResponder() const override { return windowController_.lock().get(); }
+  // Events the window does not handle go on to its window controller when that is a responder.
+  Responder* nextResponder() const override { return dynamic_cast<Responder*>(windowController_.lock().get()); }
 
   // The desktop host of every window of the process; nullptr (the default) keeps windows headless.
   static WindowHost* host();
@@ -218,7 +215,6 @@ class Window : public Responder, public ActionTarget {
   Size contentSize_;
   std::string title_;
   DraggingDestination* draggingDestination_ = nullptr;
-  Weak<Responder> windowController_;
   double backingScale_ = 1;
   Ref<View> contentView_;
   std::unique_ptr<GraphicsContext> context_;

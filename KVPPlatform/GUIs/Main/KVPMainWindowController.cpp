@@ -118,3 +118,21 @@ void KVPMainWindowController::keyDown(const pal::Event& event) {
     WindowTop::toggleFullScreen(*window_, sharedFrom<pal::Object>());
   }
 }
+
+bool KVPMainWindowController::respondsToAction(std::string_view action) const {
+  return content_ && (action == KVPMainWindowContentViewController::kStopPlayAction ||
+                      action == KVPMainWindowContentViewController::kTogglePlaylistAction);
+}
+
+void KVPMainWindowController::performAction(std::string_view action, pal::Object* sender) {
+  const pal::Ref<pal::Object> source = sender ? sender->weak_from_this().lock() : nullptr;
+  if (action == KVPMainWindowContentViewController::kStopPlayAction) {
+    content_->stopPlay(source);
+  } else if (action == KVPMainWindowContentViewController::kTogglePlaylistAction) {
+    content_->togglePlaylist(source);
+  }
+}
+
+std::optional<bool> KVPMainWindowController::validateMenuItem(pal::MenuItem& item) {
+  return content_->validateMenuItem(item, item.actionName());
+}

@@ -7,12 +7,15 @@
 #include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/foundation/URL.h"
+#include "pal/ui/ActionResponder.h"
 #include "pal/ui/DraggingDestination.h"
 #include "pal/ui/Responder.h"
 
 class KVPMainWindowContentViewController;
 
-class KVPMainWindowController : public pal::Responder, public pal::DraggingDestination {
+class KVPMainWindowController : public pal::Responder,
+                                public pal::DraggingDestination,
+                                public pal::ActionResponder {
  public:
   static constexpr int kReturnKeyCode = 36;
 
@@ -43,6 +46,11 @@ class KVPMainWindowController : public pal::Responder, public pal::DraggingDesti
   void windowWillEnterFullScreen(const pal::Notification& notification);
   void windowDidExitFullScreen(const pal::Notification& notification);
   void windowDidChangeScreen(const pal::Notification& notification);
+
+  // The content controller's commands (stopPlay:, togglePlaylist:) reach it through the window.
+  bool respondsToAction(std::string_view action) const override;
+  void performAction(std::string_view action, pal::Object* sender) override;
+  std::optional<bool> validateMenuItem(pal::MenuItem& item) override;
 
   // Return outside full screen enters it; every key is consumed.
   void keyDown(const pal::Event& event) override;

@@ -4,6 +4,8 @@
 #include "KVPEngine/LocalFileDraggingHelper/MZRLocalFileDraggingHelper.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/UserDefaults.h"
+#include "pal/ui/Application.h"
+#include "pal/ui/DocumentController.h"
 
 namespace {
 std::string localized(const char* key) {
@@ -37,6 +39,10 @@ void KVPPlatformDelegate::applicationDidFinishLaunching() {
     }
     return;
   }
+  mainMenu_ = KVPMainMenu::make(std::static_pointer_cast<KVPMainMenuHost>(sharedFrom<KVPPlatformDelegate>()));
+  mainMenu_->mainMenu()->setTitle("主菜单");
+  pal::Application::shared()->setMainMenu(mainMenu_->mainMenu());
+  pal::Application::shared()->setDelegate(mainMenu_);
   mainWindowController_ = KVPMainWindowController::init();
   // Loading the window builds the content controller, the player stack, the restored playlist and the first
   // page.
@@ -85,4 +91,33 @@ void KVPPlatformDelegate::handleURLEvent(const std::optional<std::string>& direc
 
 pal::Ref<pal::ViewController> KVPPlatformDelegate::contentViewController() const {
   return mainWindowController_ ? mainWindowController_->contentViewController() : nullptr;
+}
+
+pal::Ref<ZNPPlayerManager> KVPPlatformDelegate::playerManager() {
+  auto content = mainWindowController_ ? mainWindowController_->contentViewController() : nullptr;
+  return content ? content->playerManager() : nullptr;
+}
+
+pal::Ref<KVPScreenWindow> KVPPlatformDelegate::mainWindow() {
+  return mainWindowController_ ? mainWindowController_->window() : nullptr;
+}
+
+std::vector<pal::URL> KVPPlatformDelegate::recentDocumentURLs() {
+  std::vector<pal::URL> urls;
+  for (const auto& text : pal::DocumentController::sharedDocumentController().recentDocumentURLs()) {
+    if (auto url = pal::URL::URLWithString(text)) {
+      urls.push_back(*url);
+    }
+  }
+  return urls;
+}
+
+void KVPPlatformDelegate::clearRecentDocuments() {
+  pal::DocumentController::sharedDocumentController().clearRecentDocuments();
+}
+
+void KVPPlatformDelegate::terminate(pal::Object*) {
+  if (quit_) {
+    quit_();
+  }
 }

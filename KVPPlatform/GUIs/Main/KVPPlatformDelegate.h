@@ -10,11 +10,13 @@
 
 #include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
 #include "KVPPlatform/GUIs/Main/KVPMainWindowController.h"
+#include "KVPPlatform/GUIs/Menu/KVPMainMenu.h"
+#include "KVPPlatform/GUIs/Menu/KVPMainMenuHost.h"
 #include "pal/foundation/URL.h"
 #include "pal/ui/Responder.h"
 #include "pal/ui/ViewController.h"
 
-class KVPPlatformDelegate : public pal::Responder {
+class KVPPlatformDelegate : public pal::Responder, public KVPMainMenuHost {
  public:
   KVPPlatformDelegate() = default;
   ~KVPPlatformDelegate() override;
@@ -51,6 +53,19 @@ class KVPPlatformDelegate : public pal::Responder {
                                             const std::string& button)>;
   void setAlertPresenter(AlertPresenter presenter) { alertPresenter_ = std::move(presenter); }
   void setTerminateHandler(std::function<void()> terminate) { terminate_ = std::move(terminate); }
+  // What the quit command does (the desktop application closes the main window first, then quits).
+  void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
+  // The main menu (made at launch) and its object, which performs the menu's actions.
+  const pal::Ref<KVPMainMenu>& mainMenu() const { return mainMenu_; }
+
+  // The main menu's host.
+  pal::Ref<pal::Object> applicationController() override { return sharedFrom<pal::Object>(); }
+  pal::Ref<ZNPPlayerManager> playerManager() override;
+  pal::Ref<KVPScreenWindow> mainWindow() override;
+  std::vector<pal::URL> recentDocumentURLs() override;
+  void clearRecentDocuments() override;
+  void terminate(pal::Object* sender) override;
+
   // Whether the last launch stopped at the renderer check.
   bool launchRefused() const { return launchRefused_; }
 
@@ -62,5 +77,7 @@ class KVPPlatformDelegate : public pal::Responder {
   RendererCheck rendererCheck_;
   AlertPresenter alertPresenter_;
   std::function<void()> terminate_;
+  std::function<void()> quit_;
+  pal::Ref<KVPMainMenu> mainMenu_;
   bool launchRefused_ = false;
 };
