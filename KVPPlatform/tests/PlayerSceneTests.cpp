@@ -325,7 +325,8 @@ TEST_F(PlayerScene, AClickOnTheVideoPausesWhilePlayingAndPlaysOtherwise) {
 
 TEST_F(PlayerScene, TheFirstClickAfterTheMenuClosedIsIgnoredAndOnlyAValidClickConsumesThat) {
   player->setProperty(ZNPPlayerStatusPropertyKey, 3);
-  scene->menuDidClose();
+  // The context menu tells the scene it has closed.
+  scene->menuController()->menuDidClose(*scene->menuController()->menu());
   // A click on the visible title bar is not in the active area and leaves the flag set.
   scene->mouseTap(eventAt({490, 540}), *scene->mainView());
   EXPECT_TRUE(player->actions().empty());
