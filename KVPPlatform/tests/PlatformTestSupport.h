@@ -33,6 +33,8 @@ struct SentAction {
 class ScriptedPlayer : public ZNPPlayer {
  public:
   ScriptedPlayer() = default;
+  // A player whose output (what the scene shows) is the given object.
+  explicit ScriptedPlayer(pal::Ref<pal::Object> outputObject) : ZNPPlayer(std::move(outputObject)) {}
   pal::Value valueForPropertyKey(std::string_view key) const override;
   void setValueForPropertyKey(const pal::Value& value, std::string_view key) override;
   // Records the action; nothing is carried out. The source is kept weakly: it is often the controller,

@@ -273,6 +273,23 @@ TEST_F(ProgressSliderElement, ADragWhilePlayingPausesSeeksAlongAndPlaysAtTheRele
   EXPECT_FALSE(element->playPaused());
 }
 
+TEST_F(ProgressSliderElement, ALoadInTheMiddleOfADragEndsTheSeekAndResumesPlayback) {
+  setShowPreview(false);
+  load(400000);
+  player->setProperty(ZNPPlayerIsPausedPropertyKey, false);
+  mouse(EventType::LeftMouseDown, 100);
+  mouse(EventType::LeftMouseDragged, 150);
+  // A load begins: the slider is disabled under the pressed button.
+  element->receiveActionMessage(*actionMessage(ZNPPlayerLoadMediaActionType, 0), kLoader);
+  EXPECT_FALSE(view().slider()->isEnabled());
+  EXPECT_EQ(actionTypes(), (std::vector<std::string>{ZNPPlayerPauseActionType, ZNPPlayerSeekActionType,
+                                                     ZNPPlayerSeekActionType, ZNPPlayerPlayActionType}))
+      << "the cancelled drag seeks no more and resumes playback";
+  EXPECT_FALSE(element->playPaused());
+  mouse(EventType::LeftMouseUp, 200);
+  EXPECT_EQ(player->actions(ZNPPlayerPlayActionType).size(), 1u) << "the late release adds nothing";
+}
+
 TEST_F(ProgressSliderElement, ADragWhilePausedNeitherPausesNorPlays) {
   setShowPreview(false);
   load(400000);

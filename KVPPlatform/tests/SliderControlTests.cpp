@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -241,6 +243,45 @@ TEST_F(SliderControlTest, DraggingPastTheEndsReportsTheRange) {
             (Log{"begin", "to:" + std::to_string(valueAt(200)), "to:0", "to:400000", "to:400000", "end"}));
   EXPECT_EQ(view->durationTextFiled()->stringValue(), "00:06:40");
   EXPECT_EQ(view->playTextFiled()->stringValue(), "00:06:40");
+}
+
+TEST_F(SliderControlTest, ADragCancelledByDisablingOrRemovalEndsTheSeekOnce) {
+  struct Case {
+    const char* name;
+    std::function<void()> cancel;
+    std::function<void()> restore;
+  } cases[] = {
+      {"disabled", [this] { view->setEnable(false); }, [this] { view->setEnable(true); }},
+      {"removed", [this] { view->removeFromSuperview(); },
+       [this] { window->contentView()->addSubview(view); }},
+  };
+  const auto to = [this](double x) { return "to:" + std::to_string(valueAt(x)); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delegate->log.clear();
+    mouse(EventType::LeftMouseDown, at(100));
+    mouse(EventType::LeftMouseDragged, at(150));
+    c.cancel();
+    // The seek ends at the cancel, where the drag had taken it.
+    EXPECT_EQ(delegate->log, (Log{"begin", to(100), to(150), "end"}));
+    EXPECT_FALSE(view->sliderDrag());
+    EXPECT_FALSE(view->slider()->isTracking());
+    // Back in place before the button comes up: the late release reports nothing more.
+    c.restore();
+    mouse(EventType::LeftMouseUp, at(200));
+    EXPECT_EQ(delegate->log.back(), "end");
+    EXPECT_EQ(std::count(delegate->log.begin(), delegate->log.end(), "end"), 1);
+  }
+}
+
+TEST_F(SliderControlTest, DisablingOrRemovingAnIdleSliderReportsNothing) {
+  mouse(EventType::LeftMouseDown, at(100));
+  mouse(EventType::LeftMouseUp, at(100));
+  delegate->log.clear();
+  view->setEnable(false);
+  view->setEnable(true);
+  view->removeFromSuperview();
+  EXPECT_TRUE(delegate->log.empty());
 }
 
 TEST_F(SliderControlTest, ADisabledSliderReportsNoPresses) {

@@ -100,4 +100,30 @@ void Control::mouseUp(const Event& event) {
   cell->stopTracking(lastTrackedPoint_, p, *this, true);
 }
 
+void Control::setEnabled(bool enabled) {
+  cell_->setEnabled(enabled);
+  if (!enabled) {
+    cancelTracking();
+  }
+}
+
+void Control::viewWillMoveToWindow(Window* newWindow) {
+  View::viewWillMoveToWindow(newWindow);
+  if (newWindow != window()) {
+    cancelTracking();
+  }
+}
+
+void Control::cancelTracking() {
+  if (!tracking_) {
+    return;
+  }
+  tracking_ = false;
+  // Keep the control and its cell alive: the subclass's report may let go of either.
+  const Ref<Object> keep = weak_from_this().lock();
+  const Ref<Cell> cell = cell_;
+  cell->stopTracking(lastTrackedPoint_, lastTrackedPoint_, *this, false);
+  trackingDidCancel();
+}
+
 }  // namespace pal

@@ -48,7 +48,8 @@ class Control : public View {
   virtual bool sendAction();
 
   bool isEnabled() const override { return cell_->isEnabled(); }
-  virtual void setEnabled(bool enabled) { cell_->setEnabled(enabled); }
+  // Disabling a control while it tracks a press cancels the tracking.
+  virtual void setEnabled(bool enabled);
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
   // Whether the action is sent while the mouse is tracked, not only when it is released.
@@ -77,10 +78,24 @@ class Control : public View {
   void mouseDown(const Event& event) override;
   void mouseDragged(const Event& event) override;
   void mouseUp(const Event& event) override;
+  // A control that leaves its window while it tracks a press cancels the tracking.
+  void viewWillMoveToWindow(Window* newWindow) override;
+
+  // Whether a press is being tracked (from the press until its release or a cancel).
+  bool isTracking() const { return tracking_; }
+  // Ends the press being tracked without its release, as when the control is disabled or taken away in
+  // the middle of it (the release then never reaches the control): the cell stops tracking with the mouse
+  // not up, then trackingDidCancel runs. Nothing happens when no press is tracked.
+  void cancelTracking();
 
   std::string className() const override { return "pal::Control"; }
 
  protected:
+  // Called once a tracked press was cancelled, so that a subclass that reports presses can report its end.
+  virtual void trackingDidCancel() {}
+  // For a subclass that handles the release itself: the press is over.
+  void endTracking() { tracking_ = false; }
+
   Point locationOf(const Event& event) const {
     return convertPointFromView(event.locationInWindow(), nullptr);
   }

@@ -21,12 +21,18 @@ Event Event::mouseEvent(EventType type,
   e.modifierFlags_ = modifierFlags;
   e.timestamp_ = timestamp;
   const bool pressOrRelease = type == EventType::LeftMouseDown || type == EventType::LeftMouseUp ||
-                              type == EventType::RightMouseDown || type == EventType::RightMouseUp;
+                              type == EventType::RightMouseDown || type == EventType::RightMouseUp ||
+                              type == EventType::OtherMouseDown || type == EventType::OtherMouseUp;
   e.clickCount_ = pressOrRelease ? clickCount : 0;
-  e.buttonNumber_ = (type == EventType::RightMouseDown || type == EventType::RightMouseUp ||
-                     type == EventType::RightMouseDragged)
-                        ? 1
-                        : 0;
+  if (type == EventType::RightMouseDown || type == EventType::RightMouseUp ||
+      type == EventType::RightMouseDragged) {
+    e.buttonNumber_ = 1;
+  } else if (type == EventType::OtherMouseDown || type == EventType::OtherMouseUp ||
+             type == EventType::OtherMouseDragged) {
+    e.buttonNumber_ = 2;
+  } else {
+    e.buttonNumber_ = 0;
+  }
   return e;
 }
 
@@ -87,6 +93,9 @@ bool Event::isMouseEvent() const {
     case EventType::MouseMoved:
     case EventType::LeftMouseDragged:
     case EventType::RightMouseDragged:
+    case EventType::OtherMouseDown:
+    case EventType::OtherMouseUp:
+    case EventType::OtherMouseDragged:
     case EventType::MouseEntered:
     case EventType::MouseExited:
       return true;
@@ -103,6 +112,9 @@ bool Event::isUserInput() const {
     case EventType::RightMouseUp:
     case EventType::LeftMouseDragged:
     case EventType::RightMouseDragged:
+    case EventType::OtherMouseDown:
+    case EventType::OtherMouseUp:
+    case EventType::OtherMouseDragged:
     case EventType::ScrollWheel:
     case EventType::KeyDown:
     case EventType::KeyUp:

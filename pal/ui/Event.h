@@ -29,6 +29,10 @@ enum class EventType {
   FlagsChanged = 12,
   CursorUpdate = 17,
   ScrollWheel = 22,
+  // A button other than the left and the right one (button number 2 and up).
+  OtherMouseDown = 25,
+  OtherMouseUp = 26,
+  OtherMouseDragged = 27,
 };
 
 enum EventModifierFlags : unsigned {

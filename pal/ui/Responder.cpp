@@ -31,6 +31,15 @@ bool Responder::event(const Event& e) {
     case EventType::RightMouseDragged:
       rightMouseDragged(e);
       break;
+    case EventType::OtherMouseDown:
+      otherMouseDown(e);
+      break;
+    case EventType::OtherMouseUp:
+      otherMouseUp(e);
+      break;
+    case EventType::OtherMouseDragged:
+      otherMouseDragged(e);
+      break;
     case EventType::ScrollWheel:
       scrollWheel(e);
       break;
@@ -67,6 +76,9 @@ PAL_FORWARD(mouseExited)
 PAL_FORWARD(rightMouseDown)
 PAL_FORWARD(rightMouseUp)
 PAL_FORWARD(rightMouseDragged)
+PAL_FORWARD(otherMouseDown)
+PAL_FORWARD(otherMouseUp)
+PAL_FORWARD(otherMouseDragged)
 PAL_FORWARD(scrollWheel)
 PAL_FORWARD(keyDown)
 PAL_FORWARD(keyUp)

@@ -24,6 +24,9 @@ class Responder : public Object {
   virtual void rightMouseDown(const Event& event);
   virtual void rightMouseUp(const Event& event);
   virtual void rightMouseDragged(const Event& event);
+  virtual void otherMouseDown(const Event& event);
+  virtual void otherMouseUp(const Event& event);
+  virtual void otherMouseDragged(const Event& event);
   virtual void scrollWheel(const Event& event);
   virtual void keyDown(const Event& event);
   virtual void keyUp(const Event& event);

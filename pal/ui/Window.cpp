@@ -428,6 +428,13 @@ void Window::sendEvent(const Event& original) {
     case EventType::MouseExited:
       trackMouse(event, true);
       break;
+    case EventType::OtherMouseDown:
+    case EventType::OtherMouseDragged:
+    case EventType::OtherMouseUp:
+      // The other buttons go to the view under the mouse; nothing follows them from their press.
+      trackMouse(event, false);
+      deliverTo(viewUnder(location));
+      break;
     case EventType::ScrollWheel:
       deliverTo(viewUnder(location));
       break;

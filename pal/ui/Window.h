@@ -173,9 +173,9 @@ class Window : public Responder, public ActionTarget {
   bool makeFirstResponder(Responder* responder);
 
   // Delivers an event: presses go to the view under the mouse (and later drags and the release to the
-  // same view), scrolls to the view under the mouse, keys to the first responder; mouse motion updates
-  // the tracking areas first. A mouse-exited event without a tracking area means the mouse left the
-  // window.
+  // same view), scrolls and the other buttons' events to the view under the mouse, keys to the first
+  // responder; mouse motion updates the tracking areas first. A mouse-exited event without a tracking area
+  // means the mouse left the window.
   void sendEvent(const Event& event);
   // The event sendEvent is delivering right now (with this window as its window; the innermost one when
   // deliveries nest), so that views asked during a delivery, hit testing among them, can tell what is being

@@ -110,6 +110,35 @@ TEST(ControlButton, HighlightsWhilePressedInsideAndActsOnReleaseInside) {
   EXPECT_EQ(f.actions, 1);
 }
 
+TEST(ControlButton, APressCancelledByDisablingOrRemovalEndsUnhighlightedWithoutAnAction) {
+  struct Case {
+    const char* name;
+    void (*cancel)(ButtonFixture& f);
+    void (*restore)(ButtonFixture& f);
+  } cases[] = {
+      {"disabled", [](ButtonFixture& f) { f.button->setEnabled(false); },
+       [](ButtonFixture& f) { f.button->setEnabled(true); }},
+      {"removed", [](ButtonFixture& f) { f.button->removeFromSuperview(); },
+       [](ButtonFixture& f) { f.window->contentView()->addSubview(f.button); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ButtonFixture f;
+    f.mouse(EventType::LeftMouseDown, {30, 20});
+    ASSERT_TRUE(f.button->isTracking());
+    c.cancel(f);
+    EXPECT_FALSE(f.button->isTracking());
+    EXPECT_FALSE(f.button->buttonCell().isHighlighted());
+    c.restore(f);
+    f.mouse(EventType::LeftMouseUp, {30, 20});
+    EXPECT_EQ(f.actions, 0);
+    // The next press is tracked as usual.
+    f.mouse(EventType::LeftMouseDown, {30, 20});
+    f.mouse(EventType::LeftMouseUp, {30, 20});
+    EXPECT_EQ(f.actions, 1);
+  }
+}
+
 struct TypeCase {
   ButtonType type;
   CellState afterOneClick;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pal/foundation/NotificationCenter.h"
+#include "pal/ui/Cursor.h"
 #include "pal/ui/Window.h"
 #include "pal/ui/WindowButton.h"
 
@@ -84,6 +85,38 @@ TEST(WindowState, StandardButtonsAndNamedActions) {
   EXPECT_FALSE(window->isZoomed());
   button->setAction("performSomethingElse:");
   EXPECT_FALSE(button->sendAction());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowState, StandardButtonsHideOneByOneAndTheHostHearsEachChange) {
+  auto window = pal::Window::make({100, 100});
+  int changes = 0;
+  window->setStandardButtonsHandler([&] { ++changes; });
+  window->setStandardButtonHidden(pal::WindowButtonKind::Zoom, true);
+  window->setStandardButtonHidden(pal::WindowButtonKind::Zoom, true);
+  EXPECT_TRUE(window->isStandardButtonHidden(pal::WindowButtonKind::Zoom));
+  EXPECT_FALSE(window->isStandardButtonHidden(pal::WindowButtonKind::Close));
+  EXPECT_FALSE(window->isStandardButtonHidden(pal::WindowButtonKind::Miniaturize));
+  EXPECT_EQ(changes, 1) << "an unchanged state is not announced";
+  window->setStandardButtonHidden(pal::WindowButtonKind::Zoom, false);
+  EXPECT_EQ(changes, 2);
+}
+
+TEST(WindowState, APointerHiddenUntilTheMouseMovesComesBackWithTheFirstMove) {
+  auto window = pal::Window::make({100, 100});
+  std::vector<bool> heard;
+  pal::Cursor::setHiddenUntilMouseMovesHandler([&](bool hidden) { heard.push_back(hidden); });
+  pal::Cursor::setHiddenUntilMouseMoves(true);
+  EXPECT_TRUE(pal::Cursor::isHiddenUntilMouseMoves());
+  window->sendEvent(pal::Event::keyEvent(pal::EventType::KeyDown, {10, 10}, 0, 1, "a", "a", false, 0));
+  EXPECT_TRUE(pal::Cursor::isHiddenUntilMouseMoves()) << "only a move brings it back";
+  window->sendEvent(pal::Event::mouseEvent(pal::EventType::MouseMoved, {10, 10}, 0, 2));
+  EXPECT_FALSE(pal::Cursor::isHiddenUntilMouseMoves());
+  EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+  pal::Cursor::setHiddenUntilMouseMovesHandler(nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,11 @@ KVPPlayerSlider::CurrentEvent::CurrentEvent(KVPPlayerSlider& slider, const pal::
   slider_.currentEventType_ = event.type();
 }
 
+KVPPlayerSlider::CurrentEvent::CurrentEvent(KVPPlayerSlider& slider, pal::EventType type)
+    : slider_(slider), previous_(slider.currentEventType_) {
+  slider_.currentEventType_ = type;
+}
+
 KVPPlayerSlider::CurrentEvent::~CurrentEvent() {
   slider_.currentEventType_ = previous_;
 }
@@ -26,7 +31,20 @@ void KVPPlayerSlider::mouseDragged(const pal::Event& event) {
 }
 
 void KVPPlayerSlider::mouseUp(const pal::Event& event) {
+  // A release whose press was cancelled has been reported already.
+  if (!isTracking()) {
+    return;
+  }
+  endTracking();
   const auto self = sharedFrom<KVPPlayerSlider>();
   CurrentEvent current(*this, event);
   sendAction();
+}
+
+void KVPPlayerSlider::trackingDidCancel() {
+  const auto self = sharedFrom<KVPPlayerSlider>();
+  CurrentEvent current(*this, pal::EventType::LeftMouseUp);
+  reportingCancel_ = true;
+  sendAction();
+  reportingCancel_ = false;
 }

@@ -25,19 +25,28 @@ class KVPPlayerSlider : public MZRGradientSlider {
   // The type of the mouse event the slider is handling now; nothing outside its mouse handlers (an action
   // sent for any other reason).
   std::optional<pal::EventType> currentEventType() const { return currentEventType_; }
+  // While the release action of a cancelled press is sent: the press ended where the slider stands and
+  // asks for no further move.
+  bool isReportingCancel() const { return reportingCancel_; }
 
   void mouseDown(const pal::Event& event) override;
   void mouseDragged(const pal::Event& event) override;
-  // Sends the action, without the base's release handling.
+  // Sends the action for the release of a tracked press, without the base's release handling.
   void mouseUp(const pal::Event& event) override;
 
   std::string className() const override { return "KVPPlayerSlider"; }
+
+ protected:
+  // A press cancelled before its release (the slider disabled or taken away meanwhile) is reported as a
+  // release, so the target's seek ends too.
+  void trackingDidCancel() override;
 
  private:
   // Notes the event for the actions sent while it is handled.
   class CurrentEvent {
    public:
     CurrentEvent(KVPPlayerSlider& slider, const pal::Event& event);
+    CurrentEvent(KVPPlayerSlider& slider, pal::EventType type);
     ~CurrentEvent();
     CurrentEvent(const CurrentEvent&) = delete;
     CurrentEvent& operator=(const CurrentEvent&) = delete;
@@ -49,4 +58,5 @@ class KVPPlayerSlider : public MZRGradientSlider {
 
   double altIncrementValue_ = 0;
   std::optional<pal::EventType> currentEventType_;
+  bool reportingCancel_ = false;
 };

@@ -215,7 +215,8 @@ void KVPPlayerSliderControlView::sliderAction(KVPPlayerSlider& sender) {
       break;
     case pal::EventType::LeftMouseUp:
       if (delegate) {
-        if (sliderDrag_) {
+        // A cancelled press (the slider disabled or removed under it) only ends the seek.
+        if (sliderDrag_ && !sender.isReportingCancel()) {
           delegate->sliderToTime(*this, time);
         }
         delegate->endSeekToTime(*this);

@@ -118,7 +118,8 @@ void KVPPlayerErrorViewController::updateError() {
                text] {
     if (const auto strong = weakSelf.lock()) {
       // The view is made here, on the main thread, when it was not made yet.
-      if (auto field = (strong->view(), strong->errorTextField())) {
+      strong->view();
+      if (const auto field = strong->errorTextField()) {
         field->setStringValue(text);
       }
     }

@@ -20,3 +20,10 @@ void KVPPlayerMainView::rightMouseDown(const pal::Event& event) {
   }
   MZRTrackView::rightMouseDown(event);
 }
+
+pal::Responder* KVPPlayerMainView::nextResponder() const {
+  if (const auto controller = viewController_.lock()) {
+    return controller.get();
+  }
+  return MZRTrackView::nextResponder();
+}

@@ -87,8 +87,8 @@ pal::Ref<KVPPlayerMainView> KVPPlayerMainViewController::mainView() {
 }
 
 pal::Ref<pal::View> KVPPlayerMainViewController::playerContentView() const {
-  // The context answers the scene view without making it: the pieces ask only once it exists.
-  return const_cast<KVPPlayerMainViewController*>(this)->view();
+  // Never made here: the pieces are made with the view and may ask from other threads.
+  return isViewLoaded() ? const_cast<KVPPlayerMainViewController*>(this)->view() : nullptr;
 }
 
 void KVPPlayerMainViewController::viewDidLoad() {
@@ -104,6 +104,7 @@ void KVPPlayerMainViewController::viewDidLoad() {
   scene->setTrackEventTypeOption(scene->trackEventTypeOption() | MZRTrackView::kTrackScrollEvents);
   scene->setTrackingOption(kSceneTrackingOption);
   scene->setMenuController(menuController_);
+  scene->setViewController(self);
 
   const pal::Rect frame = scene->frame();
   if (playerManager_) {
@@ -343,6 +344,23 @@ void KVPPlayerMainViewController::toggleFullScreen() {
   if (pal::Window* window = sceneWindow()) {
     WindowTop::toggleFullScreen(*window, nullptr);
   }
+}
+
+void KVPPlayerMainViewController::otherMouseUp(const pal::Event& event) {
+  if (eventIsValid(event)) {
+    toggleFullScreen();
+  }
+}
+
+pal::Responder* KVPPlayerMainViewController::nextResponder() const {
+  if (!isViewLoaded()) {
+    return nullptr;
+  }
+  pal::View* scene = const_cast<KVPPlayerMainViewController*>(this)->view().get();
+  if (pal::View* superview = scene->superview()) {
+    return superview;
+  }
+  return scene->window();
 }
 
 void KVPPlayerMainViewController::mouseMoved(const pal::Event& event, MZRTrackView&) {

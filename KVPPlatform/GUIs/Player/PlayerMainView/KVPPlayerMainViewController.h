@@ -111,6 +111,10 @@ class KVPPlayerMainViewController : public pal::ViewController,
   // The same with the device's direction given (the platform's scroll events do not carry it).
   void mouseScrolled(const pal::Event& event, long scrollDirection, bool invertedFromDevice);
   bool respondsTo(Operation operation) const override;
+  // The release of a button other than the left and right one: full screen, in the active area.
+  void otherMouseUp(const pal::Event& event) override;
+  // The controller follows its view in the responder chain: then the view's superview or window.
+  pal::Responder* nextResponder() const override;
 
   // Whether the event lies in the active area: not on a visible title bar or control bar, and not on the
   // playlist panel while it is attached.
