@@ -155,6 +155,11 @@ TEST(PropertyListTest, GarbageTruncatedAndHostileInputAnswersAnError) {
     deepXml += "</array>";
   }
   deepXml += "</plist>";
+  // libplist's XML reader aborts on a NUL inside a <string> or <key>, raw or as a character reference.
+  const std::string xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">";
+  auto xmlOf = [&](std::string body) { return bytesOf(xmlHead + body + "</plist>"); };
+  Bytes xmlNulString = xmlOf(std::string("<dict><key>k</key><string>a") + '\0' + "b</string></dict>");
+  Bytes xmlNulKey = xmlOf(std::string("<dict><key>k") + '\0' + "</key><string>v</string></dict>");
   Bytes badTrailer = binary;
   badTrailer[badTrailer.size() - 1] ^= 0x7F;  // offset table moved out of the file
 
@@ -175,6 +180,12 @@ TEST(PropertyListTest, GarbageTruncatedAndHostileInputAnswersAnError) {
       {"xml cut in half", Bytes(xml.begin(), xml.begin() + xml.size() / 2)},
       {"xml nested 100000 deep", bytesOf(deepXml)},
       {"xml of another kind", bytesOf("<?xml version=\"1.0\"?><html><body/></html>")},
+      {"xml string with a NUL", xmlNulString},
+      {"xml key with a NUL", xmlNulKey},
+      {"xml string with &#0;", xmlOf("<string>a&#0;b</string>")},
+      {"xml string with &#x0000;", xmlOf("<array><string>&#x0000;</string></array>")},
+      {"xml key with &#00;", xmlOf("<dict><key>&#00;</key><true/></dict>")},
+      {"xml with a NUL after its end", bytesOf(xmlHead + "<true/></plist>" + std::string(1, '\0'))},
   };
   for (const auto& c : cases) {
     Ref<Error> error;
