@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pal/foundation/BinaryPropertyList.h"
 #include "pal/foundation/FileUtils.h"
 
 namespace pal {
@@ -484,6 +485,17 @@ std::optional<Value> PropertyList::read(std::span<const std::uint8_t> data,
     setError(error, kPropertyListReadCorruptError, why);
     return std::nullopt;
   }
+  if (binary) {
+    auto value = BinaryPropertyList::read(data, kMaxDepth, why);
+    if (!value) {
+      setError(error, kPropertyListReadCorruptError, why);
+      return std::nullopt;
+    }
+    if (format) {
+      *format = PropertyListFormat::Binary;
+    }
+    return value;
+  }
   plist_t raw = nullptr;
   plist_from_memory(text.data(), static_cast<std::uint32_t>(text.size()), &raw);
   PlistPtr root(raw);
@@ -526,6 +538,13 @@ std::optional<Value> PropertyList::readFile(const std::filesystem::path& path,
 
 std::optional<Bytes> PropertyList::write(const Value& value, PropertyListFormat format, Ref<Error>* error) {
   std::string why;
+  if (format == PropertyListFormat::Binary) {
+    auto bytes = BinaryPropertyList::write(value, kMaxDepth, why);
+    if (!bytes) {
+      setError(error, kPropertyListWriteInvalidError, why);
+    }
+    return bytes;
+  }
   PlistPtr root = toPlist(value, 0, why);
   if (!root) {
     setError(error, kPropertyListWriteInvalidError, why);
@@ -533,11 +552,7 @@ std::optional<Bytes> PropertyList::write(const Value& value, PropertyListFormat 
   }
   char* raw = nullptr;
   std::uint32_t length = 0;
-  if (format == PropertyListFormat::Xml) {
-    plist_to_xml(root.get(), &raw, &length);
-  } else {
-    plist_to_bin(root.get(), &raw, &length);
-  }
+  plist_to_xml(root.get(), &raw, &length);
   MallocPtr<char> out(raw);
   if (!out) {
     setError(error, kPropertyListWriteInvalidError, "the property list could not be written");
