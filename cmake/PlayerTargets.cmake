@@ -2,7 +2,8 @@
 include(GoogleTest)
 
 # player_library(<name> [DIR <dir>] [DEPS <targets...>])
-# Every .cpp under DIR (default: the current source dir), except those under tests/, builds the library.
+# Every .cpp under DIR (default: the current source dir), except those under tests/ and fuzz/, builds the
+# library.
 # A folder with no sources yet becomes an interface library so dependents still configure.
 function(player_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
@@ -10,7 +11,7 @@ function(player_library name)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
-  list(FILTER sources EXCLUDE REGEX "/tests/")
+  list(FILTER sources EXCLUDE REGEX "/(tests|fuzz)/")
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

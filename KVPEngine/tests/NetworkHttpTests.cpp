@@ -378,6 +378,73 @@ TEST_F(NetworkHttpTest, DownloadWritesTheBodyToTheDestination) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello");
 }
 
+TEST(NetworkTransferLoopTest, AnHttpsRequestNeverFollowsARedirectToHttp) {
+  struct Case {
+    const char* url;
+    const char* protocols;
+  };
+  for (const auto& c : std::vector<Case>{{"https://example.test/a", "https"},
+                                         {"HTTPS://example.test/a", "https"},
+                                         {"http://example.test/a", "http,https"},
+                                         {"ftp://example.test/a", "http,https"}}) {
+    EXPECT_STREQ(MZRHttpTransferLoop::redirectProtocolsFor(c.url), c.protocols) << c.url;
+  }
+}
+
+TEST_F(NetworkHttpTest, RedirectsAreFollowedAndBodiesPastTheLimitFailTheRequest) {
+  const std::string big(5000, 'x');
+  server_.server().Get("/big", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(big, "text/plain");
+  });
+  // Without a length announced, the limit is found while the body arrives.
+  server_.server().Get("/big-chunked", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("text/plain", [&](size_t offset, httplib::DataSink& sink) {
+      if (offset < big.size()) {
+        sink.write(big.data() + offset, std::min<size_t>(1000, big.size() - offset));
+      } else {
+        sink.done();
+      }
+      return true;
+    });
+  });
+  server_.server().Get("/moved", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect(server_.url("/big"));
+  });
+  auto fetch = [](const std::string& url, std::optional<std::uint64_t> limit) {
+    MZRHttpTransfer transfer;
+    transfer.request.URL = url;
+    transfer.request.maxResponseBytes = limit;
+    std::promise<MZRHttpTransferResult> done;
+    auto future = done.get_future();
+    transfer.completion = [&done](MZRHttpTransferResult result) { done.set_value(std::move(result)); };
+    MZRHttpTransferLoop::shared().start(std::move(transfer));
+    EXPECT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready) << url;
+    return future.get();
+  };
+  struct Case {
+    const char* path;
+    std::optional<std::uint64_t> limit;
+    bool fits;
+  };
+  for (const auto& c : std::vector<Case>{{"/big", 4999, false},
+                                         {"/big-chunked", 1000, false},
+                                         {"/moved", 1000, false},
+                                         {"/big", 5000, true},
+                                         {"/big-chunked", std::nullopt, true},
+                                         {"/moved", std::nullopt, true}}) {
+    MZRHttpTransferResult result = fetch(server_.url(c.path), c.limit);
+    if (c.fits) {
+      EXPECT_FALSE(result.error) << c.path << ": " << result.error->description();
+      EXPECT_EQ(std::string(result.body.begin(), result.body.end()), big) << c.path;
+    } else {
+      ASSERT_TRUE(result.error) << c.path;
+      EXPECT_EQ(result.error->domain(), MZRURLErrorDomain) << c.path;
+      EXPECT_EQ(result.error->code(), MZRURLErrorDataLengthExceedsMaximum) << c.path;
+      EXPECT_TRUE(result.body.empty()) << c.path;
+    }
+  }
+}
+
 TEST(NetworkSessionManagerTest, BaseManagerAnswersNothingAndUnknownTypesUseTheFormSession) {
   auto base = std::make_shared<MZRHttpSessionManager>();
   EXPECT_FALSE(base->requestMethod(0, "http://127.0.0.1:1/", std::nullopt, pal::Value(), 0, nullptr, nullptr,

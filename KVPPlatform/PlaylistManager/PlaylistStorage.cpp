@@ -9,6 +9,7 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
+#include "KVPPlatform/Subtitle/KVPLocalSubtitleItem.h"
 #include "pal/foundation/FileUtils.h"
 #include "pal/foundation/StringUtils.h"
 
@@ -34,6 +35,13 @@ void moveAside(const std::string& path) {
 }
 
 }  // namespace
+
+void registerArchiveClasses() {
+  // The playlist, its entries, their media, the audio-track choice and the core's subtitle items.
+  KVPLocalFilePlaylistItem::registerCodingClasses();
+  // The subtitle files attached to an entry, kept in its attributes.
+  KVPLocalSubtitleItem::registerCodingClasses();
+}
 
 std::optional<std::string> storagePath() {
   auto document = MZRFileAccess::documentPath();
@@ -82,7 +90,11 @@ bool save(ZNPPlaylist& playlist) {
     MZR_LOG_ERROR("Playlist archive has no place to go.");
     return false;
   }
-  KVPLocalFilePlaylistItem::registerCodingClasses();
+  return writeArchive(playlist, *path);
+}
+
+bool writeArchive(const ZNPPlaylist& playlist, const std::string& path) {
+  registerArchiveClasses();
   // Snapshot and write under one lock, so two saves reach the file in the order they were taken.
   std::lock_guard lock(saveMutex());
   pal::Ref<pal::Error> error;
@@ -91,8 +103,8 @@ bool save(ZNPPlaylist& playlist) {
     MZR_LOG_ERROR("Playlist archive can NOT be made: " + (error ? error->description() : ""));
     return false;
   }
-  if (!pal::FileUtils::writeFileAtomically(*path, *data, &error)) {
-    MZR_LOG_ERROR("Playlist archive can NOT be written to " + *path + ": " +
+  if (!pal::FileUtils::writeFileAtomically(path, *data, &error)) {
+    MZR_LOG_ERROR("Playlist archive can NOT be written to " + path + ": " +
                   (error ? error->description() : ""));
     return false;
   }
@@ -108,7 +120,7 @@ pal::Ref<ZNPPlaylist> restorePlaylist() {
 }
 
 pal::Ref<ZNPPlaylist> restorePlaylistFromPath(const std::string& path) {
-  KVPLocalFilePlaylistItem::registerCodingClasses();
+  registerArchiveClasses();
   if (!pal::FileUtils::fileExists(path)) {
     return std::make_shared<ZNPPlaylist>();
   }

@@ -15,6 +15,11 @@ namespace PlaylistStorage {
 inline constexpr char kIndexFileName[] = "index.plist";
 inline constexpr char kThumbnailExtension[] = "png";
 
+// Registers every class that can stand in the archive (the playlist, its entries and media, the audio-track
+// choice, the core's and the attached subtitle items), so that saving and reading know the same classes.
+// Save and restore call it; idempotent.
+void registerArchiveClasses();
+
 // <document folder>/<bundle identifier>/playlist, created when missing; nothing when there is no document
 // folder.
 std::optional<std::string> storagePath();
@@ -27,6 +32,9 @@ std::optional<std::string> thumbnailPath(const std::string& mediaIdentifier);
 // Zeroes every entry's progress first when the "remember where playback stopped" preference is off, then
 // writes the archive. True when it was written.
 bool save(ZNPPlaylist& playlist);
+// Writes the playlist's archive to the path as it stands (to a temporary file renamed into place), under
+// the lock that serialises saves. True when it was written; a failure is logged.
+bool writeArchive(const ZNPPlaylist& playlist, const std::string& path);
 // The archived playlist; a new empty one when there is no archive. A damaged archive is logged, moved aside
 // ("index.plist.corrupt-<milliseconds>") and read as empty.
 pal::Ref<ZNPPlaylist> restorePlaylist();

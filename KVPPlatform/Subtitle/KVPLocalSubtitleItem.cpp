@@ -1,5 +1,9 @@
 #include "KVPPlatform/Subtitle/KVPLocalSubtitleItem.h"
 
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+
 #include <mutex>
 #include <typeinfo>
 
@@ -54,10 +58,41 @@ std::optional<pal::Bytes> KVPLocalSubtitleItem::bookmarkDataWithFileUrl(const st
   return KVPLocalFileMediaItem::bookmarkDataWithFileUrl(url);
 }
 
+bool KVPLocalSubtitleItem::isSubtitleFile(const std::string& path, std::string* why) {
+  auto refuse = [why](const char* reason) {
+    if (why) {
+      *why = reason;
+    }
+    return false;
+  };
+  struct stat info {};
+  if (path.empty() || path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0) {
+    return refuse("no such file");
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return refuse(S_ISDIR(info.st_mode) ? "a folder" : "not a regular file");
+  }
+  struct statfs system {};
+  if (::statfs(path.c_str(), &system) != 0) {
+    return refuse("its file system cannot be read");
+  }
+  switch (static_cast<unsigned long>(system.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+      return refuse("a file of the kernel's pseudo file systems");
+    default:
+      return true;
+  }
+}
+
 std::optional<std::string> KVPLocalSubtitleItem::resolveBookmarkData(const pal::Bytes& data) {
   const std::string path(data.begin(), data.end());
-  if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos ||
-      !pal::FileUtils::fileExists(path)) {
+  if (path.empty() || path.front() != '/' || !isSubtitleFile(path)) {
     return std::nullopt;
   }
   return path;

@@ -33,9 +33,14 @@ class KVPLocalSubtitleItem : public ZNPPluginSubtitleItem {
   std::optional<pal::Bytes> bookmarkData() const;
   void setBookmarkData(std::optional<pal::Bytes> data);
 
+  // Whether the path names a file a subtitle can be read from: a regular file (after symbolic links), not
+  // a folder, device, FIFO or socket, and not a file of the kernel's pseudo file systems (/proc, /sys),
+  // which claim to be regular files. `why` (when given) receives the reason for a refusal.
+  static bool isSubtitleFile(const std::string& path, std::string* why = nullptr);
+
   // Nothing for no URL, a URL of another scheme or a path where no file exists.
   static std::optional<pal::Bytes> bookmarkDataWithFileUrl(const std::optional<pal::URL>& url);
-  // The existing file a bookmark names; nothing for a bookmark that names none.
+  // The subtitle file (isSubtitleFile) a bookmark names; nothing for a bookmark that names none.
   static std::optional<std::string> resolveBookmarkData(const pal::Bytes& data);
   static std::string md5FromData(const pal::Bytes& data);
 

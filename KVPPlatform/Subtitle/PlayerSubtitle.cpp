@@ -79,7 +79,20 @@ void eraseAll(std::vector<std::string>& list, const std::string& value) {
 struct MadeItems {
   std::vector<pal::Ref<KVPLocalSubtitleItem>> items;
   std::vector<std::string> unpaired;
+  std::vector<std::string> refused;
 };
+
+// Only a regular file may become a subtitle: a folder, FIFO, device or kernel file handed to the player
+// would hang or mislead it, and a missing file would be listed only to be dropped at the next listing.
+bool acceptable(const std::string& path, MadeItems& made) {
+  std::string why;
+  if (KVPLocalSubtitleItem::isSubtitleFile(path, &why)) {
+    return true;
+  }
+  MZR_LOG_ERROR(pal::format("Subtitle file (%s) is refused: %s", path.c_str(), why.c_str()));
+  made.refused.push_back(path);
+  return false;
+}
 
 void appendPair(MadeItems& made, const std::string& idx, const std::string& sub) {
   if (auto pair = KVPDoubleLocalSubtitleItem::itemWithIDXFilePath(idx, sub)) {
@@ -91,6 +104,9 @@ MadeItems makeItems(const std::vector<std::string>& paths, bool sandboxed) {
   MadeItems made;
   std::vector<std::string> pending;
   for (const std::string& path : paths) {
+    if (!acceptable(path, made)) {
+      continue;
+    }
     if (isVobSubPath(path)) {
       pending.push_back(path);
     } else if (auto item = KVPLocalSubtitleItem::itemWithFilePath(path)) {
@@ -128,7 +144,7 @@ MadeItems makeItems(const std::vector<std::string>& paths, bool sandboxed) {
   }
   for (const std::string& idx : unpairedIdx) {
     const std::string candidate = pal::stringByDeletingPathExtension(idx) + ".sub";
-    if (pal::FileUtils::fileExists(candidate)) {
+    if (KVPLocalSubtitleItem::isSubtitleFile(candidate)) {
       appendPair(made, idx, candidate);
     } else {
       made.unpaired.push_back(idx);
@@ -136,7 +152,7 @@ MadeItems makeItems(const std::vector<std::string>& paths, bool sandboxed) {
   }
   for (const std::string& sub : pending) {
     const std::string candidate = pal::stringByDeletingPathExtension(sub) + ".idx";
-    if (pal::FileUtils::fileExists(candidate)) {
+    if (KVPLocalSubtitleItem::isSubtitleFile(candidate)) {
       appendPair(made, candidate, sub);
     } else {
       made.unpaired.push_back(sub);
@@ -220,16 +236,16 @@ bool isSandboxed() {
   return query ? query() : KVPConfig::appSandBox();
 }
 
-void loadSubtitleFiles(ZNPPlayerController& controller,
-                       const std::vector<std::string>& paths,
-                       bool autoSelectFirst,
-                       const LoadCompletion& completion) {
+LoadResult loadSubtitleFiles(ZNPPlayerController& controller,
+                             const std::vector<std::string>& paths,
+                             bool autoSelectFirst,
+                             const LoadCompletion& completion) {
   MadeItems made = makeItems(paths, isSandboxed());
   if (made.items.empty()) {
     if (completion) {
       completion(false, made.unpaired);
     }
-    return;
+    return {false, made.unpaired, made.refused};
   }
 
   // The first new subtitle as the entry lists it: a file listed already stays the listed item, so the
@@ -259,6 +275,7 @@ void loadSubtitleFiles(ZNPPlayerController& controller,
   if (completion) {
     completion(selected, made.unpaired);
   }
+  return {selected, made.unpaired, made.refused};
 }
 
 std::vector<pal::Ref<ZNPSubtitleItem>> subtitleItems(ZNPPlayerController& controller) {

@@ -18,19 +18,29 @@ namespace PlayerSubtitle {
 // no partner and so became no subtitle.
 using LoadCompletion = std::function<void(bool selected, const std::vector<std::string>& unpaired)>;
 
-// Makes items of the files and adds those the current entry does not list yet. Every path but an idx or sub
-// one (extension compared case-sensitively) is a subtitle by itself; an idx and a sub file of the same path
-// form one. A partner missing from the input is looked for beside the file on disk, except in a sandbox.
-// With autoSelectFirst the first new subtitle is sent to the player (the one the entry already listed, when
-// it was listed already). Runs synchronously; the completion may be empty.
-void loadSubtitleFiles(ZNPPlayerController& controller,
-                       const std::vector<std::string>& paths,
-                       bool autoSelectFirst,
-                       const LoadCompletion& completion);
-inline void loadSubtitleFiles(ZNPPlayerController& controller,
-                              const std::vector<std::string>& paths,
-                              const LoadCompletion& completion) {
-  loadSubtitleFiles(controller, paths, true, completion);
+// What attaching files did: whether a subtitle was sent to the player, the idx and sub paths without a
+// partner, and the paths refused because they name no regular file (missing, a folder, a FIFO, a device,
+// a kernel file); refused paths are logged and become no subtitle.
+struct LoadResult {
+  bool selected = false;
+  std::vector<std::string> unpaired;
+  std::vector<std::string> refused;
+};
+
+// Makes items of the files and adds those the current entry does not list yet. Only regular files are
+// taken. Every path but an idx or sub one (extension compared case-sensitively) is a subtitle by itself;
+// an idx and a sub file of the same path form one. A partner missing from the input is looked for beside
+// the file on disk, except in a sandbox. With autoSelectFirst the first new subtitle is sent to the player
+// (the one the entry already listed, when it was listed already). Runs synchronously; the completion may
+// be empty.
+LoadResult loadSubtitleFiles(ZNPPlayerController& controller,
+                             const std::vector<std::string>& paths,
+                             bool autoSelectFirst,
+                             const LoadCompletion& completion);
+inline LoadResult loadSubtitleFiles(ZNPPlayerController& controller,
+                                    const std::vector<std::string>& paths,
+                                    const LoadCompletion& completion) {
+  return loadSubtitleFiles(controller, paths, true, completion);
 }
 
 // The current entry's attached subtitles that can still be opened (in stored order), then, once the player

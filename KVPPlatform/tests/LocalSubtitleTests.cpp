@@ -3,6 +3,7 @@
 // the archive, and the unpaired warning's texts.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -185,6 +186,61 @@ TEST_F(LocalSubtitle, WithoutAutoSelectNothingIsSentAndSelectedIsNo) {
   EXPECT_FALSE(selected);
   EXPECT_TRUE(sentSubtitles(stack).empty());
   EXPECT_EQ(listed(stack), std::vector<std::string>{"L:x.srt"});
+}
+
+TEST_F(LocalSubtitle, OnlyRegularFilesAreAttachedAndTheAnswerSaysWhatHappened) {
+  std::filesystem::create_directory(path("folder.srt"));
+  ASSERT_EQ(::mkfifo(path("pipe.srt").c_str(), 0600), 0);
+  std::filesystem::create_directory(path("dir.idx"));
+  file("dir.sub");
+  std::filesystem::create_directory_symlink(path("folder.srt"), path("link.srt"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> input;
+  };
+  const std::vector<Case> cases = {
+      {"a folder named like a subtitle", {path("folder.srt")}},
+      {"the root folder", {"/"}},
+      {"a FIFO", {path("pipe.srt")}},
+      {"a kernel file", {"/proc/self/mem"}},
+      {"a link to a folder", {path("link.srt")}},
+      {"a missing file", {path("missing.srt")}},
+      {"a folder as the idx of a pair", {path("dir.idx"), path("dir.sub")}},
+  };
+  for (const auto& c : cases) {
+    ScriptedStack stack;
+    platformtest::loadEntry(stack, path("movie.mp4"));
+    LogLines log;
+    bool selected = true;
+    auto result = PlayerSubtitle::loadSubtitleFiles(
+        *stack.controller, c.input, true, [&](bool s, const std::vector<std::string>&) { selected = s; });
+    EXPECT_FALSE(selected) << c.name;
+    EXPECT_FALSE(result.selected) << c.name;
+    EXPECT_EQ(result.refused, std::vector<std::string>{c.input.front()}) << c.name;
+    EXPECT_TRUE(log.contains("Subtitle file (" + c.input.front() + ") is refused")) << c.name;
+    EXPECT_TRUE(sentSubtitles(stack).empty()) << c.name;
+    EXPECT_TRUE(listed(stack).empty()) << c.name;
+  }
+
+  // Beside a good file the refused ones are named and the good one is selected.
+  ScriptedStack stack;
+  platformtest::loadEntry(stack, path("movie.mp4"));
+  auto result = PlayerSubtitle::loadSubtitleFiles(*stack.controller,
+                                                  {path("pipe.srt"), file("good.srt"), "/"}, true, nullptr);
+  EXPECT_TRUE(result.selected);
+  EXPECT_EQ(result.refused, (std::vector<std::string>{path("pipe.srt"), "/"}));
+  EXPECT_EQ(sentSubtitles(stack), std::vector<std::string>{"L:good.srt"});
+  EXPECT_EQ(listed(stack), std::vector<std::string>{"L:good.srt"});
+}
+
+TEST_F(LocalSubtitle, AnAttachedFileReplacedByAFifoFailsItsAccessCheck) {
+  const std::string srt = file("x.srt");
+  auto item = KVPLocalSubtitleItem::itemWithFilePath(srt);
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(item->accessFilePermission());
+  std::filesystem::remove(srt);
+  ASSERT_EQ(::mkfifo(srt.c_str(), 0600), 0);
+  EXPECT_FALSE(item->accessFilePermission());
 }
 
 TEST_F(LocalSubtitle, AddingAListedFileAgainKeepsOneEntryAndSelectsTheListedItem) {

@@ -1,12 +1,15 @@
 #include "pal/foundation/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -27,6 +30,14 @@ class FileDescriptor {
   ~FileDescriptor() { close(); }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      close();
+      fd_ = other.fd_;
+      other.fd_ = -1;
+    }
+    return *this;
+  }
   int get() const { return fd_; }
   // Closes now and answers errno of a failed close (0 on success).
   int close() {
@@ -67,7 +78,62 @@ void syncFolder(const std::filesystem::path& folder) {
   }
 }
 
+// ".<name>.tmp-XXXXXX", the names writeFileAtomically gives its temporary files (mkostemp fills the
+// six characters from [A-Za-z0-9]).
+bool isTemporaryName(std::string_view name) {
+  constexpr std::string_view kInfix = ".tmp-";
+  constexpr std::size_t kRandom = 6;
+  if (name.size() < 1 + 1 + kInfix.size() + kRandom || name.front() != '.') {
+    return false;
+  }
+  std::string_view tail = name.substr(name.size() - kRandom);
+  for (char c : tail) {
+    bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) {
+      return false;
+    }
+  }
+  return name.substr(name.size() - kRandom - kInfix.size(), kInfix.size()) == kInfix;
+}
+
+// Removes the temporary files that writers killed before their rename left in the folder. A writer holds
+// an exclusive lock on its temporary file until the rename, and the kernel drops the lock when the writer
+// dies, so a file whose lock can be taken belongs to nobody any more; files of live writers (in this
+// process or another) are left alone.
+void removeStaleTemporaries(const std::filesystem::path& folder, const std::filesystem::path& own) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    return;
+  }
+  std::vector<std::string> candidates;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (isTemporaryName(entry->d_name) && entry->d_name != own.filename().string()) {
+      candidates.emplace_back(entry->d_name);
+    }
+  }
+  ::closedir(dir);
+  for (const std::string& name : candidates) {
+    const std::filesystem::path candidate = folder / name;
+    FileDescriptor fd(::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat opened {
+    }, named{};
+    if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+      continue;
+    }
+    // Unlinked only while the name still leads to the file that was locked.
+    if (::lstat(candidate.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino) {
+      ::unlink(candidate.c_str());
+    }
+  }
+}
+
 }  // namespace
+
+bool FileUtils::isTemporaryFileName(std::string_view name) {
+  return isTemporaryName(name);
+}
 
 bool FileUtils::writeFileAtomically(const std::filesystem::path& path,
                                     std::span<const std::uint8_t> bytes,
@@ -92,13 +158,33 @@ bool FileUtils::writeFileAtomically(const std::filesystem::path& path,
     folder = ".";
   }
   std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC));
-  if (fd.get() < 0) {
-    return fail(error, errno, path);
+  std::vector<char> name;
+  FileDescriptor fd(-1);
+  // The lock marks the temporary file as in use until the rename. Another writer's clean-up can remove a
+  // file in the moment between its creation and the lock; then the link count is 0 and a new one is made.
+  for (int attempt = 0;; ++attempt) {
+    name.assign(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    FileDescriptor made(::mkostemp(name.data(), O_CLOEXEC));
+    if (made.get() < 0) {
+      return fail(error, errno, path);
+    }
+    struct stat info {};
+    if (::flock(made.get(), LOCK_EX) != 0 || ::fstat(made.get(), &info) != 0) {
+      int code = errno;
+      ::unlink(name.data());
+      return fail(error, code, path);
+    }
+    if (info.st_nlink > 0) {
+      fd = std::move(made);
+      break;
+    }
+    if (attempt == 8) {
+      return fail(error, EAGAIN, path);
+    }
   }
   const std::filesystem::path temporary(name.data());
+  removeStaleTemporaries(folder, temporary);
   auto abandon = [&](int code) {
     fd.close();
     ::unlink(temporary.c_str());
@@ -108,6 +194,12 @@ bool FileUtils::writeFileAtomically(const std::filesystem::path& path,
   struct stat existing {};
   mode_t mode = (::stat(path.c_str(), &existing) == 0) ? (existing.st_mode & 07777) : 0644;
   if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
+    return abandon(errno);
+  }
+  // A second descriptor of the same open file keeps the lock while the first is closed (to see its
+  // error) and until the rename is done.
+  FileDescriptor lock(::dup(fd.get()));
+  if (lock.get() < 0) {
     return abandon(errno);
   }
   if (int code = fd.close(); code != 0) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "pal/foundation/Error.h"
 #include "pal/foundation/Value.h"
@@ -22,7 +23,9 @@ class FileUtils {
   // Writes the bytes to a new temporary file in the target's folder (".<name>.tmp-XXXXXX"), flushes it to
   // disk, then renames it over the target, so readers see the old file or the new one, never a part.
   // On any failure the temporary file is removed and the old file is left as it was. A new file gets mode
-  // 0644; a replaced file keeps its mode.
+  // 0644; a replaced file keeps its mode. The temporary file stays locked (flock) until the rename; each
+  // write removes the temporary files in the folder that no live writer holds, those of writers killed
+  // before their rename.
   static bool writeFileAtomically(const std::filesystem::path& path,
                                   std::span<const std::uint8_t> bytes,
                                   Ref<Error>* error = nullptr);
@@ -30,6 +33,9 @@ class FileUtils {
                                   std::span<const std::uint8_t> bytes,
                                   const RenameStep& renameStep,
                                   Ref<Error>* error = nullptr);
+
+  // Whether a file name has the form of writeFileAtomically's temporary files.
+  static bool isTemporaryFileName(std::string_view name);
 
   static std::optional<Bytes> readFile(const std::filesystem::path& path, Ref<Error>* error = nullptr);
 

@@ -3,6 +3,7 @@
 #include <plist/plist.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pal/foundation/BinaryPropertyList.h"
 #include "pal/foundation/FileUtils.h"
 
 namespace pal {
@@ -184,8 +186,33 @@ std::string checkBinaryStructure(std::span<const std::uint8_t> d) {
   return {};
 }
 
-// Bounds the nesting of <array> and <dict> elements in an XML property list.
-std::string checkXmlDepth(std::string_view text) {
+// A character reference ("&#NN;" or "&#xNN;" at text[pos]) that stands for U+0000.
+bool isNulReference(std::string_view text, std::size_t pos) {
+  std::size_t i = pos + 2;
+  bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+  if (hex) {
+    ++i;
+  }
+  std::size_t digits = 0;
+  while (i < text.size() && text[i] == '0') {
+    ++i;
+    ++digits;
+  }
+  return digits > 0 && i < text.size() && text[i] == ';';
+}
+
+// Refuses what libplist's XML reader cannot take: a NUL character, raw or as a character reference (it
+// asserts and aborts the process on one inside a string or key; XML allows neither), and nesting of
+// <array> and <dict> elements deeper than kMaxDepth.
+std::string checkXml(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) {
+    return "XML property list holds a NUL character";
+  }
+  for (std::size_t pos = text.find("&#"); pos != std::string_view::npos; pos = text.find("&#", pos + 2)) {
+    if (isNulReference(text, pos)) {
+      return "XML property list holds a reference to the NUL character";
+    }
+  }
   int depth = 0;
   std::size_t pos = 0;
   while ((pos = text.find('<', pos)) != std::string_view::npos) {
@@ -270,11 +297,19 @@ std::optional<Value> toValue(plist_t node, int depth, std::string& why) {
       return PropertyList::uid(u);
     }
     case PLIST_ARRAY: {
+      // Walked with an iterator: fetching item i by index walks the list from its start each time.
       Array items;
-      std::uint32_t n = plist_array_get_size(node);
-      items.reserve(n);
-      for (std::uint32_t i = 0; i < n; ++i) {
-        auto item = toValue(plist_array_get_item(node, i), depth + 1, why);
+      items.reserve(plist_array_get_size(node));
+      plist_array_iter rawIter = nullptr;
+      plist_array_new_iter(node, &rawIter);
+      MallocPtr<void> iter(rawIter);
+      while (true) {
+        plist_t child = nullptr;
+        plist_array_next_item(node, iter.get(), &child);
+        if (!child) {
+          break;
+        }
+        auto item = toValue(child, depth + 1, why);
         if (!item) {
           return std::nullopt;
         }
@@ -445,10 +480,21 @@ std::optional<Value> PropertyList::read(std::span<const std::uint8_t> data,
   }
   std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   bool binary = text.starts_with(kBinaryMagic);
-  std::string why = binary ? checkBinaryStructure(data) : checkXmlDepth(text);
+  std::string why = binary ? checkBinaryStructure(data) : checkXml(text);
   if (!why.empty()) {
     setError(error, kPropertyListReadCorruptError, why);
     return std::nullopt;
+  }
+  if (binary) {
+    auto value = BinaryPropertyList::read(data, kMaxDepth, why);
+    if (!value) {
+      setError(error, kPropertyListReadCorruptError, why);
+      return std::nullopt;
+    }
+    if (format) {
+      *format = PropertyListFormat::Binary;
+    }
+    return value;
   }
   plist_t raw = nullptr;
   plist_from_memory(text.data(), static_cast<std::uint32_t>(text.size()), &raw);
@@ -475,17 +521,30 @@ std::optional<Value> PropertyList::readFile(const std::filesystem::path& path,
   if (!bytes) {
     return std::nullopt;
   }
-  auto value = read(*bytes, error, format);
-  if (!value && error && *error) {
-    Dictionary info = (*error)->userInfo();
-    info[kErrorFilePathKey] = path.string();
-    *error = Error::make((*error)->domain(), (*error)->code(), std::move(info));
+  Ref<Error> refusal;
+  auto value = read(*bytes, &refusal, format);
+  if (!value) {
+    // pal has no logger of its own; standard error is where the program's console log goes.
+    std::fprintf(stderr, "Property list %s is refused: %s\n", path.c_str(),
+                 refusal->localizedDescription().c_str());
+    if (error) {
+      Dictionary info = refusal->userInfo();
+      info[kErrorFilePathKey] = path.string();
+      *error = Error::make(refusal->domain(), refusal->code(), std::move(info));
+    }
   }
   return value;
 }
 
 std::optional<Bytes> PropertyList::write(const Value& value, PropertyListFormat format, Ref<Error>* error) {
   std::string why;
+  if (format == PropertyListFormat::Binary) {
+    auto bytes = BinaryPropertyList::write(value, kMaxDepth, why);
+    if (!bytes) {
+      setError(error, kPropertyListWriteInvalidError, why);
+    }
+    return bytes;
+  }
   PlistPtr root = toPlist(value, 0, why);
   if (!root) {
     setError(error, kPropertyListWriteInvalidError, why);
@@ -493,11 +552,7 @@ std::optional<Bytes> PropertyList::write(const Value& value, PropertyListFormat 
   }
   char* raw = nullptr;
   std::uint32_t length = 0;
-  if (format == PropertyListFormat::Xml) {
-    plist_to_xml(root.get(), &raw, &length);
-  } else {
-    plist_to_bin(root.get(), &raw, &length);
-  }
+  plist_to_xml(root.get(), &raw, &length);
   MallocPtr<char> out(raw);
   if (!out) {
     setError(error, kPropertyListWriteInvalidError, "the property list could not be written");

@@ -1,5 +1,6 @@
 #pragma once
-// pal::PropertyList: converts pal::Value to and from property lists (XML and binary) through libplist.
+// pal::PropertyList: converts pal::Value to and from property lists: XML through libplist, binary through
+// our own linear-time BinaryPropertyList.
 // Booleans, integers and reals stay distinct kinds; dates and data keep their kinds too.
 
 #include <cstdint>

@@ -98,6 +98,9 @@ struct MZRHttpTransferLoop::Active {
   std::filesystem::path downloadTemporary;
   Clock::time_point lastActivity = Clock::now();
   Clock::duration idleTimeout{};
+  std::uint64_t received = 0;
+  std::uint64_t limit = 0;
+  bool tooLarge = false;
   curl_off_t lastDownloaded = -1;
   curl_off_t lastUploaded = -1;
   char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -106,6 +109,11 @@ struct MZRHttpTransferLoop::Active {
     auto* self = static_cast<Active*>(context);
     const size_t length = size * count;
     self->lastActivity = Clock::now();
+    if (length > self->limit - self->received) {
+      self->tooLarge = true;
+      return 0;  // ends the transfer with a write error, reported as too long below
+    }
+    self->received += length;
     if (self->transfer.downloadFile) {
       self->downloadStream.write(data, static_cast<std::streamsize>(length));
       return self->downloadStream ? length : 0;
@@ -157,6 +165,18 @@ struct MZRHttpTransferLoop::Active {
     return static_cast<size_t>(stream->gcount());
   }
 };
+
+const char* MZRHttpTransferLoop::redirectProtocolsFor(const std::string& url) {
+  const bool secure = url.size() >= 8 && pal::toLower(std::string_view(url).substr(0, 8)) == "https://";
+  return secure ? "https" : "http,https";
+}
+
+std::uint64_t MZRHttpTransferLoop::responseLimitFor(const MZRHttpTransfer& transfer) {
+  if (transfer.request.maxResponseBytes) {
+    return *transfer.request.maxResponseBytes;
+  }
+  return transfer.downloadFile ? MZRURLRequest::kMaxDownloadBytes : MZRURLRequest::kMaxAnswerBytes;
+}
 
 MZRHttpTransferLoop& MZRHttpTransferLoop::shared() {
   static MZRHttpTransferLoop loop;
@@ -245,7 +265,7 @@ void MZRHttpTransferLoop::startPending() {
 
     curl_easy_setopt(easy, CURLOPT_URL, request.URL.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocolsFor(request.URL));
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -261,6 +281,9 @@ void MZRHttpTransferLoop::startPending() {
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Active::onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, active.get());
+    // An announced length above the limit fails before the body comes; the body callback counts the rest.
+    active->limit = responseLimitFor(active->transfer);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(active->limit));
 
     const double seconds = request.timeoutInterval > 0 ? request.timeoutInterval : 60.0;
     active->idleTimeout = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -385,7 +408,12 @@ void MZRHttpTransferLoop::finishDone() {
     MZRHttpTransferResult result = std::move(active->result);
     curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &result.statusCode);
     const std::string& url = active->transfer.request.URL;
-    if (message->data.result != CURLE_OK) {
+    if (active->tooLarge || message->data.result == CURLE_FILESIZE_EXCEEDED) {
+      result.error = urlError(MZRURLErrorDataLengthExceedsMaximum, url,
+                              pal::format("The response is longer than %llu bytes.",
+                                          static_cast<unsigned long long>(active->limit)));
+      result.body.clear();
+    } else if (message->data.result != CURLE_OK) {
       std::string detail =
           active->errorBuffer[0] ? active->errorBuffer : curl_easy_strerror(message->data.result);
       result.error = urlError(urlErrorCode(message->data.result), url, detail);

@@ -1,7 +1,8 @@
 #pragma once
 // MZRHttpTransferLoop: the one thread that moves the bytes of every HTTP transfer, through a libcurl multi
-// handle. It applies each request's idle time-out, cookie setting and TLS peer verification, reports
-// progress, and hands each outcome to the transfer's completion on its own thread.
+// handle. It applies each request's idle time-out, cookie setting, TLS peer verification and response-size
+// limit, follows redirects (never from https to http), reports progress, and hands each outcome to the
+// transfer's completion on its own thread.
 
 #include <condition_variable>
 #include <cstdint>
@@ -30,6 +31,7 @@ enum MZRURLErrorCode : std::int64_t {
   MZRURLErrorCannotConnectToHost = -1004,
   MZRURLErrorNetworkConnectionLost = -1005,
   MZRURLErrorBadServerResponse = -1011,
+  MZRURLErrorDataLengthExceedsMaximum = -1103,
   MZRURLErrorCannotWriteToFile = -3003,
   MZRURLErrorSecureConnectionFailed = -1200,
   MZRURLErrorServerCertificateUntrusted = -1202,
@@ -72,6 +74,11 @@ class MZRHttpTransferLoop {
   std::uint64_t start(MZRHttpTransfer transfer);
   // The transfer ends with the cancelled error; nothing happens when it has ended already.
   void cancel(std::uint64_t identifier);
+
+  // The schemes a redirect of this address may lead to: an https request never goes on over plain http.
+  static const char* redirectProtocolsFor(const std::string& url);
+  // The body limit that applies to the transfer (MZRURLRequest::maxResponseBytes).
+  static std::uint64_t responseLimitFor(const MZRHttpTransfer& transfer);
 
   // Status codes outside 200-299 count as failures of the transfer (bad server response).
   static bool isAcceptableStatusCode(long statusCode) { return statusCode >= 200 && statusCode < 300; }

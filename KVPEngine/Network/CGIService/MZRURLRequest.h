@@ -2,6 +2,7 @@
 // MZRURLRequest: one HTTP request as the HTTP layer builds it before it is sent: method, address, header
 // fields in order, body, idle time-out and the cookie setting. A serialization hook receives it mutable.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,13 @@ struct MZRURLRequest {
   // Seconds without any data moving before the request fails with a time-out.
   double timeoutInterval = 60.0;
   bool HTTPShouldHandleCookies = true;
+  // The most response-body bytes (after content decoding) the request takes; a longer body fails the
+  // request with MZRURLErrorDataLengthExceedsMaximum. Unset: kMaxAnswerBytes for an answer held in
+  // memory (every service's answer is a small JSON or text document), kMaxDownloadBytes for a download
+  // written to a file.
+  static constexpr std::uint64_t kMaxAnswerBytes = 4ull * 1024 * 1024;
+  static constexpr std::uint64_t kMaxDownloadBytes = 1024ull * 1024 * 1024;
+  std::optional<std::uint64_t> maxResponseBytes;
   // Set for a multipart upload: the body is built from these parts when the transfer starts.
   std::shared_ptr<MZRMultipartFormData> multipartBody;
 

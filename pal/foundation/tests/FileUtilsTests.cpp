@@ -1,11 +1,15 @@
 #include "pal/foundation/FileUtils.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -68,6 +72,41 @@ TEST(FileUtilsTest, AProcessKilledBeforeTheRenameLeavesTheOldFileWhole) {
   EXPECT_EXIT(FileUtils::writeFileAtomically(path, bytesOf("new contents that never land"), dieAtRename),
               ::testing::ExitedWithCode(42), "");
   EXPECT_EQ(testsupport::readFile(path), "old contents");
+}
+
+TEST(FileUtilsTest, AWriteRemovesStaleTemporariesButNotThoseOfLiveWriters) {
+  testsupport::TempDir dir;
+  // Left by writers killed before their rename: nobody holds them.
+  testsupport::writeFile(dir / ".index.plist.tmp-Ab3dE9", "half a playlist");
+  testsupport::writeFile(dir / ".prefs.plist.tmp-000000", "half the preferences");
+  // A writer that is still at work holds its temporary file locked.
+  auto live = testsupport::writeFile(dir / ".prefs.plist.tmp-zzzzzz", "being written");
+  int liveFd = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(liveFd, 0);
+  ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+  // Not of our naming.
+  testsupport::writeFile(dir / ".index.plist.tmp-short", "x");
+  testsupport::writeFile(dir / "index.plist.tmp-Ab3dE9", "x");
+  testsupport::writeFile(dir / ".index.plist.bak-Ab3dE9", "x");
+  std::filesystem::create_directory(dir / ".folder.tmp-ABCDEF");
+
+  ASSERT_TRUE(FileUtils::writeFileAtomically(dir / "index.plist", bytesOf("whole")));
+  EXPECT_EQ(
+      namesIn(dir.path()),
+      (std::vector<std::string>{".folder.tmp-ABCDEF", ".index.plist.bak-Ab3dE9", ".index.plist.tmp-short",
+                                ".prefs.plist.tmp-zzzzzz", "index.plist", "index.plist.tmp-Ab3dE9"}));
+  ::close(liveFd);
+  ASSERT_TRUE(FileUtils::writeFileAtomically(dir / "index.plist", bytesOf("again")));
+  EXPECT_FALSE(std::filesystem::exists(live)) << "its writer is gone now";
+  EXPECT_EQ(testsupport::readFile(dir / "index.plist"), "again");
+
+  for (const char* name : {".a.tmp-XXXXXX", ".index.plist.tmp-a1B2c3"}) {
+    EXPECT_TRUE(FileUtils::isTemporaryFileName(name)) << name;
+  }
+  for (const char* name :
+       {".tmp-abcdef", "a.tmp-abcdef", ".a.tmp-abcde", ".a.tmp-abc-ef", ".a.tmp-abcdefg"}) {
+    EXPECT_FALSE(FileUtils::isTemporaryFileName(name)) << name;
+  }
 }
 
 TEST(FileUtilsTest, WritingIntoAMissingFolderFailsAndCreatesNothing) {

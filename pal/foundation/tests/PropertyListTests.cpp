@@ -1,8 +1,10 @@
 #include "pal/foundation/PropertyList.h"
 
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -100,15 +102,19 @@ TEST(PropertyListTest, ValuesWithoutAPropertyListFormAreRefused) {
 }
 
 // A binary property list of `count` arrays, each holding the next (the last one empty).
-Bytes nestedBinaryArrays(std::uint32_t count) {
+// Arrays each holding the next one `fanOut` times (so with 2 the list doubles at every level).
+Bytes nestedBinaryArrays(std::uint32_t count, std::uint8_t fanOut = 1) {
   Bytes out(bytesOf("bplist00"));
   std::vector<std::uint32_t> offsets;
   for (std::uint32_t i = 0; i < count; ++i) {
     offsets.push_back(static_cast<std::uint32_t>(out.size()));
     if (i + 1 < count) {
       std::uint32_t next = i + 1;
-      out.insert(out.end(), {0xA1, std::uint8_t(next >> 24), std::uint8_t(next >> 16),
-                             std::uint8_t(next >> 8), std::uint8_t(next)});
+      out.push_back(static_cast<std::uint8_t>(0xA0 | fanOut));
+      for (std::uint8_t k = 0; k < fanOut; ++k) {
+        out.insert(out.end(),
+                   {std::uint8_t(next >> 24), std::uint8_t(next >> 16), std::uint8_t(next >> 8), std::uint8_t(next)});
+      }
     } else {
       out.push_back(0xA0);
     }
@@ -155,6 +161,11 @@ TEST(PropertyListTest, GarbageTruncatedAndHostileInputAnswersAnError) {
     deepXml += "</array>";
   }
   deepXml += "</plist>";
+  // libplist's XML reader aborts on a NUL inside a <string> or <key>, raw or as a character reference.
+  const std::string xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">";
+  auto xmlOf = [&](std::string body) { return bytesOf(xmlHead + body + "</plist>"); };
+  Bytes xmlNulString = xmlOf(std::string("<dict><key>k</key><string>a") + '\0' + "b</string></dict>");
+  Bytes xmlNulKey = xmlOf(std::string("<dict><key>k") + '\0' + "</key><string>v</string></dict>");
   Bytes badTrailer = binary;
   badTrailer[badTrailer.size() - 1] ^= 0x7F;  // offset table moved out of the file
 
@@ -172,9 +183,16 @@ TEST(PropertyListTest, GarbageTruncatedAndHostileInputAnswersAnError) {
       {"binary array that holds itself", selfContaining},
       {"binary string with a NUL", nulString},
       {"binary nested 100000 deep", nestedBinaryArrays(100000)},
+      {"binary of 64 objects shared to 2^63 values", nestedBinaryArrays(64, 2)},
       {"xml cut in half", Bytes(xml.begin(), xml.begin() + xml.size() / 2)},
       {"xml nested 100000 deep", bytesOf(deepXml)},
       {"xml of another kind", bytesOf("<?xml version=\"1.0\"?><html><body/></html>")},
+      {"xml string with a NUL", xmlNulString},
+      {"xml key with a NUL", xmlNulKey},
+      {"xml string with &#0;", xmlOf("<string>a&#0;b</string>")},
+      {"xml string with &#x0000;", xmlOf("<array><string>&#x0000;</string></array>")},
+      {"xml key with &#00;", xmlOf("<dict><key>&#00;</key><true/></dict>")},
+      {"xml with a NUL after its end", bytesOf(xmlHead + "<true/></plist>" + std::string(1, '\0'))},
   };
   for (const auto& c : cases) {
     Ref<Error> error;
@@ -183,6 +201,63 @@ TEST(PropertyListTest, GarbageTruncatedAndHostileInputAnswersAnError) {
     EXPECT_EQ(error->domain(), kCocoaErrorDomain) << c.name;
     EXPECT_EQ(error->code(), kPropertyListReadCorruptError) << c.name;
   }
+}
+
+TEST(PropertyListTest, BinaryListsKeepStringsNumbersAndSizesOfEveryWidth) {
+  Array many;
+  for (int i = 0; i < 70000; ++i) {
+    many.emplace_back(i % 3 == 0 ? Value(std::int64_t{i} * 100000) : Value("entry " + std::to_string(i)));
+  }
+  const Value value(Dictionary{
+      {"ascii", std::string(40, 'a')},
+      {"accents and more", "Grüße, 世界, 🎬 and a lone ä"},
+      {"not UTF-8", std::string("caf\xE9 \xFF\xFE name.mkv")},
+      {"integers", Array{0, 255, 256, 65535, 65536, std::int64_t{4294967295}, std::int64_t{4294967296}, -1,
+                         std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}},
+      {"reals", Array{0.0, -0.5, 1e300, std::numeric_limits<double>::denorm_min()}},
+      {"data", Bytes(300, 0xAB)},
+      {"many", many},
+      {"references", Array{PropertyList::uid(0), PropertyList::uid(300), PropertyList::uid(1u << 20)}},
+  });
+  Ref<Error> error;
+  auto bytes = PropertyList::write(value, PropertyListFormat::Binary, &error);
+  ASSERT_TRUE(bytes) << error->localizedDescription();
+  auto back = PropertyList::read(*bytes, &error);
+  ASSERT_TRUE(back) << error->localizedDescription();
+  EXPECT_EQ(*back, value);
+}
+
+TEST(PropertyListTest, BinaryListsOfLibplistAndOursReadEachOther) {
+  // Archives written before the binary form was our own came from libplist; libplist reads ours.
+  const Value value = everyKind();
+  Bytes xml = *PropertyList::write(value, PropertyListFormat::Xml);
+  plist_t tree = nullptr;
+  plist_from_xml(reinterpret_cast<const char*>(xml.data()), static_cast<std::uint32_t>(xml.size()), &tree);
+  ASSERT_TRUE(tree);
+  char* raw = nullptr;
+  std::uint32_t length = 0;
+  plist_to_bin(tree, &raw, &length);
+  plist_free(tree);
+  ASSERT_TRUE(raw);
+  Bytes theirs(raw, raw + length);
+  std::free(raw);
+  auto fromTheirs = PropertyList::read(theirs);
+  ASSERT_TRUE(fromTheirs);
+  EXPECT_EQ(*fromTheirs, *PropertyList::read(xml));
+
+  Bytes ours = *PropertyList::write(value, PropertyListFormat::Binary);
+  tree = nullptr;
+  plist_from_bin(reinterpret_cast<const char*>(ours.data()), static_cast<std::uint32_t>(ours.size()), &tree);
+  ASSERT_TRUE(tree);
+  raw = nullptr;
+  plist_to_xml(tree, &raw, &length);
+  plist_free(tree);
+  ASSERT_TRUE(raw);
+  Bytes asXml(raw, raw + length);
+  std::free(raw);
+  auto fromOurs = PropertyList::read(asXml);
+  ASSERT_TRUE(fromOurs);
+  EXPECT_EQ(*fromOurs, *PropertyList::read(xml));
 }
 
 TEST(PropertyListTest, EveryTruncationOfABinaryListIsAnError) {

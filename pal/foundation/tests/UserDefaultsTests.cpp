@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "pal/foundation/Exception.h"
@@ -78,14 +80,25 @@ TEST(UserDefaultsTest, ValuesWithoutAPropertyListFormAreRefused) {
 }
 
 TEST(UserDefaultsTest, ACorruptFileIsReportedAndReplacedOnTheNextSave) {
-  testsupport::TempDir dir;
-  auto file = testsupport::writeFile(dir / "prefs.plist", "<?xml version=\"1.0\"?><plist><dict><key>");
-  UserDefaults defaults(file);
-  ASSERT_TRUE(defaults.loadError());
-  EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
-  defaults.setInteger(3, "fresh");
-  ASSERT_TRUE(defaults.synchronize());
-  EXPECT_EQ(UserDefaults(file).integerForKey("fresh"), 3);
+  const std::string head = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>name</key><string>";
+  const std::vector<std::pair<std::string, std::string>> damaged = {
+      {"cut short", "<?xml version=\"1.0\"?><plist><dict><key>"},
+      {"NUL in a string", head + "a" + '\0' + "b</string></dict></plist>"},
+      {"NUL as a reference", head + "a&#0;b</string></dict></plist>"},
+      {"not a dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
+  };
+  for (const auto& [name, contents] : damaged) {
+    testsupport::TempDir dir;
+    auto file = testsupport::writeFile(dir / "prefs.plist", contents);
+    UserDefaults defaults(file);
+    ASSERT_TRUE(defaults.loadError()) << name;
+    Dictionary info = defaults.loadError()->userInfo();
+    EXPECT_EQ(info[kErrorFilePathKey].stringValue(), file.string()) << name;
+    EXPECT_TRUE(defaults.dictionaryRepresentation().empty()) << name;
+    defaults.setInteger(3, "fresh");
+    ASSERT_TRUE(defaults.synchronize()) << name;
+    EXPECT_EQ(UserDefaults(file).integerForKey("fresh"), 3) << name;
+  }
 }
 
 TEST(UserDefaultsTest, AFailedSaveKeepsTheValuesAndReportsTheError) {
