@@ -31,7 +31,7 @@
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/ManualClock.h"
 #include "pal/foundation/Bundle.h"
-#include "pal/gtk/WindowNotifications.h"
+#include "pal/ui/WindowNotifications.h"
 #include "pal/ui/Cursor.h"
 #include "pal/ui/Menu.h"
 #include "pal/ui/Window.h"
