@@ -2,11 +2,73 @@
 
 #include <algorithm>
 
+#include "pal/ui/AttributedString.h"
+#include "pal/ui/Gradient.h"
+
 pal::Ref<MZRPreferencesWindow> MZRPreferencesWindow::make(pal::Size contentSize, unsigned styleMask) {
   auto window = std::make_shared<MZRPreferencesWindow>(PrivateTag{}, contentSize);
   window->setStyleMask(styleMask);
   window->setContentView(std::make_shared<pal::View>(pal::Rect(pal::Point{}, contentSize)));
+  // The desktop's light window background, which the pages' own grey boxes and headers match.
+  window->setBackgroundColor(pal::Color::deviceWhite(0.93));
   return window;
+}
+
+std::string MZRPreferencesWindow::displayedTitle() const {
+  if (!title_.empty()) {
+    return title_;
+  }
+  const pal::Ref<pal::Toolbar> bar = toolbar();
+  if (!bar || !bar->selectedItemIdentifier()) {
+    return {};
+  }
+  const pal::Ref<pal::ToolbarItem> item = bar->itemWithIdentifier(*bar->selectedItemIdentifier());
+  return item ? item->label() : std::string();
+}
+
+const pal::Ref<pal::ToolbarView>& MZRPreferencesWindow::toolbarView() const {
+  const pal::Rect band{0, 0, frame().size.width, isToolbarVisible() ? toolbarHeight() : 0};
+  if (toolbarView_->frame() != band) {
+    toolbarView_->setFrame(band);
+  }
+  return toolbarView_;
+}
+
+pal::Ref<pal::Image> MZRPreferencesWindow::frameImage() const {
+  const pal::Rect whole = frame();
+  const double scale = backingScaleFactor();
+  auto context = pal::GraphicsContext::makeBitmap(whole.size, scale);
+  const pal::Size content = contentSize();
+  context->setFillColor(backgroundColor());
+  context->fillRect(whole);
+  if (const pal::Ref<pal::Image> backing = backingImage()) {
+    context->drawImage(*backing, pal::Rect{0, 0, content.width, content.height});
+  }
+  double top = content.height;
+  if (isToolbarVisible()) {
+    const pal::Ref<pal::ToolbarView>& band = toolbarView();
+    if (const pal::Ref<pal::Image> items = band->cacheDisplayInRect(band->bounds(), scale)) {
+      context->drawImage(*items, pal::Rect{0, top, band->frame().width(), band->frame().height()});
+    }
+    top += band->frame().height();
+  }
+  if (top < whole.height()) {
+    // The title bar: a light band with a hairline below and the title centred in it.
+    const pal::Rect bar{0, top, whole.width(), whole.height() - top};
+    context->setFillColor(pal::Color::deviceWhite(0.86));
+    context->fillRect(bar);
+    context->setFillColor(pal::Color::deviceWhite(0.72));
+    context->fillRect(pal::Rect{0, top, whole.width(), 1});
+    pal::TextAttributes attributes;
+    attributes.font = pal::Font::boldSystemFont(13);
+    attributes.foregroundColor = pal::Color::deviceWhite(0.15);
+    attributes.paragraphStyle.alignment = pal::TextAlignment::Center;
+    attributes.paragraphStyle.lineBreakMode = pal::LineBreakMode::ByTruncatingTail;
+    const pal::AttributedString title(displayedTitle(), attributes);
+    const double height = title.size().height;
+    title.drawInRect(*context, pal::Rect{8, bar.midY() - height / 2, bar.width() - 16, height});
+  }
+  return context->makeImage();
 }
 
 double MZRPreferencesWindow::decorationHeight() const {

@@ -3,6 +3,8 @@
 // (frame origin, y up) and the frame calls the window controller sizes it with: the frame that fits a content
 // rectangle, and setting the whole frame with or without animation. Main thread only.
 
+#include "pal/ui/Toolbar.h"
+#include "pal/ui/ToolbarView.h"
 #include "pal/ui/Window.h"
 
 class MZRPreferencesWindow : public pal::Window {
@@ -12,6 +14,17 @@ class MZRPreferencesWindow : public pal::Window {
 
   const std::string& title() const { return title_; }
   void setTitle(std::string title) { title_ = std::move(title); }
+  // The title the title bar shows: the title, or the selected page's label while the title is empty.
+  std::string displayedTitle() const;
+
+  // The toolbar the window shows between its title bar and its content (held weakly).
+  pal::Ref<pal::Toolbar> toolbar() const { return toolbarView_->toolbar(); }
+  void setToolbar(const pal::Ref<pal::Toolbar>& toolbar) { toolbarView_->setToolbar(toolbar); }
+  // The band that draws the toolbar's items and takes clicks on them (frame width x toolbar height).
+  const pal::Ref<pal::ToolbarView>& toolbarView() const;
+  // The whole window as a user sees it: title bar with the displayed title, the toolbar band, and the
+  // content as last displayed. At the backing scale.
+  pal::Ref<pal::Image> frameImage() const;
 
   // The frame in screen coordinates: the origin set last, the size of title bar, toolbar and content.
   pal::Rect screenFrame() const;
@@ -32,6 +45,7 @@ class MZRPreferencesWindow : public pal::Window {
   double decorationHeight() const;
 
   std::string title_;
+  pal::Ref<pal::ToolbarView> toolbarView_ = std::make_shared<pal::ToolbarView>(pal::Rect{});
   pal::Point origin_;
   bool lastAnimated_{false};
   bool onScreen_{false};

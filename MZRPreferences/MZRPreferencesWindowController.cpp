@@ -30,6 +30,7 @@ void MZRPreferencesWindowController::loadWindow() {
   window_->setToolbarHeight(kToolbarHeight);
   toolbar_ = std::make_shared<pal::Toolbar>(kWindowLayoutName);
   toolbar_->setDelegate(sharedFrom<MZRPreferencesWindowController>());
+  window_->setToolbar(toolbar_);
   placeholderView_ = std::make_shared<pal::View>(pal::Rect(pal::Point{}, kPlaceholderSize));
 }
 

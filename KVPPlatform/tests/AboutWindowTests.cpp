@@ -87,11 +87,11 @@ bool allOneColour(const pal::Image& image, pal::Rect rectInPixels) {
 
 TEST(AboutWindowVersion, CoreVersionTextFromAPackedVersion) {
   const std::pair<std::uint32_t, const char*> cases[] = {
-      {(2u << 16) | (15u << 8) | 3u, "core version:2.15.3"},
-      {0, "core version:0.0.0"},
-      {(1u << 16) | (255u << 8) | 255u, "core version:1.255.255"},
+      {(2u << 16) | (15u << 8) | 3u, "core version: 2.15.3"},
+      {0, "core version: 0.0.0"},
+      {(1u << 16) | (255u << 8) | 255u, "core version: 1.255.255"},
       // The major part is read as a signed 32-bit value.
-      {0x80000102u, "core version:-32768.1.2"},
+      {0x80000102u, "core version: -32768.1.2"},
       {kLibraryVersionNotFound, "core version: unknown"},
   };
   for (const auto& [packed, text] : cases) {
@@ -187,22 +187,24 @@ TEST(AboutWindowTexts, NameVersionRightsAndLibraryListFromTheBundle) {
   EXPECT_EQ(textView->alignment(), pal::TextAlignment::Center);
   ASSERT_EQ(textView->runs().size(), 2u);
   const pal::Color grey = pal::Color::deviceRGB(0.6, 0.6, 0.6, 1);
-  EXPECT_EQ(textView->runs()[0].string(), "Following libraries are included as source code:\n");
+  EXPECT_EQ(textView->runs()[0].string(), pal::Bundle::mainBundle()->localizedString(
+                                              "Following libraries are included as source code:\n", "", ""));
   EXPECT_EQ(textView->runs()[0].attributes().font, pal::Font::systemFont(14));
   EXPECT_EQ(textView->runs()[0].attributes().foregroundColor, grey);
   EXPECT_EQ(textView->runs()[1].attributes().font, pal::Font::systemFont(12));
   EXPECT_EQ(textView->runs()[1].attributes().foregroundColor, grey);
   std::vector<std::string> lines = pal::split(textView->runs()[1].string(), "\n");
   ASSERT_EQ(lines.size(), 8u);
+  // English separates the names with a plain comma (a full-width one reads as " ," in a Latin font).
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    bool endsWithComma = pal::hasSuffix(lines[i], "\uFF0C");
+    bool endsWithComma = pal::hasSuffix(lines[i], ",");
     EXPECT_EQ(endsWithComma, i < 7) << lines[i];
-    EXPECT_EQ(endsWithComma ? lines[i].substr(0, lines[i].size() - 3) : lines[i],
+    EXPECT_EQ(endsWithComma ? lines[i].substr(0, lines[i].size() - 1) : lines[i],
               MZRAboutWindowController::openSourceLibraryNames()[i]);
   }
   EXPECT_EQ(controller->coreVersionLabel()->stringValue(),
             MZRAboutWindowController::coreVersionText(MZPlayer_GetVersion()));
-  EXPECT_EQ(controller->coreVersionLabel()->stringValue(), "core version:1.0.0");
+  EXPECT_EQ(controller->coreVersionLabel()->stringValue(), "core version: 1.0.0");
 }
 
 TEST(AboutWindowTexts, MissingInformationValuesLeaveTheirLabelsEmpty) {
@@ -336,8 +338,24 @@ TEST(AboutWindowTexts, TheLibraryListIsDrawnOverTheBackground) {
   // Beside the text view, at the same height, the background alone.
   EXPECT_TRUE(allOneColour(*image, pal::Rect(0, firstRow + 14, text.minX() - 1, 1)));
   // The labels above do not reach into the text view.
-  for (const auto& label : {controller->titleTextField(), controller->versionTextField(),
-                            controller->rightsTextField()}) {
+  for (const auto& label :
+       {controller->titleTextField(), controller->versionTextField(), controller->rightsTextField()}) {
     EXPECT_GE(label->frame().minY(), text.maxY()) << label->stringValue();
   }
+}
+
+TEST(AboutWindowTexts, TheHeadingFitsOnOneLineAndTheListHasRoomBetweenItsLines) {
+  auto controller = MZRAboutWindowController::initWithMainWindow(nullptr);
+  controller->window();
+  const auto& textView = controller->textView();
+  ASSERT_EQ(textView->runs().size(), 2u);
+  const double width = textView->bounds().width() - 2 * textView->textContainerInset().width;
+  std::string heading = textView->runs()[0].string();
+  heading.pop_back();  // the run's closing line break
+  const pal::AttributedString laidOut(heading, textView->runs()[0].attributes());
+  const double oneLine = pal::AttributedString("X", textView->runs()[0].attributes()).size().height;
+  EXPECT_LT(laidOut.boundingRectWithSize({width, 0}, pal::StringDrawingUsesLineFragmentOrigin).height(),
+            1.5 * oneLine)
+      << "the heading wraps";
+  EXPECT_GE(textView->runs()[1].attributes().paragraphStyle.lineSpacing, 2);
 }

@@ -229,11 +229,11 @@ TEST(PlayerMenuItems, FullScreenRowTogglesThePlayerWindowAndRetitles) {
   PlayerMenuScene scene;
   auto row = scene.find("KVPEnterFullScreenMenuItem");
   scene.open();
-  EXPECT_EQ(row->menuItemView()->title(), "Enter FullScreen");
+  EXPECT_EQ(row->menuItemView()->title(), "Enter Full Screen");
   choose(row);
   EXPECT_TRUE(WindowTop::isFullScreen(*scene.window));
   scene.open();
-  EXPECT_EQ(row->menuItemView()->title(), "Exit FullScreen");
+  EXPECT_EQ(row->menuItemView()->title(), "Exit Full Screen");
   choose(row);
   EXPECT_FALSE(WindowTop::isFullScreen(*scene.window));
 }

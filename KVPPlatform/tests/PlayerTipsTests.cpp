@@ -222,7 +222,7 @@ TEST_F(PlayerTipsTest, TheBoxStandsAtTheTopLeftOfTheVideoWithTheTipCentredInIt) 
   tips->showLabelTip("Hello");
   ASSERT_TRUE(showing());
   const pal::Rect box = tips->view()->frame();
-  EXPECT_EQ(box.origin, (pal::Point{15, 450 - KVPPlayerTipsViewController::kBoxHeight - 30}));
+  EXPECT_EQ(box.origin, (pal::Point{15, 450 - KVPPlayerTipsViewController::kBoxHeight - 50}));
   EXPECT_EQ(box.size.height, KVPPlayerTipsViewController::kBoxHeight);
   const pal::Rect label = tips->tipTextField()->frame();
   EXPECT_EQ(label.size.width, box.size.width);
@@ -232,7 +232,7 @@ TEST_F(PlayerTipsTest, TheBoxStandsAtTheTopLeftOfTheVideoWithTheTipCentredInIt) 
   // The content view changes height: the next tip follows its top edge.
   context->contentView->setFrameSize({800, 300});
   tips->showLabelTip("Hello");
-  EXPECT_EQ(tips->view()->frame().origin.y, 300 - KVPPlayerTipsViewController::kBoxHeight - 30);
+  EXPECT_EQ(tips->view()->frame().origin.y, 300 - KVPPlayerTipsViewController::kBoxHeight - 50);
 }
 
 TEST_F(PlayerTipsTest, TheBoxDarkensTheVideoThroughRoundedCorners) {

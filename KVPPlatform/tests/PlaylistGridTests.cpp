@@ -322,7 +322,7 @@ TEST_F(PlaylistGrid, MenuShowsOnlyClearWithoutASelection) {
     EXPECT_EQ(menuItem(KVPPlaylistViewListViewController::ShowInFinderTag)->isEnabled(), c.revealEnabled);
   }
   EXPECT_EQ(menuItem(0)->title(), "Play");
-  EXPECT_EQ(menuItem(2)->title(), "show in finder");
+  EXPECT_EQ(menuItem(2)->title(), "Show in Folder");
 }
 
 TEST_F(PlaylistGrid, HighlightingAnItemUnhighlightsTheOthers) {

@@ -6,7 +6,9 @@
 
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistViewController.h"
+#include "KVPPlatform/GUIs/Playlist/ListView/MZRPlaylistAddButtonCell.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
+#include "KVPView/Cell/MZRHoverButton.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/ui/HeadlessOpenPanelBackend.h"
 #include "pal/ui/Window.h"
@@ -274,3 +276,26 @@ TEST_F(PlaylistPage, TheLogoSitsInTheTopRightCornerAndTheBandIsCentredVertically
 }
 
 }  // namespace
+
+TEST(PlaylistAddButtonCell, DrawsAWhitePlusSizedToTheButtonOverItsBackground) {
+  for (const auto& [width, arm] : {std::pair{140.0, 35}, std::pair{80.0, 26}, std::pair{0.0, 15}}) {
+    EXPECT_EQ(MZRPlaylistAddButtonCell::plusLength(width), arm) << width;
+  }
+  auto window = pal::Window::make({140, 100});
+  auto button = std::make_shared<MZRHoverButton>(pal::Rect{0, 0, 140, 100});
+  button->setCell(std::make_shared<MZRPlaylistAddButtonCell>());
+  button->setBordered(false);
+  button->setBackgroundColor(pal::Color::deviceWhite(0, 1), MZRHoverButtonStatusNormal);
+  window->contentView()->addSubview(button);
+  window->display();
+  const auto image = window->backingImage();
+  const std::array<std::uint8_t, 4> white{255, 255, 255, 255};
+  // The centre and both arms out to their ends (35 points across) are white; just beyond the arms is not.
+  EXPECT_EQ(image->pixelAt(70, 50), white);
+  EXPECT_EQ(image->pixelAt(70 - 17, 50), white);
+  EXPECT_EQ(image->pixelAt(70 + 16, 50), white);
+  EXPECT_EQ(image->pixelAt(70, 50 - 16), white);
+  EXPECT_EQ(image->pixelAt(70, 50 + 16), white);
+  EXPECT_NE(image->pixelAt(70 + 19, 50), white);
+  EXPECT_NE(image->pixelAt(60, 40), white);
+}

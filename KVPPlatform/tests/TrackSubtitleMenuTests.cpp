@@ -144,8 +144,8 @@ TEST(SubtitleSwitchMenu, ListsSubtitlesWithTheOneInUseTickedAndAnOffRow) {
     std::vector<std::string> rows;
   };
   const std::vector<Case> cases{
-      {"second in use", 1, {"item 1", "item 2 *", "Subtitle None"}},
-      {"none in use", std::nullopt, {"item 1", "item 2", "Subtitle None *"}},
+      {"second in use", 1, {"item 1", "item 2 *", "None"}},
+      {"none in use", std::nullopt, {"item 1", "item 2", "None *"}},
   };
   for (const Case& c : cases) {
     SubtitleScene scene;

@@ -28,6 +28,9 @@ detail::GObjectPtr<PangoLayout> makeLayout(PangoContext* context,
   pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
   pango_layout_set_font_description(l, detail::makeFontDescription(attributes.font).get());
   const ParagraphStyle& paragraph = attributes.paragraphStyle;
+  if (paragraph.lineSpacing > 0) {
+    pango_layout_set_spacing(l, static_cast<int>(paragraph.lineSpacing * PANGO_SCALE));
+  }
   switch (paragraph.alignment) {
     case TextAlignment::Right:
       pango_layout_set_alignment(l, PANGO_ALIGN_RIGHT);

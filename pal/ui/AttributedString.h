@@ -34,6 +34,8 @@ enum StringDrawingOptions : unsigned {
 struct ParagraphStyle {
   TextAlignment alignment = TextAlignment::Natural;
   LineBreakMode lineBreakMode = LineBreakMode::ByWordWrapping;
+  // Extra space between the lines of a paragraph, in points.
+  double lineSpacing = 0;
   bool operator==(const ParagraphStyle&) const = default;
 };
 

@@ -13,6 +13,9 @@ namespace {
 
 constexpr double kBezelInset = 2;
 constexpr double kImageTitleSpacing = 2;
+// Check boxes and radio buttons: the glyph's side and the gap between it and the title.
+constexpr double kGlyphSide = 14;
+constexpr double kGlyphTitleSpacing = 6;
 
 // The image's size in points, shrunk (keeping its proportions) to fit within the frame.
 Size fittedImageSize(const Image& image, Size frame) {
@@ -66,6 +69,21 @@ Ref<Image> ButtonCell::imageToDisplay() const {
 }
 
 void ButtonCell::drawWithFrame(Rect cellFrame, View& controlView) {
+  if (buttonType_ == ButtonType::Switch || buttonType_ == ButtonType::Radio) {
+    // Check boxes and radio buttons never draw a bezel: the glyph shows the state, the title follows it.
+    const Rect glyph{cellFrame.minX() + 1, cellFrame.midY() - kGlyphSide / 2, kGlyphSide, kGlyphSide};
+    drawStateGlyph(glyph.integral(), controlView);
+    const double titleX = glyph.maxX() + kGlyphTitleSpacing;
+    const Rect titleRect{titleX, cellFrame.minY(), std::max(0.0, cellFrame.maxX() - titleX),
+                         cellFrame.height()};
+    const AttributedString title = attributedTitle();
+    if (!title.isEmpty()) {
+      TextAttributes attributes = title.attributes();
+      attributes.paragraphStyle.alignment = TextAlignment::Left;
+      drawTitle(AttributedString(title.string(), attributes), titleRect, controlView);
+    }
+    return;
+  }
   if (bordered_) {
     drawBezelWithFrame(cellFrame, controlView);
   }
@@ -87,6 +105,66 @@ void ButtonCell::drawBezelWithFrame(Rect frame, View&) {
   path.fill(*context);
   context->setStrokeColor(Color::deviceWhite(0.6));
   path.stroke(*context);
+  context->restoreGraphicsState();
+}
+
+void ButtonCell::drawStateGlyph(Rect frame, View&) {
+  GraphicsContext* context = GraphicsContext::current();
+  if (!context || frame.isEmpty()) {
+    return;
+  }
+  const bool radio = buttonType_ == ButtonType::Radio;
+  const bool marked = state() != CellState::Off;
+  const Rect box = frame.inset(0.5, 0.5);
+  const double radius = radio ? box.width() / 2 : 3;
+  BezierPath outline = BezierPath::withRoundedRect(box, radius, radius);
+  // The control accent for a marked glyph, a hollow light frame otherwise; both fade when disabled.
+  const double alpha = isEnabled() ? 1 : 0.4;
+  const Color accent = Color::deviceRGB(0, 0x96 / 255.0, 1, alpha);
+  const Color pressedAccent = Color::deviceRGB(0, 0x78 / 255.0, 0.85, alpha);
+  context->saveGraphicsState();
+  if (marked) {
+    context->setFillColor(isHighlighted() ? pressedAccent : accent);
+    outline.fill(*context);
+  } else {
+    context->setFillColor(Color::deviceWhite(isHighlighted() ? 0.85 : 1, alpha));
+    outline.fill(*context);
+    context->setStrokeColor(Color::deviceWhite(0.6, alpha));
+    outline.stroke(*context);
+  }
+  if (marked) {
+    context->setFillColor(Color::deviceWhite(1, alpha));
+    context->setStrokeColor(Color::deviceWhite(1, alpha));
+    const double x = frame.minX();
+    const double y = frame.minY();
+    const double s = frame.width() / kGlyphSide;
+    if (radio) {
+      BezierPath::withOvalInRect(Rect{frame.midX() - 3 * s, frame.midY() - 3 * s, 6 * s, 6 * s})
+          .fill(*context);
+    } else if (state() == CellState::Mixed) {
+      BezierPath dash;
+      dash.moveTo({x + 4 * s, frame.midY()});
+      dash.lineTo({x + 10 * s, frame.midY()});
+      dash.setLineWidth(2 * s);
+      dash.setLineCapStyle(LineCapStyle::Round);
+      dash.stroke(*context);
+    } else {
+      // A tick drawn in a flipped-agnostic way: the glyph is symmetric enough top to bottom only when the
+      // tick's low point follows the view's y direction.
+      const bool flipped = context->isFlipped();
+      auto at = [&](double px, double py) {
+        return Point{x + px * s, flipped ? y + py * s : y + (14 - py) * s};
+      };
+      BezierPath tick;
+      tick.moveTo(at(3.5, 7.5));
+      tick.lineTo(at(6, 10));
+      tick.lineTo(at(10.5, 4.5));
+      tick.setLineWidth(2 * s);
+      tick.setLineCapStyle(LineCapStyle::Round);
+      tick.setLineJoinStyle(LineJoinStyle::Round);
+      tick.stroke(*context);
+    }
+  }
   context->restoreGraphicsState();
 }
 

@@ -66,12 +66,16 @@ class ButtonCell : public ActionCell {
   // The image the cell shows now: the alternate one while the button type says so, else the image.
   Ref<Image> imageToDisplay() const;
 
-  // Bezel (when bordered), then the interior.
+  // Bezel (when bordered), then the interior. Check boxes and radio buttons draw their glyph and then the
+  // title left-aligned beside it instead.
   void drawWithFrame(Rect cellFrame, View& controlView) override;
   // Lays out the image and the title and draws them through drawImage and drawTitle. drawImage is
   // called whenever the layout has room for an image, even when there is no image to pass.
   void drawInteriorWithFrame(Rect cellFrame, View& controlView) override;
   virtual void drawBezelWithFrame(Rect frame, View& controlView);
+  // The check box (switch) or radio glyph of the state: hollow when off, accent-filled with a tick, a dash
+  // (mixed) or a dot (radio) when on; darker while pressed and faded when disabled.
+  virtual void drawStateGlyph(Rect frame, View& controlView);
   // Draws the image centred in frame at its own size, scaled down to fit when larger. Nothing for nullptr.
   virtual void drawImage(const Ref<Image>& image, Rect frame, View& controlView);
   // Draws the title centred vertically in frame; answers the rectangle the text took.

@@ -116,9 +116,20 @@ void Window::displayRect(Rect rectInBase) {
   context.saveGraphicsState();
   context.clipToRect(area);
   context.fillRect(area, CompositingOperation::Clear);
+  if (backgroundColor_.alpha > 0) {
+    context.setFillColor(backgroundColor_);
+    context.fillRect(area);
+  }
   ViewRenderer::enterSubview(*contentView_, context);
   ViewRenderer::drawView(*contentView_, context, contentView_->convertRectFromView(area, nullptr));
   context.restoreGraphicsState();
+}
+
+void Window::setBackgroundColor(Color color) {
+  backgroundColor_ = color;
+  if (contentView_) {
+    contentView_->setNeedsDisplay(true);
+  }
 }
 
 void Window::display() {

@@ -73,6 +73,10 @@ class Window : public Responder, public ActionTarget {
     standardButtonsHandler_ = std::move(handler);
   }
 
+  // The colour the content area is filled with before the view tree draws (clear by default: a window whose
+  // views cover it has no use for one).
+  const Color& backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(Color color);
   // Drawing: the whole content area, or the part of it (in base coordinates) that rect covers.
   void display();
   void displayRect(Rect rectInBase);
@@ -112,6 +116,7 @@ class Window : public Responder, public ActionTarget {
 
   // Toolbar: a band of the given height between the title bar and the content view while visible.
   bool hasToolbar() const { return toolbarHeight_ > 0; }
+  double toolbarHeight() const { return toolbarHeight_; }
   // 0 removes the toolbar.
   void setToolbarHeight(double height) { toolbarHeight_ = height > 0 ? height : 0; }
   bool isToolbarVisible() const { return hasToolbar() && toolbarVisible_; }
@@ -226,6 +231,7 @@ class Window : public Responder, public ActionTarget {
                         WindowStyleMaskResizable;
   double toolbarHeight_ = 0;
   bool toolbarVisible_ = true;
+  Color backgroundColor_ = Color::clearColor();
   Ref<Window> sheet_;
   bool visible_ = true;
   bool miniaturized_ = false;

@@ -38,6 +38,8 @@ pal::TextAttributes listAttributes(double fontSize) {
   pal::TextAttributes attributes;
   attributes.font = pal::Font::systemFont(fontSize);
   attributes.foregroundColor = pal::Color::deviceRGB(0.6, 0.6, 0.6, 1);
+  // Room between the names, which otherwise sit too close to read as a list.
+  attributes.paragraphStyle.lineSpacing = 3;
   return attributes;
 }
 
@@ -134,12 +136,15 @@ void MZRAboutWindowController::windowDidLoad() {
   textView_->setAlignment(pal::TextAlignment::Center);
   textView_->appendAttributedString(pal::AttributedString(
       localized("Following libraries are included as source code:\n"), listAttributes(14)));
+  // The separator after each name but the last: a full-width comma, unless the language gives its own (a
+  // full-width comma in a Latin font reads as a space before a comma).
+  const std::string separator = localized("\uFF0C");
   std::string list;
   const auto& names = openSourceLibraryNames();
   for (std::size_t i = 0; i < names.size(); ++i) {
     list += names[i];
     if (i + 1 < names.size()) {
-      list += "\uFF0C\n";
+      list += separator + "\n";
     }
   }
   textView_->appendAttributedString(pal::AttributedString(list, listAttributes(12)));

@@ -169,6 +169,57 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{ButtonType::Switch, CellState::On, CellState::Off},
                       TypeCase{ButtonType::Radio, CellState::On, CellState::On}));
 
+// A check box and a radio button draw their state as a glyph at the left with the title after it, never a
+// bezel: hollow (light inside a grey frame) when off, the accent colour when on, faded when disabled.
+TEST(ControlButton, SwitchAndRadioDrawTheirStateGlyphBesideALeftAlignedTitle) {
+  const Pixel accent = bytes(Color::deviceRGB(0, 0x96 / 255.0, 1));
+  for (ButtonType type : {ButtonType::Switch, ButtonType::Radio}) {
+    Ref<Window> window = Window::make({160, 30});
+    auto button = std::make_shared<Button>(Rect{0, 0, 160, 30});
+    button->setButtonType(type);
+    button->setBordered(false);
+    button->setTitle("Remember");
+    window->contentView()->addSubview(button);
+    auto render = [&] {
+      window->display();
+      return window->backingImage();
+    };
+    // The glyph spans x 1..15 and y 8..22; look at a spot inside it that the tick or the dot leaves free.
+    const double glyphX = 4;
+    const double glyphY = type == ButtonType::Radio ? 15 : 19;
+    Ref<Image> off = render();
+    const Pixel hollow = testing::pixelAtPoint(*off, glyphX, glyphY);
+    EXPECT_EQ(hollow[3], 255) << int(type);
+    EXPECT_GT(hollow[0], 200) << "a hollow glyph is light inside";
+    button->setState(CellState::On);
+    Ref<Image> on = render();
+    EXPECT_EQ(testing::pixelAtPoint(*on, glyphX, glyphY), accent) << int(type);
+    // The title starts right of the glyph, left-aligned: ink within the first 40 points after it, and none
+    // in the right half of a wide button.
+    bool inkNearGlyph = false;
+    bool inkFarRight = false;
+    for (int x = 21; x < 160; ++x) {
+      for (int y = 5; y < 25; ++y) {
+        if (testing::pixelAtPoint(*on, x, y)[3] == 0) {
+          continue;
+        }
+        if (x < 60) {
+          inkNearGlyph = true;
+        } else if (x > 120) {
+          inkFarRight = true;
+        }
+      }
+    }
+    EXPECT_TRUE(inkNearGlyph) << int(type);
+    EXPECT_FALSE(inkFarRight) << int(type);
+    // Outside the glyph and the title nothing is drawn: no bezel.
+    EXPECT_EQ(testing::pixelAtPoint(*on, 150, 2), testing::kClear);
+    button->setEnabled(false);
+    const Pixel faded = testing::pixelAtPoint(*render(), glyphX, glyphY);
+    EXPECT_LT(faded[3], 255) << "a disabled glyph fades";
+  }
+}
+
 TEST(ControlButton, AlternateImageShowsWhileHighlightedOrOnAsTheTypeSays) {
   ButtonFixture f;
   f.button->setBordered(false);

@@ -9,6 +9,7 @@
 
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/Cursor.h"
+#include "pal/ui/ToolbarView.h"
 #include "pal/ui/Window.h"
 #include "pal/ui/WindowButton.h"
 
@@ -120,3 +121,63 @@ TEST(WindowState, APointerHiddenUntilTheMouseMovesComesBackWithTheFirstMove) {
 }
 
 }  // namespace
+class TwoItemDelegate : public pal::ToolbarDelegate {
+ public:
+  pal::Ref<pal::ToolbarItem> itemForItemIdentifier(pal::Toolbar&,
+                                                   const std::string& identifier,
+                                                   bool) override {
+    auto item = std::make_shared<pal::ToolbarItem>(identifier);
+    item->setLabel(identifier);
+    return item;
+  }
+  std::vector<std::string> toolbarDefaultItemIdentifiers(pal::Toolbar&) override { return {"One", "Two"}; }
+  std::vector<std::string> toolbarAllowedItemIdentifiers(pal::Toolbar&) override { return {"One", "Two"}; }
+  std::vector<std::string> toolbarSelectableItemIdentifiers(pal::Toolbar&) override { return {"One", "Two"}; }
+};
+
+}  // namespace
+
+TEST(WindowState, BackgroundColourFillsTheContentBehindTheViews) {
+  auto window = pal::Window::make({20, 10});
+  window->display();
+  EXPECT_EQ(window->backingImage()->pixelAt(5, 5)[3], 0) << "clear unless a colour is set";
+  window->setBackgroundColor(pal::Color::redColor());
+  EXPECT_TRUE(window->displayIfNeeded()) << "a new colour asks for a redraw";
+  const auto pixel = window->backingImage()->pixelAt(5, 5);
+  EXPECT_EQ(pixel, (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+}
+
+TEST(ToolbarView, DrawsTheItemsCentredAndAClickSelectsOne) {
+  auto delegate = std::make_shared<TwoItemDelegate>();
+  auto toolbar = std::make_shared<pal::Toolbar>("bar");
+  toolbar->setDelegate(delegate);
+  toolbar->reloadItems();
+  auto window = pal::Window::make({300, 56});
+  auto band = std::make_shared<pal::ToolbarView>(pal::Rect{0, 0, 300, 56});
+  band->setToolbar(toolbar);
+  window->contentView()->addSubview(band);
+  const auto one = band->rectForItem("One");
+  const auto two = band->rectForItem("Two");
+  ASSERT_TRUE(one && two);
+  EXPECT_DOUBLE_EQ(one->maxX(), 150);  // two items of 72 points centred on the middle
+  EXPECT_DOUBLE_EQ(two->minX(), 150);
+  EXPECT_FALSE(band->rectForItem("Three"));
+  // The labels are drawn inside the items' rectangles.
+  window->display();
+  auto inkIn = [&](pal::Rect rect) {
+    const auto image = window->backingImage();
+    for (int x = int(rect.minX()); x < int(rect.maxX()); ++x) {
+      for (int y = 0; y < 56; ++y) {
+        if (image->pixelAt(x, y)[3] > 0) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(inkIn(*one));
+  EXPECT_TRUE(inkIn(*two));
+  EXPECT_FALSE(inkIn(pal::Rect{0, 0, 70, 56}));
+  window->sendEvent(pal::Event::mouseEvent(pal::EventType::LeftMouseDown, {two->midX(), 28}, 0, 1));
+  EXPECT_EQ(toolbar->selectedItemIdentifier(), std::optional<std::string>("Two"));
+}

@@ -36,7 +36,9 @@ class KVPPlayerTipsViewController : public pal::ViewController,
   static constexpr double kLabelPadding = 80;
   static constexpr double kResizeThreshold = 10;
   static constexpr double kLeftInset = 15;
-  static constexpr double kTopInset = 30;
+  // Below the player's 40-point title bar with a 10-point gap, so a tip never runs under the title bar
+  // while both show.
+  static constexpr double kTopInset = 50;
   static constexpr double kWindowMargin = 20;
 
   // Keeps the context weakly and registers every source of tips.

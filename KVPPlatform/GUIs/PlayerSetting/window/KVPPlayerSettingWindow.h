@@ -20,13 +20,9 @@ class KVPPlayerSettingWindow : public KVPScreenWindow {
   pal::Ref<pal::Window> parentWindow() const { return parentWindow_.lock(); }
   void setParentWindow(const pal::Ref<pal::Window>& parent) { parentWindow_ = parent; }
 
-  const pal::Color& backgroundColor() const { return backgroundColor_; }
-  void setBackgroundColor(pal::Color color) { backgroundColor_ = color; }
-
   std::string className() const override { return "KVPPlayerSettingWindow"; }
 
  private:
   pal::Ref<pal::ViewController> contentViewController_;
   pal::Weak<pal::Window> parentWindow_;
-  pal::Color backgroundColor_ = pal::Color::clearColor();
 };

@@ -3,6 +3,7 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistGridUpdates.h"
 #include "KVPPlatform/GUIs/Playlist/DisplayMode/KVPPlaylistViewDisplaySingleLineMode.h"
+#include "KVPPlatform/GUIs/Playlist/ListView/MZRPlaylistAddButtonCell.h"
 #include "KVPPlatform/PlaylistManager/PlayerManagerOperations.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/ui/Window.h"
@@ -74,6 +75,8 @@ void KVPPlaylistViewController::loadView() {
   containerScrollView_ = container;
 
   auto header = std::make_shared<MZRHoverButton>(pal::Rect{30, 0, 140, kHeaderHeight});
+  header->setCell(std::make_shared<MZRPlaylistAddButtonCell>());
+  header->setBordered(false);
   header->setTarget(sharedFrom<KVPPlaylistViewController>());
   header->setAction("clickAddButton:");
   container->documentView()->addSubview(header);

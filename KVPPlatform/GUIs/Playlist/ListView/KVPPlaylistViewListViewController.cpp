@@ -125,6 +125,8 @@ void KVPPlaylistViewListViewController::removeItemsAtIndexes(const pal::IndexSet
 void KVPPlaylistViewListViewController::loadView() {
   auto scroll = std::make_shared<pal::ScrollView>(pal::Rect{0, 0, 480, kCellSize.height});
   scroll->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewHeightSizable);
+  // The grid lies on the page's dark gradient: its clip view must not paint the default white behind it.
+  scroll->setDrawsBackground(false);
   auto matrix = MZRMatrixView::make(pal::Rect{{0, 0}, scroll->frame().size});
   auto self = sharedFrom<KVPPlaylistViewListViewController>();
   matrix->setDataSource(self);
