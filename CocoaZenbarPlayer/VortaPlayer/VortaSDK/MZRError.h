@@ -1,13 +1,13 @@
 #pragma once
-// Three-part errors: an error carrying a module, a code and a detail code (user-info keys "moduleCode" and
-// "detailCode"), written "module.code.detail", with its description from the "LocalizedError" strings table.
-// Also the error domains and user-info keys that the player core exports.
+// Three-part errors of the player core: forwards to pal::ThreePartError, with the creation line written
+// through the player core's logger. Also the error domains and user-info keys that the player core exports.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "pal/foundation/Error.h"
+#include "pal/foundation/ThreePartError.h"
 
 inline constexpr char CocoaZenbarPlayerErrorDomain[] = "CocoaZenbarPlayer";
 inline constexpr char ZNPVortaPlayerErrorDomain[] = "ZNPVortaPlayer";
@@ -21,13 +21,13 @@ inline constexpr char ZNPErrorSDKErrorKey[] = "SDKError";
 
 namespace MZRError {
 
-inline constexpr char kModuleCodeKey[] = "moduleCode";
-inline constexpr char kDetailCodeKey[] = "detailCode";
-// The strings table the descriptions come from.
-inline constexpr char kLocalizedErrorTable[] = "LocalizedError";
+inline constexpr const char* kModuleCodeKey = pal::ThreePartError::kModuleCodeKey;
+inline constexpr const char* kDetailCodeKey = pal::ThreePartError::kDetailCodeKey;
+inline constexpr const char* kLocalizedErrorTable = pal::ThreePartError::kLocalizedErrorTable;
 
 // A new three-part error. "moduleCode" and "detailCode" replace any values in the given user info; a
-// description from the table is added unless the caller gave one. The creation is logged at info level.
+// description from the table is added unless the caller gave one. The creation is logged at info level
+// through ZNPLogger.
 pal::Ref<pal::Error> errorWithDomain(const std::string& domain,
                                      std::int64_t module,
                                      std::int64_t code,

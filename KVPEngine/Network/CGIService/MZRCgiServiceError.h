@@ -1,13 +1,14 @@
 #pragma once
 // Errors of the HTTP service layer: the domain, its codes and the module numbers of the services, and the
-// three-part error maker (module, code, detail code in the user info) that the engine services keep as
-// their own copy of the player core's category.
+// services' entry to the three-part error maker (pal::ThreePartError), which writes its creation line
+// through the services' log.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "pal/foundation/Error.h"
+#include "pal/foundation/ThreePartError.h"
 
 inline constexpr char MZRCgiServiceErrorDomain[] = "com.wexmoor.kivoplayermac.error.cgi-service";
 
@@ -23,13 +24,12 @@ inline constexpr std::int64_t kTransportFailed = 140000;   // the transport fail
 inline constexpr std::int64_t kUpgradeModule = 1017;
 inline constexpr std::int64_t kDataReportModule = 1020;
 
-inline constexpr char kModuleCodeKey[] = "moduleCode";
-inline constexpr char kDetailCodeKey[] = "detailCode";
-inline constexpr char kLocalizedErrorTable[] = "LocalizedError";
+inline constexpr const char* kModuleCodeKey = pal::ThreePartError::kModuleCodeKey;
+inline constexpr const char* kDetailCodeKey = pal::ThreePartError::kDetailCodeKey;
+inline constexpr const char* kLocalizedErrorTable = pal::ThreePartError::kLocalizedErrorTable;
 
-// A new three-part error: "moduleCode" and "detailCode" replace any values in the user info, and a
-// description from the "LocalizedError" table ("module.code", else "module.0") is added unless the caller
-// gave one. The creation is logged at debug level.
+// A new three-part error, made as the player core makes it (pal::ThreePartError::make); the creation
+// line, with the caller's user info, is logged at info level.
 pal::Ref<pal::Error> errorWithDomain(const std::string& domain,
                                      std::int64_t module,
                                      std::int64_t code,
