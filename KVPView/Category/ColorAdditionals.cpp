@@ -5,25 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "pal/foundation/StringUtils.h"
+
 namespace Additionals {
 
 namespace {
 
 void logLine(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  return -1;
 }
 
 // The scanner's hexadecimal reading into an unsigned 32-bit number: white space first, then digits up to
@@ -35,9 +24,9 @@ unsigned long scanHex(std::string_view text) {
     ++i;
   }
   unsigned long value = 0;
-  for (; i < text.size() && hexDigitValue(text[i]) >= 0; ++i) {
+  for (; i < text.size() && pal::hexDigitValue(text[i]) >= 0; ++i) {
     value = value > (kLargest >> 4) ? kLargest
-                                    : std::min(kLargest, value * 16 + unsigned(hexDigitValue(text[i])));
+                                    : std::min(kLargest, value * 16 + unsigned(pal::hexDigitValue(text[i])));
   }
   return value;
 }

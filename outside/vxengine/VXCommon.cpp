@@ -6,16 +6,14 @@
 #include <optional>
 #include <vector>
 
+#include "pal/foundation/StringUtils.h"
+
 namespace {
 
+// Only ASCII code points can be hexadecimal digits.
 std::optional<unsigned> hexDigit(char32_t c) {
-  if (c >= U'0' && c <= U'9')
-    return static_cast<unsigned>(c - U'0');
-  if (c >= U'a' && c <= U'f')
-    return static_cast<unsigned>(c - U'a' + 10);
-  if (c >= U'A' && c <= U'F')
-    return static_cast<unsigned>(c - U'A' + 10);
-  return std::nullopt;
+  const int value = c < 0x80 ? pal::hexDigitValue(static_cast<char>(c)) : -1;
+  return value < 0 ? std::nullopt : std::optional<unsigned>(static_cast<unsigned>(value));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "pal/foundation/StringUtils.h"
 #include "pal/system/SysfsFile.h"
 
 namespace pal {
@@ -16,19 +17,6 @@ constexpr const char* kNetFolder = "sys/class/net";
 constexpr const char* kRouteTable = "proc/net/route";
 constexpr int kArpHardwareEther = 1;  // ARPHRD_ETHER
 constexpr unsigned kRouteUp = 0x1;    // RTF_UP
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 bool linkIsActive(const std::filesystem::path& folder) {
   const auto state = SysfsFile::readLine(folder / "operstate").value_or("");
@@ -49,8 +37,8 @@ std::optional<MacAddress> NetworkInterfaces::parseMacAddress(std::string_view te
   }
   MacAddress address{};
   for (std::size_t i = 0; i < address.size(); ++i) {
-    const int high = hexDigit(text[i * 3]);
-    const int low = hexDigit(text[i * 3 + 1]);
+    const int high = hexDigitValue(text[i * 3]);
+    const int low = hexDigitValue(text[i * 3 + 1]);
     if (high < 0 || low < 0 || (i < 5 && text[i * 3 + 2] != ':')) {
       return std::nullopt;
     }
