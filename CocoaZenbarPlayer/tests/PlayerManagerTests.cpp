@@ -67,13 +67,17 @@ class RecordingSubtitleComponent : public ZNPPlayerSubtitleComponent {
   std::vector<pal::Value> requests;
 };
 
+// The recording components serve every TestPlayer, so they stay registered only while a manager test runs:
+// other tests of this executable expect nobody to declare the play/pause and subtitle keys.
 void registerManagerTestComponents() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    registerTestComponents();
-    ZNPPlayerComponentCenter::registerComponentClasses(
-        {&RecordingPlayPauseComponent::classObject(), &RecordingSubtitleComponent::classObject()});
-  });
+  registerTestComponents();
+  ZNPPlayerComponentCenter::registerComponentClasses(
+      {&RecordingPlayPauseComponent::classObject(), &RecordingSubtitleComponent::classObject()});
+}
+
+void unregisterManagerTestComponents() {
+  ZNPPlayerComponentCenter::unregisterComponentClass(&RecordingPlayPauseComponent::classObject());
+  ZNPPlayerComponentCenter::unregisterComponentClass(&RecordingSubtitleComponent::classObject());
 }
 
 void drainMainQueue() {
@@ -131,6 +135,7 @@ struct ManagerFixture : ::testing::Test {
   ~ManagerFixture() override {
     drainMainQueue();
     dropRecordedActions(*controller);
+    unregisterManagerTestComponents();
   }
 
   void fill(const std::string& letters) {

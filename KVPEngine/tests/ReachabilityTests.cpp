@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -180,13 +181,27 @@ TEST(ReachabilityLiveSourceTest, ReachableThroughARouteWhoseLinkIsUp) {
   EXPECT_EQ(MZRNetlinkReachabilitySource(0, root.path() / "missing").currentFlags(), std::nullopt);
 }
 
-TEST(ReachabilityLiveSourceTest, WatchingStartsAndStops) {
+// Each handler holds a token; a released token shows the watcher let go of that handler.
+TEST(ReachabilityLiveSourceTest, WatchingStartsRestartsAndStops) {
   MZRNetlinkReachabilitySource source;
-  if (!source.startWatching([] {})) {
+  auto first = std::make_shared<int>(1);
+  std::weak_ptr<int> firstHeld = first;
+  if (!source.startWatching([token = std::move(first)] {})) {
     GTEST_SKIP() << "no netlink route socket in this environment";
   }
+  EXPECT_FALSE(firstHeld.expired());
+
+  // Starting again replaces the first watch and its handler.
+  auto second = std::make_shared<int>(2);
+  std::weak_ptr<int> secondHeld = second;
+  ASSERT_TRUE(source.startWatching([token = std::move(second)] {}));
+  EXPECT_TRUE(firstHeld.expired());
+  EXPECT_FALSE(secondHeld.expired());
+
   source.stopWatching();
-  source.stopWatching();
+  EXPECT_TRUE(secondHeld.expired());
+  source.stopWatching();  // stopping twice is harmless
+  EXPECT_TRUE(secondHeld.expired());
 }
 
 }  // namespace
