@@ -1,13 +1,10 @@
 #include "MZRPreferences/MZRPreferenceItem.h"
 
-#include <memory>
-
 #include "MZRPreferences/MZRPreferenceItemClass.h"
 #include "MZRPreferences/MZRPreferenceItemSet.h"
 #include "MZRPreferences/MZRPreferenceManager.h"
 #include "MZRPreferences/MZRPreferenceRouter.h"
 #include "pal/foundation/Exception.h"
-#include "pal/runtime/ClassRegistry.h"
 
 namespace {
 constexpr const char* kMustOverride = "Sub classes MUST overridden this method.";
@@ -80,12 +77,7 @@ void MZRPreferenceItem::didRemoveFromSetItem(const pal::Ref<MZRPreferenceItemSet
 }
 
 MZRPreferenceItemClass* MZRPreferenceItem::preferenceItemClass() {
-  static MZRPreferenceItemClass* const cls = [] {
-    pal::Class* registered = pal::ClassRegistry::shared().registerClass(
-        std::make_unique<MZRPreferenceItemClass>("MZRPreferenceItem"), nullptr);
-    return dynamic_cast<MZRPreferenceItemClass*>(registered);
-  }();
-  return cls;
+  return MZRPreferenceItemClass::rootClass();
 }
 
 void MZRPreferenceItem::registerSubclasses(pal::Class* cls) {

@@ -18,6 +18,11 @@ class MZRPreferenceItemClass : public pal::Class {
   explicit MZRPreferenceItemClass(std::string name, ItemMaker maker = {})
       : pal::Class(std::move(name)), maker_(std::move(maker)) {}
 
+  // The descriptor of the base item class ("MZRPreferenceItem", a root class), registered in the class
+  // registry once. Kept here, beside the descriptors, so that the router can test classes against it
+  // without depending on the item class itself.
+  static MZRPreferenceItemClass* rootClass();
+
   // A new item when the class belongs to that manager and page, else nullptr. Subclass descriptors override
   // this or pass a maker.
   virtual pal::Ref<MZRPreferenceItem> preferenceItemForManagerIdentifier(

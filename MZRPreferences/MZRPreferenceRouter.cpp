@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "MZRPreferences/MZRPreferenceDefaults.h"
-#include "MZRPreferences/MZRPreferenceItem.h"
 #include "MZRPreferences/MZRPreferenceItemClass.h"
 
 namespace {
@@ -32,7 +31,7 @@ pal::Ref<MZRPreferenceRouter> MZRPreferenceRouter::defaultRouter() {
 }
 
 bool MZRPreferenceRouter::registerPreferenceClass(pal::Class* cls) {
-  if (!cls || !cls->isSubclassOfClass(MZRPreferenceItem::preferenceItemClass())) {
+  if (!cls || !cls->isSubclassOfClass(MZRPreferenceItemClass::rootClass())) {
     return false;
   }
   ItemClassRegistry& classes = itemClassRegistry();

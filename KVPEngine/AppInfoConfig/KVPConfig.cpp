@@ -3,36 +3,16 @@
 #include <mutex>
 
 #include "KVPBaseKit/FileAccess/MZRFileAccess.h"
-#include "KVPEngine/LogManager/MZRLog.h"
+#include "KVPEngine/LogManager/MZRLogFileManager.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/ProcessInfo.h"
 #include "pal/foundation/StringUtils.h"
 #include "pal/system/StandardFolders.h"
 
-namespace {
-
-bool isSafeFolderName(std::string_view name) {
-  return name.find('/') == std::string_view::npos && name.find("..") == std::string_view::npos && name != ".";
-}
-
-}  // namespace
-
+// The log files' folder manager owns this operation: the logging layer needs it and sits below this one.
 std::optional<std::string> KVPConfig::applicationSupportDirectoryWithFolderName(
     const std::optional<std::string_view>& name) {
-  if (name && !isSafeFolderName(*name)) {
-    MZR_LOG_ERROR("Refused folder name '" + std::string(*name) + "' that leaves the application folder.");
-    return std::nullopt;
-  }
-  auto document = MZRFileAccess::documentPath();
-  if (!document) {
-    return std::nullopt;
-  }
-  std::string path = name ? pal::stringByAppendingPathComponent(*document, *name) : *document;
-  if (!MZRFileAccess::createFolderIfNeededAtPath(path)) {
-    MZR_LOG_ERROR(pal::format("Create Directory at %s failed.", path.c_str()));
-    return std::nullopt;
-  }
-  return path;
+  return MZRLogFileManager::applicationSupportDirectoryWithFolderName(name);
 }
 
 std::string KVPConfig::systemVersion() {

@@ -12,7 +12,10 @@ class MZRLogFileManager : public MZRRollingFileManager {
  public:
   MZRLogFileManager();
 
-  // As KVPConfig::applicationSupportDirectoryWithFolderName.
+  // The document folder (MZRFileAccess::documentPath()), plus the name as a last component when one is
+  // given; created when missing. Nothing, with an error line, when it cannot be created, and for a name that
+  // could leave the folder (one holding "/" or "..", or "."). KVPConfig's operation of the same name
+  // forwards here.
   static std::optional<std::string> applicationSupportDirectoryWithFolderName(
       const std::optional<std::string_view>& name);
   // The folder the constructor uses; nothing when the document folder cannot be made.
