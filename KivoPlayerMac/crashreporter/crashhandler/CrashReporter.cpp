@@ -7,6 +7,8 @@
 #include "KivoPlayerMac/crashreporter/common/VynModelBase.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/VynCrashModule.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorConfigManager.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorManager.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynNSExpHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynStackCollector.h"
@@ -85,8 +87,8 @@ bool CrashReporter::installWithAppkey(const std::optional<std::string>& appKey) 
   VynCrashModule::sharedInstance()->enableModule();
   VynCrashUploadHandler::sharedInstance()->uploadCrashes();
   VynAppLifecycleManager::sharedManager()->start();
-  // The stall-report check 5 s later belongs to the stall monitor, which is not built yet (it is switched off
-  // by default).
+  // The stall monitor is switched off by default; its stall reports (and their check 5 s after install) are
+  // not built yet.
   return true;
 }
 
@@ -258,6 +260,28 @@ void CrashReporter::enableUnexpectedTerminatingDetection(bool enable) {
 
 void CrashReporter::setSigkillReportCallback(const char* (*callback)()) {
   VynCrashModule::sharedInstance()->setSigkillReportCallback(callback);
+}
+
+// ---- Stall monitor ----
+
+void CrashReporter::enableBlockMonitor(bool enable, bool /*autoReport*/) {
+  VynBlockMonitorManager::enableMonitor(enable, true);
+}
+
+void CrashReporter::setBlockMonitorJudgementLoopTimeout(double milliseconds) {
+  VynBlockMonitorConfigManager::sharedManager().setUserRunloopTimeout(milliseconds);
+}
+
+void CrashReporter::setBlockMonitorRemoteStrategyIgnored(bool ignored) {
+  VynBlockMonitorManager::sharedManager().setIgnoreRemoteStrategy(ignored);
+}
+
+void CrashReporter::startBlockMonitor() {
+  VynBlockMonitorManager::sharedManager().toggleBlockMonitor(true);
+}
+
+void CrashReporter::stopBlockMonitor() {
+  VynBlockMonitorManager::sharedManager().toggleBlockMonitor(false);
 }
 
 // ---- Scene and user data ----

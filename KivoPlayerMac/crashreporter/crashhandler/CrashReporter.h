@@ -63,6 +63,15 @@ class CrashReporter {
   void enableUnexpectedTerminatingDetection(bool enable);
   void setSigkillReportCallback(const char* (*callback)());
 
+  // ---- Stall monitor (off unless switched on here) ----
+  // The switch and the repeat filter; the auto-report flag is taken for the stall reports, not built yet.
+  void enableBlockMonitor(bool enable) { enableBlockMonitor(enable, enable); }
+  void enableBlockMonitor(bool enable, bool autoReport);
+  void setBlockMonitorJudgementLoopTimeout(double milliseconds);
+  void setBlockMonitorRemoteStrategyIgnored(bool ignored);
+  void startBlockMonitor();
+  void stopBlockMonitor();
+
   // ---- Scene and user data ----
   void setSceneTag(std::uint64_t tag);
   std::uint64_t currentSceneTag() const;

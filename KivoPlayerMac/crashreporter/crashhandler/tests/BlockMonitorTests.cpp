@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorConfigManager.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorManager.h"
+#include "pal/dispatch/ManualClock.h"
+#include "pal/dispatch/RunLoop.h"
+
+namespace {
+
+using Activity = pal::RunLoop::Activity;
+using std::chrono::milliseconds;
+
+TEST(BlockMonitorConfigTest, StallTimeoutTakesTheApplicationsWithinBoundsElseTheStrategys) {
+  struct Case {
+    double user;
+    double expectedMicros;
+  };
+  for (const Case& c :
+       {Case{0, 2500e3}, Case{400, 2500e3}, Case{500, 500e3}, Case{800, 800e3}, Case{20000, 15000e3}}) {
+    VynBlockMonitorConfigManager config;
+    config.setUserRunloopTimeout(c.user);
+    EXPECT_EQ(config.runloopTimeout(), c.expectedMicros) << c.user;
+  }
+}
+
+TEST(BlockMonitorConfigTest, StrategyTakesLimitsOnlyUnderTheirSwitchAndAnAbsentSwitchIsOff) {
+  VynBlockMonitorConfigManager config;
+  EXPECT_EQ(config.description(), "{1, 1, {2500, 80}, {[8, 256], [10, 512], [15, 1024]}}");
+  config.updateStrategy({{"B1", "1"},
+                         {"B2", "1"},
+                         {"B3", "3000"},
+                         {"B4", "70"},
+                         {"B5", "1"},
+                         {"B6", "2"},
+                         {"B7", "3"},
+                         {"B8", "4"},
+                         {"B9", "5"},
+                         {"B10", "6"}});
+  EXPECT_EQ(config.description(), "{1, 1, {3000, 70}, {[1, 2], [3, 4], [5, 6]}}");
+  EXPECT_EQ(config.runloopTimeout(), 3000e3);
+  // No "B1", "B2" not exactly "1": both off, the old timeout and limits stay.
+  config.updateStrategy({{"B2", "yes"}, {"B3", "100"}, {"B9", "99"}});
+  EXPECT_FALSE(config.isMonitorEnable());
+  EXPECT_FALSE(config.isReporterEnable());
+  EXPECT_EQ(config.description(), "{0, 0, {3000, 70}, {[1, 2], [3, 4], [5, 6]}}");
+  config.updateStrategy({});  // an empty map changes nothing
+  EXPECT_FALSE(config.isMonitorEnable());
+}
+
+// The monitor driven by hand: the manual clock stands for time, checkOnce() for one wake of its thread.
+class BlockMonitorTest : public ::testing::Test {
+ protected:
+  BlockMonitorTest() : scope(clock), monitor(config) {
+    monitor.setSampler([this](const std::function<void(std::uint64_t)>& address) {
+      for (std::uint64_t a : mainStack) {
+        address(a);
+      }
+    });
+    monitor.setDumper([this](double ms) { dumps.push_back(ms); });
+  }
+
+  pal::ManualClock clock;
+  pal::Clock::Scope scope;
+  VynBlockMonitorConfigManager config;
+  VynBlockMonitorManager monitor;
+  std::vector<std::uint64_t> mainStack{0x1000, 0x2000};
+  std::vector<double> dumps;
+};
+
+TEST_F(BlockMonitorTest, OneLongStallDumpsOnceWhileTheIntervalGrowsThenResetsWhenTheLoopSleeps) {
+  monitor.observeActivity(Activity::Entry);
+  monitor.observeActivity(Activity::BeforeSources);  // a piece of work starts and lasts 10 s
+  std::vector<double> intervals;
+  double elapsed = 0;
+  clock.advance(milliseconds(2400));
+  monitor.checkOnce();
+  EXPECT_TRUE(dumps.empty()) << "not yet past the 2500 ms timeout";
+  elapsed = 2400;
+  while (elapsed + monitor.monitorIntervalTime() < 10000) {
+    const double interval = monitor.monitorIntervalTime();
+    clock.advance(milliseconds(static_cast<long>(interval)));
+    elapsed += interval;
+    monitor.checkOnce();
+    intervals.push_back(monitor.monitorIntervalTime());
+  }
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_GE(dumps[0], 2500);
+  // The dump resets the series to 500; the same stack then grows it while the block lasts.
+  EXPECT_EQ(intervals, (std::vector<double>{500, 1000, 1500, 2500, 4000}));
+  monitor.observeActivity(Activity::BeforeWaiting);  // the work ends, the loop sleeps
+  clock.advance(milliseconds(5000));
+  monitor.checkOnce();
+  EXPECT_EQ(monitor.monitorIntervalTime(), 500);
+  EXPECT_EQ(dumps.size(), 1u);
+
+  // A new stall with another stack is a new dump.
+  monitor.observeActivity(Activity::AfterWaiting);
+  mainStack = {0x3000};
+  clock.advance(milliseconds(3000));
+  monitor.checkOnce();
+  EXPECT_EQ(dumps.size(), 2u);
+}
+
+TEST_F(BlockMonitorTest, WithoutTheRepeatFilterEveryCheckOfAStallDumps) {
+  monitor.setNeedFilterRepeat(false);
+  monitor.observeActivity(Activity::BeforeSources);
+  for (int i = 0; i < 3; ++i) {
+    clock.advance(milliseconds(3000));
+    monitor.checkOnce();
+  }
+  EXPECT_EQ(dumps.size(), 3u);
+}
+
+TEST_F(BlockMonitorTest, NoStallBeforeAnyActivityWhileAsleepOrInTheBackground) {
+  clock.advance(milliseconds(10000));
+  EXPECT_FALSE(monitor.checkRunLoopTimeout()) << "no stamp yet";
+  monitor.observeActivity(Activity::BeforeWaiting);
+  clock.advance(milliseconds(10000));
+  EXPECT_FALSE(monitor.checkRunLoopTimeout()) << "the loop sleeps";
+  monitor.observeActivity(Activity::AfterWaiting);
+  monitor.observeAppDidEnterBackground();
+  clock.advance(milliseconds(10000));
+  monitor.checkOnce();
+  EXPECT_TRUE(dumps.empty());
+  monitor.observeAppDidBecomeActive();
+  monitor.checkOnce();
+  EXPECT_EQ(dumps.size(), 1u);
+}
+
+TEST_F(BlockMonitorTest, StartsOnlyWhenSwitchedOnAndAllowedAndStopsItsThread) {
+  std::vector<std::string> lines;
+  VynLog::setLevel(5);
+  VynLog::setSink([&](const std::string& line) { lines.push_back(line); });
+  monitor.start();
+  EXPECT_FALSE(monitor.isRunning());
+  EXPECT_EQ(lines.back(), "<INFO> <VYN> BlockMonitor: monitor is stop.");
+
+  monitor.toggleBlockMonitor(true);
+  EXPECT_TRUE(monitor.isRunning());
+  config.updateStrategy({{"B2", "1"}});  // the strategy forbids monitoring: a start now stops
+  monitor.start();
+  EXPECT_FALSE(monitor.isRunning());
+  monitor.setIgnoreRemoteStrategy(true);
+  monitor.start();
+  EXPECT_TRUE(monitor.isRunning());
+  monitor.toggleBlockMonitor(false);
+  EXPECT_FALSE(monitor.isRunning());
+  VynLog::setSink({});
+  VynLog::setLevel(0);
+}
+
+}  // namespace
