@@ -7,6 +7,8 @@
 
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorConfigManager.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynSandboxManager.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynThreadCollector.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashData.h"
 #include "pal/dispatch/Clock.h"
 #include "pal/foundation/StringUtils.h"
@@ -27,7 +29,17 @@ std::string currentThreadText() {
 }  // namespace
 
 VynBlockMonitorManager& VynBlockMonitorManager::sharedManager() {
-  static auto* manager = new VynBlockMonitorManager(VynBlockMonitorConfigManager::sharedManager());
+  static auto* manager = [] {
+    auto* made = new VynBlockMonitorManager(VynBlockMonitorConfigManager::sharedManager());
+    made->setSampler([](const std::function<void(std::uint64_t)>& address) {
+      VynThreadCollector::sharedInstance().dumpMainThreadStack(address);
+    });
+    made->setDumper([](double) {
+      VynSandboxManager::sharedManager().saveBlockDumpData(
+          VynThreadCollector::sharedInstance().dumpLiveThreads());
+    });
+    return made;
+  }();  // lives for the process
   return *manager;
 }
 

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/CrashReporter.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorConfigManager.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorManager.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/model/VynExpObj.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/tests/CrashChild.h"
 #include "pal/dispatch/ManualClock.h"
 #include "pal/dispatch/RunLoop.h"
+#include "pal/foundation/FileUtils.h"
 
 namespace {
 
@@ -152,6 +159,93 @@ TEST_F(BlockMonitorTest, StartsOnlyWhenSwitchedOnAndAllowedAndStopsItsThread) {
   EXPECT_FALSE(monitor.isRunning());
   VynLog::setSink({});
   VynLog::setLevel(0);
+}
+
+// The main thread sleeps in one place for the whole block, so every sample shows the same stack.
+__attribute__((noinline)) void blockTheMainThread(std::chrono::milliseconds duration) {
+  timespec left{static_cast<time_t>(duration.count() / 1000),
+                static_cast<long>(duration.count() % 1000) * 1000000};
+  while (nanosleep(&left, &left) != 0) {
+  }
+}
+
+std::vector<std::filesystem::path> dumpFiles(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().filename().string().starts_with("BlockDump_")) {
+      files.push_back(entry.path());
+    }
+  }
+  return files;
+}
+
+// The program's own main run loop stalls in a child process; the monitor, switched on through the
+// facade, writes the stall record to disk. Switched off (the default) nothing is written.
+TEST(BlockMonitorStallTest, ARealMainThreadStallGivesOneRecordOfEveryThreadOnlyWhenSwitchedOn) {
+  struct Case {
+    bool switchedOn;
+    std::chrono::milliseconds block;
+    std::size_t records;
+  };
+  for (const Case& c :
+       {Case{true, std::chrono::milliseconds(3000), 1}, Case{false, std::chrono::milliseconds(1500), 0}}) {
+    const std::filesystem::path home =
+        std::filesystem::path(::testing::TempDir()) /
+        ("block-monitor-" + std::to_string(getpid()) + (c.switchedOn ? "-on" : "-off"));
+    std::filesystem::remove_all(home);
+    const std::filesystem::path folder = home / "com.wexmoor.vyn" / "BlockDumpData";
+    const crashtest::ChildEnd end = crashtest::runInChild([&] {
+      setenv("XDG_DATA_HOME", home.c_str(), 1);
+      CrashReporter& reporter = CrashReporter::sharedInstance();
+      reporter.setBlockMonitorJudgementLoopTimeout(500);
+      reporter.setBlockMonitorRemoteStrategyIgnored(true);
+      if (c.switchedOn) {
+        reporter.enableBlockMonitor(true);
+      }
+      if (c.switchedOn) {
+        reporter.startBlockMonitor();
+      } else {
+        VynBlockMonitorManager::sharedManager().start();  // what the crash module asks after install
+      }
+      CHILD_CHECK(VynBlockMonitorManager::sharedManager().isRunning() == c.switchedOn);
+      bool done = false;
+      pal::RunLoop::main().perform([&] { blockTheMainThread(c.block); });
+      pal::RunLoop::main().perform([&] { done = true; });
+      pal::RunLoop::main().runUntil([&] { return done; });
+      reporter.stopBlockMonitor();
+      // The record is written on a global queue: give it a moment.
+      for (int i = 0; i < 100 && dumpFiles(folder).size() < c.records; ++i) {
+        blockTheMainThread(std::chrono::milliseconds(50));
+      }
+    });
+    ASSERT_FALSE(end.signaled) << end.signal;
+    ASSERT_EQ(end.exitStatus, 0);
+    const auto files = dumpFiles(folder);
+    ASSERT_EQ(files.size(), c.records) << (c.switchedOn ? "on" : "off");
+    if (c.records == 0) {
+      continue;
+    }
+    const auto bytes = pal::FileUtils::readFile(files[0]);
+    ASSERT_TRUE(bytes);
+    pal::Ref<VynExpObj> record = VynExpObj::make();
+    ASSERT_TRUE(record->setEncodeData(*bytes));
+    EXPECT_EQ(record->crashType(), "103");
+    EXPECT_EQ(record->exceptionType(), "NotSmoothFrameException");
+    EXPECT_EQ(record->causedBy(), "There are some notsmooth frames in the main thread");
+    EXPECT_FALSE(record->callStack().value_or("").empty()) << "the main thread's frames";
+    bool mainListed = false;
+    bool monitorListed = false;
+    ASSERT_TRUE(record->allStacks());
+    for (const auto& [key, lines] : *record->allStacks()) {
+      mainListed = mainListed || (key.starts_with("0|") && lines == record->callStack());
+      monitorListed = monitorListed || key.ends_with("|BlockMonitorThr");
+    }
+    EXPECT_TRUE(mainListed);
+    EXPECT_TRUE(monitorListed);
+    EXPECT_GE(record->allStacks()->size(), 2u);
+    std::filesystem::remove_all(home);
+  }
 }
 
 }  // namespace
