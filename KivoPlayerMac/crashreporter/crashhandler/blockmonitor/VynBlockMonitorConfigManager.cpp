@@ -2,16 +2,43 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
+#include <thread>
 
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorManager.h"
+#include "pal/dispatch/DispatchQueue.h"
 #include "pal/foundation/StringUtils.h"
+
+namespace {
+
+std::string threadText() {
+  std::ostringstream text;
+  text << std::this_thread::get_id();
+  return text.str();
+}
+
+}  // namespace
 
 VynBlockMonitorConfigManager& VynBlockMonitorConfigManager::sharedManager() {
   static auto* manager = new VynBlockMonitorConfigManager();  // lives for the process
   return *manager;
 }
 
-void VynBlockMonitorConfigManager::updateStrategy(const std::map<std::string, std::string>& valueMap) {
+std::map<std::string, std::string> VynBlockMonitorConfigManager::textMap(const pal::Dictionary& values) {
+  std::map<std::string, std::string> texts;
+  for (const auto& [key, value] : values) {
+    if (const std::string* text = value.asString()) {
+      texts[key] = *text;
+    } else if (value.isInteger() || value.isBool()) {
+      texts[key] = std::to_string(value.intValue());
+    }
+  }
+  return texts;
+}
+
+void VynBlockMonitorConfigManager::updateStrategy(const std::map<std::string, std::string>& valueMap,
+                                                  bool effectiveImmediately) {
   if (valueMap.empty()) {
     return;
   }
@@ -42,6 +69,15 @@ void VynBlockMonitorConfigManager::updateStrategy(const std::map<std::string, st
     }
   }
   VynLog::info("BlockMonitorConfig: update the strategy: " + description());
+  if (effectiveImmediately) {
+    VynLog::info("BlockMonitorConfig: effective the monitor in the thread " + threadText());
+    const bool monitorAllowed = isMonitorEnable();
+    pal::DispatchQueue::main()->async([monitorAllowed] {
+      // The monitor's own switches decide whether a start really starts.
+      monitorAllowed ? VynBlockMonitorManager::sharedManager().start()
+                     : VynBlockMonitorManager::sharedManager().stop();
+    });
+  }
 }
 
 bool VynBlockMonitorConfigManager::isMonitorEnable() const {

@@ -7,14 +7,18 @@
 #include <mutex>
 #include <string>
 
+#include "pal/foundation/Value.h"
+
 class VynBlockMonitorConfigManager {
  public:
   static VynBlockMonitorConfigManager& sharedManager();
   VynBlockMonitorConfigManager() = default;
 
   // Takes "B1"/"B2" always (absent or not "1": off) and the limits only while their switch is on; an
-  // empty map changes nothing. The caller decides whether the monitor then starts or stops.
-  void updateStrategy(const std::map<std::string, std::string>& valueMap);
+  // empty map changes nothing. Effective immediately, the monitor then starts or stops on the main queue.
+  void updateStrategy(const std::map<std::string, std::string>& valueMap, bool effectiveImmediately = false);
+  // A strategy's value map: texts as they are, numbers as decimal integers, other values left out.
+  static std::map<std::string, std::string> textMap(const pal::Dictionary& values);
 
   bool isMonitorEnable() const;
   bool isReporterEnable() const;

@@ -86,7 +86,8 @@ pal::Bytes VynThreadCollector::dumpLiveThreads() {
 
   // Images loaded since the last stall are looked up too.
   VynBinaryImageCollector::sharedInstance().reloadBinarys();
-  const std::vector<VynMachImageInfo> images = VynBinaryImageCollector::sharedInstance().collectBinaryImages();
+  const std::vector<VynMachImageInfo> images =
+      VynBinaryImageCollector::sharedInstance().collectBinaryImages();
   std::map<std::string, std::string> allStacks;
   {
     std::lock_guard lock(mutex_);

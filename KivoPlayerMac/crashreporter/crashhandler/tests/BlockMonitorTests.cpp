@@ -57,6 +57,15 @@ TEST(BlockMonitorConfigTest, StrategyTakesLimitsOnlyUnderTheirSwitchAndAnAbsentS
   EXPECT_EQ(config.description(), "{0, 0, {3000, 70}, {[1, 2], [3, 4], [5, 6]}}");
   config.updateStrategy({});  // an empty map changes nothing
   EXPECT_FALSE(config.isMonitorEnable());
+
+  // A received map may carry numbers: they count as their decimal text, so 1 switches on like "1".
+  pal::Dictionary received{{"B1", pal::Value(std::int64_t{1})}, {"B2", pal::Value(std::string("1"))},
+                           {"B3", pal::Value(std::int64_t{900})}, {"note", pal::Value(2.5)}};
+  const auto texts = VynBlockMonitorConfigManager::textMap(received);
+  EXPECT_EQ(texts, (std::map<std::string, std::string>{{"B1", "1"}, {"B2", "1"}, {"B3", "900"}}));
+  config.updateStrategy(texts);
+  EXPECT_TRUE(config.isMonitorEnable());
+  EXPECT_EQ(config.runloopTimeout(), 900e3);
 }
 
 // The monitor driven by hand: the manual clock stands for time, checkOnce() for one wake of its thread.
