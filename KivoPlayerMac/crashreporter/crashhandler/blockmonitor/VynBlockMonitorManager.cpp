@@ -5,6 +5,7 @@
 #include <chrono>
 #include <sstream>
 
+#include "KivoPlayerMac/crashreporter/common/VynInfo.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorConfigManager.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynSandboxManager.h"
@@ -43,7 +44,9 @@ VynBlockMonitorManager& VynBlockMonitorManager::sharedManager() {
   return *manager;
 }
 
-VynBlockMonitorManager::VynBlockMonitorManager(VynBlockMonitorConfigManager& config) : config_(config) {
+VynBlockMonitorManager::VynBlockMonitorManager(VynBlockMonitorConfigManager& config,
+                                               pal::NotificationCenter& center)
+    : config_(config), center_(center) {
   sample_.reserve(kMaxSampleFrames);
   lastSample_.reserve(kMaxSampleFrames);
 }
@@ -79,6 +82,7 @@ void VynBlockMonitorManager::start() {
       }
     } else if (enable) {
       needMonitorInLifecycle_.store(true);
+      addNotificationObservers();
       observer_ = pal::RunLoop::main().addActivityObserver(
           [this](pal::RunLoop::Activity activity) { observeActivity(activity); });
       {
@@ -101,6 +105,7 @@ void VynBlockMonitorManager::stop() {
     VynLog::info("BlockMonitor: monitor is stop.");
     return;
   }
+  removeNotificationObservers();
   stopMonitorThread(false);
   observer_.reset();
   stopMonitorThread(true);
@@ -232,6 +237,23 @@ void VynBlockMonitorManager::dumpThreads() {
     dumper_(blockTime_);
   }
   blockTime_ = 0;
+}
+
+void VynBlockMonitorManager::addNotificationObservers() {
+  if (!notificationObservers_.empty()) {
+    return;
+  }
+  const auto observe = [this](const char* name, void (VynBlockMonitorManager::*handler)()) {
+    notificationObservers_.push_back(center_.addObserver(
+        name, nullptr, [this, handler](const pal::Notification&) { (this->*handler)(); }));
+  };
+  observe(kVynApplicationWillTerminateNotification, &VynBlockMonitorManager::observeAppWillTerminate);
+  observe(kVynApplicationDidResignActiveNotification, &VynBlockMonitorManager::observeAppDidEnterBackground);
+  observe(kVynApplicationWillBecomeActiveNotification, &VynBlockMonitorManager::observeAppDidBecomeActive);
+}
+
+void VynBlockMonitorManager::removeNotificationObservers() {
+  notificationObservers_.clear();
 }
 
 void VynBlockMonitorManager::observeAppWillTerminate() {

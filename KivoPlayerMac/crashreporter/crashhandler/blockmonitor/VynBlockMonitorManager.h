@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pal/dispatch/RunLoop.h"
+#include "pal/foundation/NotificationCenter.h"
 
 class VynBlockMonitorConfigManager;
 
@@ -29,7 +30,9 @@ class VynBlockMonitorManager {
   using Dumper = std::function<void(double blockMilliseconds)>;
 
   static VynBlockMonitorManager& sharedManager();
-  explicit VynBlockMonitorManager(VynBlockMonitorConfigManager& config);
+  // The lifecycle notices come from `center` (the default centre for the shared monitor).
+  explicit VynBlockMonitorManager(VynBlockMonitorConfigManager& config,
+                                  pal::NotificationCenter& center = pal::NotificationCenter::defaultCenter());
   ~VynBlockMonitorManager();
   VynBlockMonitorManager(const VynBlockMonitorManager&) = delete;
   VynBlockMonitorManager& operator=(const VynBlockMonitorManager&) = delete;
@@ -51,6 +54,9 @@ class VynBlockMonitorManager {
   bool checkBlockEqualed();
   void dumpThreads();
 
+  // Registered by start(), removed by stop(); once each.
+  void addNotificationObservers();
+  void removeNotificationObservers();
   // Lifecycle: checks pause between resigning active and becoming active again.
   void observeAppWillTerminate();
   void observeAppDidEnterBackground();
@@ -89,6 +95,8 @@ class VynBlockMonitorManager {
   std::condition_variable sleepWake_;
   bool cancelled_ = false;  // under sleepMutex_
   pal::RunLoop::ObserverToken observer_;
+  pal::NotificationCenter& center_;
+  std::vector<pal::ObservationToken> notificationObservers_;  // registered while running
 
   // The monitoring thread's own.
   double monitorIntervalTime_ = kBaseIntervalMs;

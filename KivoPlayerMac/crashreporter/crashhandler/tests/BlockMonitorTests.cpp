@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "KivoPlayerMac/crashreporter/common/VynInfo.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/CrashReporter.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorConfigManager.h"
@@ -59,8 +60,10 @@ TEST(BlockMonitorConfigTest, StrategyTakesLimitsOnlyUnderTheirSwitchAndAnAbsentS
   EXPECT_FALSE(config.isMonitorEnable());
 
   // A received map may carry numbers: they count as their decimal text, so 1 switches on like "1".
-  pal::Dictionary received{{"B1", pal::Value(std::int64_t{1})}, {"B2", pal::Value(std::string("1"))},
-                           {"B3", pal::Value(std::int64_t{900})}, {"note", pal::Value(2.5)}};
+  pal::Dictionary received{{"B1", pal::Value(std::int64_t{1})},
+                           {"B2", pal::Value(std::string("1"))},
+                           {"B3", pal::Value(std::int64_t{900})},
+                           {"note", pal::Value(2.5)}};
   const auto texts = VynBlockMonitorConfigManager::textMap(received);
   EXPECT_EQ(texts, (std::map<std::string, std::string>{{"B1", "1"}, {"B2", "1"}, {"B3", "900"}}));
   config.updateStrategy(texts);
@@ -148,6 +151,26 @@ TEST_F(BlockMonitorTest, NoStallBeforeAnyActivityWhileAsleepOrInTheBackground) {
   EXPECT_EQ(dumps.size(), 1u);
 }
 
+// The observers as start() registers them, without the monitoring thread, whose checks would race the test's.
+TEST_F(BlockMonitorTest, LifecycleNoticesPauseAndResumeTheChecks) {
+  auto& center = pal::NotificationCenter::defaultCenter();
+  monitor.addNotificationObservers();
+  monitor.observeActivity(Activity::BeforeSources);
+  clock.advance(milliseconds(3000));
+  center.post(kVynApplicationDidResignActiveNotification);
+  monitor.checkOnce();
+  EXPECT_TRUE(dumps.empty());
+  center.post(kVynApplicationWillBecomeActiveNotification);
+  monitor.checkOnce();
+  EXPECT_EQ(dumps.size(), 1u);
+  monitor.removeNotificationObservers();
+  center.post(kVynApplicationDidResignActiveNotification);  // no longer observed
+  clock.advance(milliseconds(3000));
+  mainStack = {0x4000};
+  monitor.checkOnce();
+  EXPECT_EQ(dumps.size(), 2u);
+}
+
 TEST_F(BlockMonitorTest, StartsOnlyWhenSwitchedOnAndAllowedAndStopsItsThread) {
   std::vector<std::string> lines;
   VynLog::setLevel(5);
@@ -165,6 +188,9 @@ TEST_F(BlockMonitorTest, StartsOnlyWhenSwitchedOnAndAllowedAndStopsItsThread) {
   monitor.start();
   EXPECT_TRUE(monitor.isRunning());
   monitor.toggleBlockMonitor(false);
+  EXPECT_FALSE(monitor.isRunning());
+  monitor.toggleBlockMonitor(true);
+  pal::NotificationCenter::defaultCenter().post(kVynApplicationWillTerminateNotification);
   EXPECT_FALSE(monitor.isRunning());
   VynLog::setSink({});
   VynLog::setLevel(0);
