@@ -67,7 +67,7 @@ struct RunLoop::Core {
 
   struct Observer {
     std::uint64_t id;
-    std::shared_ptr<std::function<void()>> call;
+    std::shared_ptr<std::function<void(RunLoop::Activity)>> call;
   };
 
   const bool isMain;
@@ -255,10 +255,41 @@ RunLoop::Timer RunLoop::scheduleRepeatingTimer(Clock::Duration interval, TimerBl
 }
 
 RunLoop::ObserverToken RunLoop::addBeforeWaitObserver(std::function<void()> observer) {
+  return addActivityObserver([observer = std::move(observer)](Activity activity) {
+    if (activity == Activity::BeforeWaiting) {
+      observer();
+    }
+  });
+}
+
+RunLoop::ObserverToken RunLoop::addActivityObserver(std::function<void(Activity)> observer) {
   std::lock_guard lock(core_->mutex);
   std::uint64_t id = core_->nextObserverId++;
-  core_->observers.push_back({id, std::make_shared<std::function<void()>>(std::move(observer))});
+  core_->observers.push_back({id, std::make_shared<std::function<void(Activity)>>(std::move(observer))});
   return ObserverToken(core_, id);
+}
+
+void RunLoop::reportActivity(Activity activity) {
+  std::vector<Core::Observer> observers;
+  {
+    std::lock_guard lock(core_->mutex);
+    if (core_->observers.empty()) {
+      return;
+    }
+    observers = core_->observers;
+  }
+  for (const auto& observer : observers) {
+    // An observer removed by an earlier one in this round is not called any more.
+    bool stillThere;
+    {
+      std::lock_guard lock(core_->mutex);
+      stillThere = std::any_of(core_->observers.begin(), core_->observers.end(),
+                               [&](const Core::Observer& o) { return o.id == observer.id; });
+    }
+    if (stillThere) {
+      (*observer.call)(activity);
+    }
+  }
 }
 
 bool RunLoop::iterate(bool mayWait) {
@@ -266,6 +297,8 @@ bool RunLoop::iterate(bool mayWait) {
     throw InternalInconsistencyException("a run loop runs only on its own thread");
   }
   core_->clearSignal();
+  reportActivity(Activity::BeforeTimers);
+  reportActivity(Activity::BeforeSources);
   // Work posted while this batch runs waits for the next turn, so a block that re-posts itself cannot
   // keep the loop from waiting, observing or stopping.
   std::size_t batch;
@@ -286,22 +319,7 @@ bool RunLoop::iterate(bool mayWait) {
     return batch > 0;
   }
 
-  std::vector<Core::Observer> observers;
-  {
-    std::lock_guard lock(core_->mutex);
-    observers = core_->observers;
-  }
-  for (const auto& observer : observers) {
-    bool stillThere;
-    {
-      std::lock_guard lock(core_->mutex);
-      stillThere = std::any_of(core_->observers.begin(), core_->observers.end(),
-                               [&](const Core::Observer& o) { return o.id == observer.id; });
-    }
-    if (stillThere) {
-      (*observer.call)();
-    }
-  }
+  reportActivity(Activity::BeforeWaiting);
   {
     std::lock_guard lock(core_->mutex);
     if (!core_->posted.empty() || core_->stopRequested) {
@@ -309,6 +327,7 @@ bool RunLoop::iterate(bool mayWait) {
     }
   }
   core_->waitForSignal();
+  reportActivity(Activity::AfterWaiting);
   return false;
 }
 
@@ -321,6 +340,11 @@ bool RunLoop::runUntil(const std::function<bool()>& done) {
     std::lock_guard lock(core_->mutex);
     core_->stopRequested = false;
   }
+  reportActivity(Activity::Entry);
+  struct ExitReport {
+    RunLoop& loop;
+    ~ExitReport() { loop.reportActivity(Activity::Exit); }
+  } exitReport{*this};
   while (!done()) {
     {
       std::lock_guard lock(core_->mutex);

@@ -30,6 +30,10 @@ class RunLoop {
   };
   using TimerBlock = std::function<void(Timer& timer)>;
 
+  // What a loop is doing, reported to activity observers on the loop's thread: entering a run, about to
+  // run its ready work, about to wait, woken, leaving a run.
+  enum class Activity { Entry, BeforeTimers, BeforeSources, BeforeWaiting, AfterWaiting, Exit };
+
   // An observer called each time the loop is about to wait; removed when the token is reset or destroyed.
   class ObserverToken {
    public:
@@ -68,6 +72,11 @@ class RunLoop {
   Timer scheduleTimer(Clock::Duration delay, TimerBlock block);
   Timer scheduleRepeatingTimer(Clock::Duration interval, TimerBlock block);
   [[nodiscard]] ObserverToken addBeforeWaitObserver(std::function<void()> observer);
+  // An observer of every activity of the loop. Observers must be short: they run on every turn.
+  [[nodiscard]] ObserverToken addActivityObserver(std::function<void(Activity)> observer);
+  // For an outer event loop that drives this one (the GUI toolkit's): it reports its own waiting and
+  // waking, so that observers see when the thread really sleeps. Call on the loop's thread.
+  void reportActivity(Activity activity);
 
   // Runs until stop().
   void run();

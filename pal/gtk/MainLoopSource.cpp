@@ -23,6 +23,18 @@ gboolean dispatchRunLoop(GSource* source, GSourceFunc, gpointer) {
 
 GSourceFuncs runLoopSourceFuncs = {nullptr, nullptr, dispatchRunLoop, nullptr, nullptr, nullptr};
 
+// The context's poll is where the main thread sleeps, in GTK's own loops (nested ones included) as much
+// as in pal's: reporting around it lets the main run loop's observers (the stall monitor) see the thread
+// busy exactly while it is not waiting there.
+GPollFunc previousPoll = nullptr;
+
+gint pollReportingActivity(GPollFD* descriptors, guint count, gint timeout) {
+  RunLoop::main().reportActivity(RunLoop::Activity::BeforeWaiting);
+  const gint ready = previousPoll(descriptors, count, timeout);
+  RunLoop::main().reportActivity(RunLoop::Activity::AfterWaiting);
+  return ready;
+}
+
 }  // namespace
 
 MainLoopSource::MainLoopSource(GMainContext* context) {
@@ -36,9 +48,19 @@ MainLoopSource::MainLoopSource(GMainContext* context) {
   g_source_set_name(source_, "pal main run loop");
   g_source_set_priority(source_, G_PRIORITY_DEFAULT);
   g_source_attach(source_, context);
+  context_ = context ? g_main_context_ref(context) : g_main_context_ref(g_main_context_default());
+  if (g_main_context_get_poll_func(context_) != pollReportingActivity) {
+    previousPoll = g_main_context_get_poll_func(context_);
+    g_main_context_set_poll_func(context_, pollReportingActivity);
+    ownsPoll_ = true;
+  }
 }
 
 MainLoopSource::~MainLoopSource() {
+  if (ownsPoll_) {
+    g_main_context_set_poll_func(context_, previousPoll);
+  }
+  g_main_context_unref(context_);
   g_source_destroy(source_);
   g_source_unref(source_);
 }

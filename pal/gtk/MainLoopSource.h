@@ -20,6 +20,8 @@ class MainLoopSource {
 
  private:
   GSource* source_ = nullptr;
+  GMainContext* context_ = nullptr;
+  bool ownsPoll_ = false;  // this source put the activity-reporting poll in place
 };
 
 }  // namespace pal::gtk

@@ -1,18 +1,26 @@
 #include "KivoPlayerMac/crashreporter/crashhandler/CrashReporter.h"
 
+#include <execinfo.h>
 #include <signal.h>
+
+#include <cstdlib>
+#include <functional>
 
 #include <exception>
 
 #include "KivoPlayerMac/crashreporter/common/VynModelBase.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/VynCrashModule.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorConfigManager.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorManager.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCustomizedException.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynNSExpHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynStackCollector.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/network/VynAppLifecycleManager.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/network/VynCrashUploadHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/persist/VynFilePersistHandler.h"
+#include "pal/dispatch/DispatchQueue.h"
 #include "pal/foundation/StringUtils.h"
 
 namespace {
@@ -85,8 +93,8 @@ bool CrashReporter::installWithAppkey(const std::optional<std::string>& appKey) 
   VynCrashModule::sharedInstance()->enableModule();
   VynCrashUploadHandler::sharedInstance()->uploadCrashes();
   VynAppLifecycleManager::sharedManager()->start();
-  // The stall-report check 5 s later belongs to the stall monitor, which is not built yet (it is switched off
-  // by default).
+  // The stall monitor is switched off by default; its stall reports (and their check 5 s after install) are
+  // not built yet.
   return true;
 }
 
@@ -258,6 +266,124 @@ void CrashReporter::enableUnexpectedTerminatingDetection(bool enable) {
 
 void CrashReporter::setSigkillReportCallback(const char* (*callback)()) {
   VynCrashModule::sharedInstance()->setSigkillReportCallback(callback);
+}
+
+// ---- User-reported exceptions ----
+
+namespace {
+
+// The calling thread's frames as symbol lines, this function's own frame first.
+std::vector<std::string> callStackSymbols() {
+  void* addresses[128];
+  const int count = backtrace(addresses, 128);
+  std::vector<std::string> lines;
+  if (char** symbols = backtrace_symbols(addresses, count)) {
+    for (int i = 0; i < count; ++i) {
+      if (symbols[i] != nullptr && symbols[i][0] != '\0') {
+        lines.push_back(pal::format("%d %s", i, symbols[i]));
+      }
+    }
+    std::free(symbols);
+  }
+  return lines;
+}
+
+void reportInBackground(std::function<std::unique_ptr<VynCustomizedException>()> make, bool quit) {
+  std::vector<std::string> symbols = callStackSymbols();
+  pal::DispatchQueue::global()->async([make = std::move(make), symbols = std::move(symbols), quit] {
+    const std::unique_ptr<VynCustomizedException> exception = make();
+    if (!exception) {
+      return;
+    }
+    // Skips the capturing function's own frame; an exception's own stack, set already, is kept.
+    exception->setCallStackSymbols(symbols, 1);
+    exception->reportExceptionAndQuit(quit, VynCrashHandler::sharedInstance());
+  });
+}
+
+}  // namespace
+
+void CrashReporter::reportError(const pal::Ref<pal::Error>& error,
+                                const std::optional<std::string>& reason,
+                                const std::optional<ExtraInfo>& extraInfo) {
+  if (!error || !installed_.load()) {
+    return;
+  }
+  VynLog::info("Report an NSError: \n" + error->localizedDescription());
+  reportInBackground(
+      [error, reason, extraInfo] {
+        return VynCustomizedException::exceptionWithError(error, reason, extraInfo);
+      },
+      false);
+}
+
+void CrashReporter::reportException(const pal::Exception& exception,
+                                    const std::optional<std::string>& reason,
+                                    const std::optional<ExtraInfo>& extraInfo) {
+  if (!installed_.load()) {
+    VynLog::plain("The sdk has not been initilized");
+    return;
+  }
+  VynLog::info(
+      pal::format("Report an NSException: \n {\n%s : %s \nStack symbols: \n%s \nStack address: \n%s \n}",
+                  exception.name().c_str(), exception.reason().c_str(), "()", "()"));
+  const std::string name = exception.name();
+  const std::string exceptionReason = exception.reason();
+  reportInBackground(
+      [name, exceptionReason, reason, extraInfo] {
+        return VynCustomizedException::exceptionWithException(pal::Exception(name, exceptionReason), {},
+                                                              reason, extraInfo);
+      },
+      false);
+}
+
+void CrashReporter::reportException(std::uint64_t category,
+                                    const std::optional<std::string>& name,
+                                    const std::optional<std::string>& reason,
+                                    const std::optional<std::string>& callStack,
+                                    const std::optional<ExtraInfo>& extraInfo,
+                                    bool terminateApp) {
+  if (!name && !callStack) {
+    return;
+  }
+  if (!installed_.load()) {
+    VynLog::plain("The sdk has not been initilized");
+    return;
+  }
+  VynLog::info(pal::format("Report an Exception: \n { \n%s : %s \nStack Trace: \n%s  \n}",
+                           name.value_or("(null)").c_str(), reason.value_or("(null)").c_str(),
+                           callStack.value_or("(null)").c_str()));
+  std::optional<std::vector<std::string>> lines;
+  if (callStack) {
+    lines = pal::split(*callStack, "\n");
+  }
+  reportInBackground(
+      [category, name, reason, lines, extraInfo] {
+        return VynCustomizedException::exceptionWithType(category, name, reason, lines, extraInfo);
+      },
+      terminateApp);
+}
+
+// ---- Stall monitor ----
+
+void CrashReporter::enableBlockMonitor(bool enable, bool /*autoReport*/) {
+  VynBlockMonitorManager::enableMonitor(enable, true);
+}
+
+void CrashReporter::setBlockMonitorJudgementLoopTimeout(double milliseconds) {
+  VynBlockMonitorConfigManager::sharedManager().setUserRunloopTimeout(milliseconds);
+}
+
+void CrashReporter::setBlockMonitorRemoteStrategyIgnored(bool ignored) {
+  VynBlockMonitorManager::sharedManager().setIgnoreRemoteStrategy(ignored);
+}
+
+void CrashReporter::startBlockMonitor() {
+  VynBlockMonitorManager::sharedManager().toggleBlockMonitor(true);
+}
+
+void CrashReporter::stopBlockMonitor() {
+  VynBlockMonitorManager::sharedManager().toggleBlockMonitor(false);
 }
 
 // ---- Scene and user data ----

@@ -14,6 +14,8 @@
 
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashData.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/persist/VynCrashHandler.h"
+#include "pal/foundation/Error.h"
+#include "pal/foundation/Exception.h"
 
 class CrashReporter {
  public:
@@ -62,6 +64,34 @@ class CrashReporter {
   bool checkAndUpload();
   void enableUnexpectedTerminatingDetection(bool enable);
   void setSigkillReportCallback(const char* (*callback)());
+
+  // ---- User-reported exceptions: saved like crashes, each under its own crash type ----
+  using ExtraInfo = std::map<std::string, std::string>;
+  void reportError(const pal::Ref<pal::Error>& error,
+                   const std::optional<std::string>& reason,
+                   const std::optional<ExtraInfo>& extraInfo);
+  void reportException(const pal::Exception& exception,
+                       const std::optional<std::string>& reason,
+                       const std::optional<ExtraInfo>& extraInfo);
+  void reportException(const pal::Exception& exception, const std::optional<std::string>& message) {
+    reportException(exception, message, std::nullopt);
+  }
+  // category: 3 native, 4 C#, 5 JavaScript, 6 Lua; the call stack is one frame per line.
+  void reportException(std::uint64_t category,
+                       const std::optional<std::string>& name,
+                       const std::optional<std::string>& reason,
+                       const std::optional<std::string>& callStack,
+                       const std::optional<ExtraInfo>& extraInfo,
+                       bool terminateApp);
+
+  // ---- Stall monitor (off unless switched on here) ----
+  // The switch and the repeat filter; the auto-report flag is taken for the stall reports, not built yet.
+  void enableBlockMonitor(bool enable) { enableBlockMonitor(enable, enable); }
+  void enableBlockMonitor(bool enable, bool autoReport);
+  void setBlockMonitorJudgementLoopTimeout(double milliseconds);
+  void setBlockMonitorRemoteStrategyIgnored(bool ignored);
+  void startBlockMonitor();
+  void stopBlockMonitor();
 
   // ---- Scene and user data ----
   void setSceneTag(std::uint64_t tag);

@@ -8,6 +8,8 @@
 #include "KivoPlayerMac/crashreporter/common/VynProtocolDataRegister.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynSettings.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorConfigManager.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorManager.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/network/VynCrashUploadHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/network/VynSummaryInfoHandler.h"
 #include "pal/dispatch/DispatchQueue.h"
@@ -119,8 +121,9 @@ void VynCrashModule::enableModule() {
       self->startUpWork();
     }
   });
-  // The stall monitor would be asked to start 5 s later; the monitor is not built yet (it is switched off by
-  // default).
+  // The stall monitor starts only when its own switches allow (off unless the application switches it on).
+  pal::DispatchQueue::main()->asyncAfter(std::chrono::seconds(5),
+                                         [] { VynBlockMonitorManager::sharedManager().start(); });
 }
 
 void VynCrashModule::startUpWork() {
@@ -208,8 +211,7 @@ bool VynCrashModule::fetchCrashStrategyFormDB() {
   }
   setLocalStrategy(stored);
   hasLocalDB_.store(true);
-  // The stall configuration would take the value map here; the stall monitor is not built yet (off by
-  // default).
+  applyStallStrategy(stored, false);
   return true;
 }
 
@@ -250,7 +252,7 @@ bool VynCrashModule::processStrategyAnswer(const pal::Ref<VynLocalStrategy>& str
     }
   }
   if (current && current->isEqual(strategy.get())) {
-    // The stall configuration would be re-applied here; the stall monitor is not built yet (off by default).
+    applyStallStrategy(current, true);
     return true;
   }
   {
@@ -263,11 +265,20 @@ bool VynCrashModule::processStrategyAnswer(const pal::Ref<VynLocalStrategy>& str
     if (merge != values->end()) {
       crashHandler().setExpMergeStrategy(merge->second.isString() && merge->second.stringValue() == "true");
     }
+    applyStallStrategy(strategy, true);
   }
   VynLog::info(pal::format("sdk reloaded remote strategy, %s", strategy->description().c_str()));
   store()->saveCommonStrategy(strategy);
   checkAndEnable();
   return true;
+}
+
+void VynCrashModule::applyStallStrategy(const pal::Ref<VynLocalStrategy>& strategy,
+                                        bool effectiveImmediately) {
+  if (strategy && strategy->valueMap()) {
+    VynBlockMonitorConfigManager::sharedManager().updateStrategy(
+        VynBlockMonitorConfigManager::textMap(*strategy->valueMap()), effectiveImmediately);
+  }
 }
 
 // ---- Report addresses ----

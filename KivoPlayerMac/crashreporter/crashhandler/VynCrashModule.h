@@ -61,6 +61,8 @@ class VynCrashModule : public VynCrashModuleLink, public std::enable_shared_from
     processStrategyAnswer(strategy);
   }
   void setLocalStrategy(const pal::Ref<VynLocalStrategy>& strategy);
+  // Hands the strategy's value map to the stall configuration.
+  void applyStallStrategy(const pal::Ref<VynLocalStrategy>& strategy, bool effectiveImmediately);
   void cleanLocalStrategy();
   // The start-up work enable schedules (once per process).
   void startUpWork();

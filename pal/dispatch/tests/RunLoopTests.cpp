@@ -205,6 +205,31 @@ TEST_F(RunLoopTest, BeforeWaitObserversRunWhenTheLoopIsAboutToWaitUntilRemoved) 
   EXPECT_EQ(calls, 1);
 }
 
+TEST_F(RunLoopTest, ActivityObserversSeeEntryWorkWaitWakeAndExitInOrder) {
+  using A = RunLoop::Activity;
+  std::vector<A> seen;
+  RunLoop::ObserverToken token = loop.addActivityObserver([&](A activity) { seen.push_back(activity); });
+  bool done = false;
+  loop.perform([] {});
+  std::thread waker;
+  RunLoop::ObserverToken wake = loop.addBeforeWaitObserver([&] {
+    if (!waker.joinable()) {
+      waker = std::thread([&] { loop.perform([&] { done = true; }); });
+    }
+  });
+  EXPECT_TRUE(loop.runUntil([&] { return done; }));
+  wake.reset();
+  waker.join();
+  // First turn runs the posted block; the second finds nothing, waits, is woken; the third runs `done`.
+  EXPECT_EQ(seen,
+            (std::vector<A>{A::Entry, A::BeforeTimers, A::BeforeSources, A::BeforeTimers, A::BeforeSources,
+                            A::BeforeWaiting, A::AfterWaiting, A::BeforeTimers, A::BeforeSources, A::Exit}));
+  token.reset();
+  seen.clear();
+  loop.reportActivity(A::BeforeWaiting);
+  EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(RunLoopTest, MainLoopDrainsTheMainQueueInOrder) {
   std::vector<int> order;
   bool onMain = true;

@@ -103,5 +103,35 @@ TEST(MainLoopSourceThread, RefusesToBeMadeOffTheMainThread) {
   EXPECT_TRUE(threw);
 }
 
+TEST_F(MainLoopSourceTest, TheContextsWaitIsReportedToTheMainLoopsActivityObservers) {
+  std::vector<RunLoop::Activity> seen;
+  RunLoop::ObserverToken token =
+      RunLoop::main().addActivityObserver([&](RunLoop::Activity activity) { seen.push_back(activity); });
+  {
+    MainLoopSource source(context);
+    // A GLib timeout source: work of the toolkit's own, not of pal's loop, still wakes the context.
+    bool fired = false;
+    GSource* timeout = g_timeout_source_new(1);
+    g_source_set_callback(
+        timeout,
+        [](gpointer flag) {
+          *static_cast<bool*>(flag) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &fired, nullptr);
+    g_source_attach(timeout, context);
+    g_source_unref(timeout);
+    iterateUntil([&] { return fired; });
+    ASSERT_TRUE(fired);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), RunLoop::Activity::BeforeWaiting);
+    EXPECT_EQ(seen.back(), RunLoop::Activity::AfterWaiting);
+  }
+  // The source gone, the context's poll is its own again.
+  seen.clear();
+  g_main_context_iteration(context, FALSE);
+  EXPECT_TRUE(seen.empty());
+}
+
 }  // namespace
 }  // namespace pal::gtk

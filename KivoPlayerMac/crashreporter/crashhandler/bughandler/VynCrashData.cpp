@@ -208,3 +208,9 @@ bool VynCrashData::needCheckFirstLineOcMsg() const {
   return first.index == 0 && (pal::hasPrefix(first.moduleName.value_or(""), "libobjc.") ||
                               pal::hasPrefix(first.lineStr.value_or(""), "objc_msgSend"));
 }
+
+void VynCrashData::copySceneData(const VynCrashData& other) {
+  std::map<std::string, std::string> copy = other.allSceneValues();
+  std::lock_guard lock(sceneMutex_);
+  sceneData_ = std::move(copy);
+}

@@ -58,6 +58,8 @@ class VynCrashData {
   void removeSceneValueForKey(const std::string& key);
   void removeAllSceneValues();
   std::map<std::string, std::string> allSceneValues() const;
+  // The other record's scene values, as they are stored.
+  void copySceneData(const VynCrashData& other);
 
   // ---- Lines gathered while the first signal is handled ----
   void addLastExceptionInfo(const std::string& text);
@@ -93,6 +95,7 @@ class VynCrashData {
   std::optional<std::string> objcMsgData;
   bool crashOnceMore = false;
   bool customizedException = false;
+  std::optional<std::string> customizedCrashType;  // the upload's crash type of a customized exception
   std::shared_ptr<VynCrashData> currentCustomizedCrashData;
   std::optional<std::vector<std::string>> sdkCrashCallStack;
 

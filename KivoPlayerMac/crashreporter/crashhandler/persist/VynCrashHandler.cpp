@@ -467,7 +467,7 @@ pal::Ref<VynExpObj> VynCrashHandler::generateExpUploadObj(const VynCrashData& re
   upload->setTime(record.time);
   const std::int64_t delta = model->serverTimeDelta();
   upload->setCashTime(delta != 0 ? record.time + delta : record.time);
-  upload->setCrashType(std::string("100"));
+  upload->setCrashType(record.customizedCrashType.value_or("100"));
   upload->setExceptionType(record.type);
   upload->setExcepitonAddress(record.address);
 

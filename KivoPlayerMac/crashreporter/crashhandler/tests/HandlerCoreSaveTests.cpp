@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "KivoPlayerMac/crashreporter/common/utils/VynEncryptUtil.h"
+#include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCustomizedException.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/persist/VynCrashHandler.h"
 #include "pal/dispatch/ManualClock.h"
@@ -416,6 +418,82 @@ TEST_F(HandlerCoreFixture, AnUninstalledHandlersTimerStopsWithoutCounting) {
   clock.advance(VynCrashHandler::kGuardInterval);
   EXPECT_EQ(handler->checkerCount(), 1u);
   EXPECT_EQ(clock.pendingTimerCount(), 0u);
+}
+
+// Reports without a crash: each category is stored under its own crash type with the report's fields.
+TEST_F(HandlerCoreFixture, CustomizedExceptionsAreStoredUnderTheirCategorysCrashType) {
+  struct Case {
+    std::unique_ptr<VynCustomizedException> exception;
+    const char* crashType;
+    const char* type;
+    const char* causedBy;
+  };
+  std::vector<Case> cases;
+  auto error = pal::Error::make("NSCocoaErrorDomain", 4, pal::Dictionary{});
+  cases.push_back({VynCustomizedException::exceptionWithError(error, std::string(" \n "), std::nullopt),
+                   "102", "NSError(NSCocoaErrorDomain:4)", nullptr});
+  cases.push_back(
+      {VynCustomizedException::exceptionWithType(4, std::string("NullReference"), std::string("boom"),
+                                                 std::vector<std::string>{"at A.B()", "at C.D()"},
+                                                 VynCustomizedException::ExtraInfo{{"level", "3"}}),
+       "104", "NullReference", "boom"});
+  cases.push_back(
+      {VynCustomizedException::exceptionWithType(5, std::nullopt, std::string("x is undefined"),
+                                                 std::vector<std::string>{"f@app.js:1"}, std::nullopt),
+       "107", "Error", "x is undefined"});
+  cases.push_back({VynCustomizedException::exceptionWithType(6, std::string("LuaError"), std::nullopt,
+                                                             std::nullopt, std::nullopt),
+                   "106", "LuaError", "nil"});
+  cases[1].exception->setAttachmentLog(std::string("the script log"));
+  for (Case& c : cases) {
+    ASSERT_TRUE(c.exception) << c.crashType;
+    c.exception->reportExceptionAndQuit(false, *handler);
+  }
+  const auto stored = storedRecords();
+  ASSERT_EQ(stored.size(), cases.size());
+  for (const Case& c : cases) {
+    const auto found = std::find_if(stored.begin(), stored.end(),
+                                    [&](const auto& record) { return record->crashType() == c.crashType; });
+    ASSERT_NE(found, stored.end()) << c.crashType;
+    const auto& record = *found;
+    EXPECT_EQ(record->exceptionType(), std::optional<std::string>(c.type));
+    if (c.causedBy != nullptr) {
+      EXPECT_EQ(record->causedBy(), std::optional<std::string>(c.causedBy));
+    } else {
+      // A reason of spaces and line breaks adds no extra message: the error text is the description alone.
+      EXPECT_EQ(record->causedBy()->find("***["), std::string::npos);
+    }
+  }
+  const auto csharp = *std::find_if(stored.begin(), stored.end(),
+                                    [](const auto& record) { return record->crashType() == "104"; });
+  EXPECT_EQ(csharp->callStack(), std::optional<std::string>("at A.B()\nat C.D()"));
+  ASSERT_TRUE(csharp->userMap());
+  EXPECT_EQ(csharp->userMap()->at("level").stringValue(), "3");
+  ASSERT_TRUE(csharp->attachmentList());
+  EXPECT_EQ(text((*csharp->attachmentList())[0]->data().value_or(pal::Bytes{})), "the script log");
+
+  std::vector<std::string> lines;
+  VynLog::setLevel(5);
+  VynLog::setSink([&](const std::string& line) { lines.push_back(line); });
+  const auto unknown = VynCustomizedException::exceptionWithType(7, std::string("Other"), std::string("why"),
+                                                                 std::nullopt, std::nullopt);
+  EXPECT_EQ(unknown->packetCrashData(), nullptr);
+  VynLog::setSink({});
+  VynLog::setLevel(0);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "<INFO> <VYN> Not support data to report, 7, Other, why"),
+            lines.end());
+}
+
+TEST(CustomizedExceptionTest, ReportedFramesLoseTheSkippedOnesAndAreRenumberedFromZero) {
+  VynCustomizedException native(VynCustomizedException::kCategoryCocoa, "E", std::nullopt);
+  EXPECT_TRUE(native.setCallStackSymbols({"0 report", "1   caller + 12", "", "7 main", "no number"}, 1));
+  EXPECT_EQ(native.callStackReturnSymbols(),
+            (std::vector<std::string>{"0   caller + 12", "2 main", "no number"}));
+  EXPECT_FALSE(native.setCallStackSymbols({"0 other"}, 0)) << "a stack already set is kept";
+
+  VynCustomizedException lua(VynCustomizedException::kCategoryLua, "E", std::nullopt);
+  EXPECT_TRUE(lua.setCallStackSymbols({"0 skipped", "1 kept as it is"}, 1));
+  EXPECT_EQ(lua.callStackReturnSymbols(), (std::vector<std::string>{"1 kept as it is"}));
 }
 
 }  // namespace
