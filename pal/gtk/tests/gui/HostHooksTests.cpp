@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
+#include <unistd.h>
 
+#include "pal/gtk/ClipboardBridge.h"
 #include "pal/gtk/ContextMenuPopup.h"
 #include "pal/gtk/HostWindow.h"
 #include "pal/gtk/MainLoopSource.h"
 #include "pal/ui/Cursor.h"
+#include "pal/ui/PNGCodec.h"
 #include "pal/ui/WindowButton.h"
 
 namespace pal::gtk {
@@ -173,6 +176,73 @@ TEST_F(HostHooks, RightClickMenuPopsUpAtThePointerPerformsTheChosenRowAndReports
   ContextMenuPopup::dropFor(host.drawingArea());
   EXPECT_EQ(ContextMenuPopup::current(), nullptr);
   EXPECT_EQ(closedCount, 3);
+}
+
+class PNGWriter : public PasteboardWriting {
+ public:
+  explicit PNGWriter(Bytes png) : png_(std::move(png)) {}
+  std::vector<std::string> writableTypes() const override { return {kPasteboardTypePNG}; }
+  std::optional<Value> propertyListForType(const std::string& type) const override {
+    return type == kPasteboardTypePNG ? std::optional<Value>(png_) : std::nullopt;
+  }
+
+ private:
+  Bytes png_;
+};
+
+TEST_F(HostHooks, PictureWrittenToAPasteboardIsReadByAnotherProgramFromTheClipboardAsPNG) {
+  // A 6 x 4 picture, half red and half blue.
+  std::vector<std::uint8_t> pixels(6 * 4 * 4);
+  for (int i = 0; i < 6 * 4; ++i) {
+    pixels[i * 4 + ((i % 6) < 3 ? 0 : 2)] = 255;
+    pixels[i * 4 + 3] = 255;
+  }
+  auto image = Image::makeWithPixels(6, 4, 6 * 4, pixels.data(), pixels.size());
+  ASSERT_TRUE(image);
+  ClipboardBridge clipboard;
+  auto general = Pasteboard::make("general");
+  general->setChangeHandler([&](Pasteboard& pasteboard) { EXPECT_TRUE(clipboard.write(pasteboard)); });
+  general->clearContents();
+  const PNGWriter writer(PNGCodec::encode(*image));
+  general->writeObjects({&writer});
+
+  // xclip asks this process (the clipboard's owner) for the PNG while the loop runs.
+  const char* argv[] = {"xclip", "-selection", "clipboard", "-t", "image/png", "-o", nullptr};
+  GPid pid = 0;
+  int out = -1;
+  GError* error = nullptr;
+  ASSERT_TRUE(
+      g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
+                               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                               nullptr, nullptr, &pid, nullptr, &out, nullptr, &error))
+      << (error ? error->message : "");
+  struct Reading {
+    bool ended = false;
+    int status = -1;
+  } reading;
+  g_child_watch_add(
+      pid,
+      [](GPid child, int status, gpointer data) {
+        auto* r = static_cast<Reading*>(data);
+        r->ended = true;
+        r->status = status;
+        g_spawn_close_pid(child);
+      },
+      &reading);
+  ASSERT_TRUE(iterateUntil([&] { return reading.ended; })) << "xclip did not end";
+  EXPECT_TRUE(g_spawn_check_wait_status(reading.status, nullptr));
+  Bytes png;
+  std::uint8_t buffer[4096];
+  for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;) {
+    png.insert(png.end(), buffer, buffer + n);
+  }
+  close(out);
+  auto back = PNGCodec::decode(png);
+  ASSERT_TRUE(back) << png.size() << " bytes that are no PNG";
+  EXPECT_EQ(back->width(), 6);
+  EXPECT_EQ(back->height(), 4);
+  EXPECT_GT(back->pixelAt(0, 0)[0], 200);
+  EXPECT_GT(back->pixelAt(5, 3)[2], 200);
 }
 
 }  // namespace
