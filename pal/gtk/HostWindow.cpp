@@ -211,6 +211,10 @@ void HostWindow::surfaceStateChanged(GObject*, GParamSpec*, gpointer data) {
     return;
   }
   self->minimized_ = minimized;
+  // X11 reports a window hidden on close as minimised: only a shown window is minimised by the desktop.
+  if (self->closed_ || !gtk_widget_get_visible(GTK_WIDGET(self->gtkWindow_))) {
+    return;
+  }
   // Minimised by the desktop (its title bar, a key of the window manager): the program hears it as from
   // its own command. Back from the dock the window is no longer miniaturised.
   if (minimized) {
