@@ -282,7 +282,7 @@ TEST_F(MainMenuActions, AudioTrackListIsRebuiltAndChoosingATrackSwitchesAndRemem
   f.openAll();
   auto channels = f.submenu(MenuIdentifierPlayAudioChannel);
   ASSERT_EQ(channels->numberOfItems(), 1u);
-  EXPECT_EQ(channels->items()[0]->title(), "no available audiotrack");
+  EXPECT_EQ(channels->items()[0]->title(), pal::Bundle::mainBundle()->localizedString("no available audiotrack", "", ""));
   EXPECT_FALSE(channels->items()[0]->isEnabled());
   EXPECT_EQ(channels->items()[0]->state(), pal::ControlState::On);
   f.play(entry);

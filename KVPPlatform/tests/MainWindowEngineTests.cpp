@@ -10,6 +10,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
+#include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
 #include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
 #include "KVPPlatform/GUIs/Main/KVPMainWindowController.h"
 #include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerMainViewController.h"
@@ -102,6 +103,16 @@ TEST(MainWindowEngine, ARestoredPlaylistShowsThePlaylistPage) {
   auto content = controller->contentViewController();
   EXPECT_EQ(content->playlist()->count(), 2u);
   EXPECT_TRUE(std::dynamic_pointer_cast<KVPPlaylistViewController>(content->contentViewController()));
+  // Media information and thumbnails are asked for every restored entry (and are let finish here).
+  EXPECT_TRUE(runMainLoopUntil([&] {
+    for (const auto& item : content->playlist()->allItems()) {
+      auto local = std::dynamic_pointer_cast<KVPLocalFilePlaylistItem>(item);
+      if (!local || !local->isThumbnailImageExisted()) {
+        return false;
+      }
+    }
+    return true;
+  }));
 }
 
 TEST(MainWindowEngine, ReturnEntersFullScreenOnlyOutsideIt) {

@@ -149,9 +149,16 @@ TEST(Program, WithoutAFileItShowsTheWelcomeSceneAtLeast980By552) {
   ASSERT_TRUE(size);
   EXPECT_GE(size->first, 980);
   EXPECT_GE(size->second, 552);
-  auto shot = session.screenshot(*window);
-  ASSERT_TRUE(shot);
-  EXPECT_GT(programtest::spreadIn(*shot, 0, 0, shot->width(), shot->height()).distinctColours, 1u);
+  // The scene draws its picture and animation once the window is up.
+  bool drawn = false;
+  for (int attempt = 0; attempt < 40 && !drawn; ++attempt) {
+    auto shot = session.screenshot(*window);
+    drawn = shot && programtest::spreadIn(*shot, 0, 0, shot->width(), shot->height()).distinctColours > 20;
+    if (!drawn) {
+      std::this_thread::sleep_for(250ms);
+    }
+  }
+  EXPECT_TRUE(drawn);
   ASSERT_TRUE(session.sendQuit());
   EXPECT_EQ(program.wait(20s).status, 0) << program.output();
 }

@@ -35,7 +35,11 @@ int main(int argc, char** argv) {
       continue;
     }
     for (const auto& type : classify->fileTypeItems()) {
-      if (auto mime = MZRLaunchServicesWrapper::UTIforFileExtension(type->name())) {
+      // Only media types: an extension the desktop also knows as a text format (".ts" as translation
+      // sources) must not make the player their handler.
+      auto mime = MZRLaunchServicesWrapper::UTIforFileExtension(type->name());
+      if (mime && (mime->rfind("video/", 0) == 0 || mime->rfind("audio/", 0) == 0 ||
+                   mime->rfind("application/", 0) == 0)) {
         mimeTypes.insert(*mime);
       }
     }
