@@ -3,8 +3,14 @@
 #include <mpv/client.h>
 
 #include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
+#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItemView.h"
+#include "KVPPlatform/GUIs/Player/ScreenShot/KVPPScreenShotController.h"
 #include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/Subtitle/SubtitleAlert.h"
 #include "pal/foundation/Bundle.h"
+#include "pal/gtk/ContextMenuPopup.h"
+#include "pal/gtk/HostWindow.h"
 #include "pal/gtk/WindowPresenter.h"
 
 namespace {
@@ -66,10 +72,14 @@ bool KVPDesktopApplication::rendererAvailable() const {
 
 void KVPDesktopApplication::showAlert(const std::string& message,
                                       const std::string& information,
-                                      const std::string& button) {
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE,
-                                             "%s", message.c_str());
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", information.c_str());
+                                      const std::string& button,
+                                      pal::Window* over) {
+  pal::gtk::HostWindow* host = over ? pal::gtk::HostWindow::hostFor(over) : nullptr;
+  GtkWidget* dialog = gtk_message_dialog_new(host ? host->gtkWindow() : nullptr, GTK_DIALOG_MODAL,
+                                             GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", message.c_str());
+  if (!information.empty()) {
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", information.c_str());
+  }
   gtk_dialog_add_button(GTK_DIALOG(dialog), button.c_str(), GTK_RESPONSE_OK);
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   g_signal_connect_swapped(dialog, "response", G_CALLBACK(g_main_loop_quit), loop);
@@ -77,6 +87,51 @@ void KVPDesktopApplication::showAlert(const std::string& message,
   g_main_loop_run(loop);
   g_main_loop_unref(loop);
   gtk_window_destroy(GTK_WINDOW(dialog));
+}
+
+void KVPDesktopApplication::installMenuAlertAndClipboardHooks() {
+  // Context menus: rows are labelled with the text their row view shows; the menu's delegate hears it
+  // open and close (the scene keeps its controls while a menu is up).
+  pal::gtk::ContextMenuPopup::install({
+      [](const pal::MenuItem& item) {
+        if (auto row = std::dynamic_pointer_cast<KVPPlayerMenuItemView>(KVPMenuAdditions::view(item))) {
+          if (!row->title().empty()) {
+            return row->title();
+          }
+        }
+        return item.title();
+      },
+      [](pal::Menu& menu) {
+        if (auto delegate = KVPMenuAdditions::delegate(menu)) {
+          delegate->menuWillOpen(menu);
+        }
+      },
+      [](pal::Menu& menu) {
+        if (auto delegate = KVPMenuAdditions::delegate(menu)) {
+          delegate->menuDidClose(menu);
+        }
+      },
+  });
+  KVPMenuAdditions::setCancelTrackingHandler([](pal::Menu&) { pal::gtk::ContextMenuPopup::closeCurrent(); });
+
+  SubtitleAlert::setPresenter([this](const pal::Ref<pal::Window>& window,
+                                     const SubtitleAlert::AlertContent& content,
+                                     const SubtitleAlert::CompletionHandler& handler) {
+    pal::Window* over = window ? window.get() : nullptr;
+    if (!over && delegate_->mainWindowController()) {
+      over = delegate_->mainWindowController()->window().get();
+    }
+    showAlert(content.messageText, {}, content.buttonTitle, over);
+    if (handler) {
+      // The sheet's one button: the first button's response.
+      handler(1000);
+    }
+  });
+
+  // A picture copied in the program is on the desktop's clipboard as well.
+  clipboard_ = std::make_unique<pal::gtk::ClipboardBridge>();
+  KVPPScreenShotController::generalPasteboard()->setChangeHandler(
+      [this](pal::Pasteboard& pasteboard) { clipboard_->write(pasteboard); });
 }
 
 void KVPDesktopApplication::installWindowHooks() {
@@ -97,8 +152,10 @@ void KVPDesktopApplication::installWindowHooks() {
 void KVPDesktopApplication::applicationWillFinishLaunching(pal::gtk::Application&) {
   installWindowHooks();
   delegate_->setRendererCheck([this] { return rendererAvailable(); });
-  delegate_->setAlertPresenter([this](const std::string& message, const std::string& information,
-                                      const std::string& button) { showAlert(message, information, button); });
+  delegate_->setAlertPresenter(
+      [this](const std::string& message, const std::string& information, const std::string& button) {
+        showAlert(message, information, button);
+      });
   delegate_->setTerminateHandler([this] {
     std::fprintf(stderr, "The player cannot show video here: no video output could be made.\n");
     quitting_ = true;
@@ -109,6 +166,7 @@ void KVPDesktopApplication::applicationWillFinishLaunching(pal::gtk::Application
 
 void KVPDesktopApplication::applicationDidFinishLaunching(pal::gtk::Application&) {
   delegate_->setQuitHandler([this] { quit(); });
+  installMenuAlertAndClipboardHooks();
   delegate_->applicationDidFinishLaunching();
   // The main menu as the main window's menu bar.
   const auto& controller = delegate_->mainWindowController();
@@ -140,4 +198,7 @@ void KVPDesktopApplication::applicationWillTerminate(pal::gtk::Application&) {
   // A quit that did not come through the quit command (a signal) still saves what the window holds.
   closeMainWindow();
   delegate_->applicationWillTerminate();
+  KVPPScreenShotController::generalPasteboard()->setChangeHandler(nullptr);
+  SubtitleAlert::setPresenter(nullptr);
+  KVPMenuAdditions::setCancelTrackingHandler(nullptr);
 }

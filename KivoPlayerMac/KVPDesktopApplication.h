@@ -2,8 +2,9 @@
 // KVPDesktopApplication: the program on the desktop. It runs the GTK application (one process per session:
 // a second start hands its files to the first), gives the application delegate its launch, open and
 // terminate calls, and connects the application's windows to the desktop: the window host, full screen,
-// screen frames, the renderer check and its alert, and the quit command (which closes the main window
-// first, so the playlist and the playing entry's position are saved).
+// screen frames, the renderer check and its alert, the context menus, the alert sheets, the clipboard, and
+// the quit command (which closes the main window first, so the playlist and the playing entry's position are
+// saved).
 
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "KivoPlayerMac/KivoPlayerMacDelegate.h"
 #include "pal/gtk/Application.h"
 #include "pal/gtk/ApplicationDelegate.h"
+#include "pal/gtk/ClipboardBridge.h"
 #include "pal/gtk/MenuBarBridge.h"
 
 class KVPDesktopApplication : public pal::gtk::ApplicationDelegate {
@@ -39,10 +41,16 @@ class KVPDesktopApplication : public pal::gtk::ApplicationDelegate {
   void installWindowHooks();
   void closeMainWindow();
   bool rendererAvailable() const;
-  void showAlert(const std::string& message, const std::string& information, const std::string& button);
+  // A modal warning dialog over the window (none: over no window); answers when it is dismissed.
+  void showAlert(const std::string& message,
+                 const std::string& information,
+                 const std::string& button,
+                 pal::Window* over = nullptr);
+  void installMenuAlertAndClipboardHooks();
 
   pal::Ref<KivoPlayerMacDelegate> delegate_;
   std::unique_ptr<pal::gtk::Application> application_;
   std::unique_ptr<pal::gtk::MenuBarBridge> menuBar_;
+  std::unique_ptr<pal::gtk::ClipboardBridge> clipboard_;
   bool quitting_ = false;
 };

@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
+#include <fstream>
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
 #include "outside/vxengine/tests/TestMedia.h"
-#include <fstream>
 
 using namespace std::chrono_literals;
 using programtest::ProgramSession;
@@ -21,12 +22,14 @@ namespace {
 
 // A clip long enough to be quit while playing: moving colour bars with a tone.
 std::string clip(const std::string& name, int seconds) {
-  const auto path = std::filesystem::temp_directory_path() / ("program-tests-" + std::to_string(getpid())) / name;
+  const auto path =
+      std::filesystem::temp_directory_path() / ("program-tests-" + std::to_string(getpid())) / name;
   std::filesystem::create_directories(path.parent_path());
   if (!std::filesystem::exists(path)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=" + std::to_string(seconds),
-                       "-f", "lavfi", "-i", "sine=frequency=440:duration=" + std::to_string(seconds), "-c:v",
-                       "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
+    vxtest::runFFmpeg({"-f", "lavfi", "-i",
+                       "testsrc2=size=320x240:rate=25:duration=" + std::to_string(seconds), "-f", "lavfi",
+                       "-i", "sine=frequency=440:duration=" + std::to_string(seconds), "-c:v", "libx264",
+                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
   }
   return path.string();
 }
@@ -36,13 +39,55 @@ bool showsVideo(ProgramSession& session, const std::string& window, std::chrono:
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < end) {
     if (auto shot = session.screenshot(window)) {
-      const auto spread = programtest::spreadIn(*shot, shot->width() / 4, shot->height() / 4, shot->width() / 2,
-                                                shot->height() / 2);
+      const auto spread = programtest::spreadIn(*shot, shot->width() / 4, shot->height() / 4,
+                                                shot->width() / 2, shot->height() / 2);
       if (spread.distinctColours > 50 && spread.lumaRange > 60) {
         return true;
       }
     }
     std::this_thread::sleep_for(250ms);
+  }
+  return false;
+}
+
+// How many pixels of the window's middle quarter differ by more than 32 in a channel between two
+// screenshots taken `interval` apart; -1 when a screenshot fails.
+long middleChangeOver(ProgramSession& session,
+                      const std::string& window,
+                      std::chrono::milliseconds interval) {
+  const auto before = session.screenshot(window);
+  std::this_thread::sleep_for(interval);
+  const auto after = session.screenshot(window);
+  if (!before || !after || before->width() != after->width() || before->height() != after->height()) {
+    return -1;
+  }
+  long changed = 0;
+  for (int y = before->height() / 4; y < before->height() * 3 / 4; ++y) {
+    for (int x = before->width() / 4; x < before->width() * 3 / 4; ++x) {
+      const auto a = before->pixelAt(x, y);
+      const auto b = after->pixelAt(x, y);
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(a[c] - b[c]) > 32) {
+          ++changed;
+          break;
+        }
+      }
+    }
+  }
+  return changed;
+}
+
+// Waits until the video stands still (still: true) or moves (still: false) over a second.
+bool videoSettles(ProgramSession& session,
+                  const std::string& window,
+                  bool still,
+                  std::chrono::seconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    const long changed = middleChangeOver(session, window, 1000ms);
+    if (changed >= 0 && (still ? changed < 50 : changed > 500)) {
+      return true;
+    }
   }
   return false;
 }
@@ -180,4 +225,40 @@ TEST(Program, QuitWhilePlayingKeepsThePositionForTheNextStart) {
   ASSERT_TRUE(playlist);
   ASSERT_EQ(playlist->count(), 1u);
   EXPECT_DOUBLE_EQ(PlayAttributes::progress(*playlist->allItems()[0]), kept);
+}
+
+TEST(Program, AClickOnTheVideoPausesAndASecondResumes) {
+  ProgramSession session;
+  const std::string media = clip("Click Clip.mp4", 60);
+  auto program = session.start({media});
+  const auto window = session.findWindow("^Click Clip$");
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(showsVideo(session, *window, 15s)) << program.output();
+  ASSERT_TRUE(videoSettles(session, *window, /*still=*/false, 15s)) << "playing at the start";
+
+  // A press and a release a moment apart (as a hand clicks: a release in the press's own millisecond is
+  // not told apart from it), in the upper middle of the video, away from the controls.
+  const auto size = session.windowSize(*window);
+  ASSERT_TRUE(size);
+  const std::vector<std::string> click{"xdotool",
+                                       "mousemove",
+                                       "--window",
+                                       *window,
+                                       std::to_string(size->first / 2),
+                                       std::to_string(size->second / 3),
+                                       "mousedown",
+                                       "1",
+                                       "sleep",
+                                       "0.1",
+                                       "mouseup",
+                                       "1"};
+  ASSERT_EQ(session.run(click), 0);
+  EXPECT_TRUE(videoSettles(session, *window, /*still=*/true, 15s)) << "paused after a click";
+  // Past the double-click interval, so the second click is one of its own.
+  std::this_thread::sleep_for(1s);
+  ASSERT_EQ(session.run(click), 0);
+  EXPECT_TRUE(videoSettles(session, *window, /*still=*/false, 15s)) << "playing again after a second click";
+
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_EQ(program.wait(20s).status, 0) << program.output();
 }

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "pal/foundation/NotificationCenter.h"
+#include "pal/gtk/ContextMenuPopup.h"
 #include "pal/gtk/FileChooserBackend.h"
 #include "pal/gtk/GtkDisplaySleepAssertion.h"
 #include "pal/gtk/MainLoopSource.h"
 #include "pal/gtk/RecentFiles.h"
 #include "pal/gtk/WindowPresenter.h"
 #include "pal/ui/ApplicationNotifications.h"
+#include "pal/ui/Cursor.h"
 #include "pal/ui/Event.h"
 #include "pal/ui/OpenPanel.h"
 #include "pal/ui/Window.h"
@@ -29,8 +31,8 @@ void postNotice(const char* name) {
 Application::Application(std::string identifier, ApplicationDelegate* delegate, bool unique)
     : application_(GObjectPtr<GtkApplication>::adopt(gtk_application_new(
           identifier.c_str(),
-          static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |
-                                         (unique ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE))))),
+          static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN | (unique ? G_APPLICATION_DEFAULT_FLAGS
+                                                                              : G_APPLICATION_NON_UNIQUE))))),
       delegate_(delegate) {
   g_signal_connect(application_.get(), "startup", G_CALLBACK(&Application::startup), this);
   g_signal_connect(application_.get(), "activate", G_CALLBACK(&Application::activate), this);
@@ -83,6 +85,9 @@ void Application::startup(GApplication*, gpointer data) {
   DocumentController::setBackend(std::make_shared<RecentDocumentsBackend>());
   self->presenter_ = std::make_shared<WindowPresenter>(self->application_.get());
   Window::setHost(self->presenter_);
+  // The pointer hidden while the program hides it (until the mouse moves) over every window.
+  Cursor::setHiddenUntilMouseMovesHandler([](bool hidden) { HostWindow::followHiddenPointer(hidden); });
+  ContextMenuPopup::install({});
   // An interrupt or a polite kill ends the program as its quit command does, so nothing is lost.
   self->sigint_ = g_unix_signal_add(SIGINT, &Application::quitSignal, self);
   self->sigterm_ = g_unix_signal_add(SIGTERM, &Application::quitSignal, self);
@@ -194,6 +199,8 @@ void Application::shutdown(GApplication*, gpointer data) {
   for (GList* item = gtk_application_get_windows(self->application_.get()); item; item = item->next) {
     g_signal_handlers_disconnect_by_data(item->data, self);
   }
+  ContextMenuPopup::uninstall();
+  Cursor::setHiddenUntilMouseMovesHandler(nullptr);
   Window::setHost(nullptr);
   if (self->presenter_) {
     self->presenter_->closeAll();

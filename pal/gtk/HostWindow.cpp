@@ -7,10 +7,13 @@
 
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/foundation/NotificationCenter.h"
+#include "pal/gtk/ContextMenuPopup.h"
 #include "pal/gtk/EventTranslator.h"
 #include "pal/ui/Application.h"
-#include "pal/ui/WindowNotifications.h"
+#include "pal/ui/Cursor.h"
 #include "pal/ui/DraggingDestination.h"
+#include "pal/ui/WindowButton.h"
+#include "pal/ui/WindowNotifications.h"
 
 namespace pal::gtk {
 
@@ -71,20 +74,30 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
   g_signal_connect(gtkWindow_, "notify::is-active", G_CALLBACK(&HostWindow::activeChanged), this);
   g_signal_connect(gtkWindow_, "notify::fullscreened", G_CALLBACK(&HostWindow::fullScreenChanged), this);
   g_signal_connect(area_, "notify::scale-factor", G_CALLBACK(&HostWindow::scaleChanged), this);
+  g_signal_connect(gtkWindow_, "realize", G_CALLBACK(&HostWindow::realized), this);
 
   window_->setNeedsDisplayHandler([this] { gtk_widget_queue_draw(area_); });
   window_->setMinSizeHandler([this](Size size) { applyContentMinSize(size); });
   window_->setMaxSizeHandler([this](Size size) { maxSize_ = size; });
   applyContentMinSize(window_->minSize());
+  window_->setStandardButtonsHandler([this] { applyStandardButtons(); });
+  applyStandardButtons();
   hosts()[window_.get()] = this;
+  setPointerHidden(Cursor::isHiddenUntilMouseMoves());
 }
 
 HostWindow::~HostWindow() {
   *alive_ = nullptr;
+  ContextMenuPopup::dropFor(area_);
   hosts().erase(window_.get());
   window_->setNeedsDisplayHandler(nullptr);
   window_->setMinSizeHandler(nullptr);
   window_->setMaxSizeHandler(nullptr);
+  window_->setStandardButtonsHandler(nullptr);
+  if (surface_) {
+    g_signal_handlers_disconnect_by_data(surface_, this);
+    g_object_unref(surface_);
+  }
   for (const auto& weak : videoViews_) {
     if (auto view = weak.lock()) {
       view->setFrameHandler(nullptr);
@@ -167,8 +180,74 @@ void HostWindow::fullScreenChanged(GObject*, GParamSpec*, gpointer data) {
 
 void HostWindow::miniaturize() {
   gtk_window_minimize(gtkWindow_);
-  window_->noteMiniaturized();
-  post(kWindowDidMiniaturizeNotification);
+  if (!minimized_) {
+    minimized_ = true;
+    window_->noteMiniaturized();
+    post(kWindowDidMiniaturizeNotification);
+  }
+}
+
+void HostWindow::realized(GtkWidget*, gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(self->gtkWindow_));
+  if (!surface || surface == self->surface_) {
+    return;
+  }
+  if (self->surface_) {
+    g_signal_handlers_disconnect_by_data(self->surface_, self);
+    g_object_unref(self->surface_);
+  }
+  self->surface_ = GDK_SURFACE(g_object_ref(surface));
+  g_signal_connect(surface, "notify::state", G_CALLBACK(&HostWindow::surfaceStateChanged), self);
+}
+
+void HostWindow::surfaceStateChanged(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  if (!GDK_IS_TOPLEVEL(self->surface_)) {
+    return;
+  }
+  const bool minimized = gdk_toplevel_get_state(GDK_TOPLEVEL(self->surface_)) & GDK_TOPLEVEL_STATE_MINIMIZED;
+  if (minimized == self->minimized_) {
+    return;
+  }
+  self->minimized_ = minimized;
+  // X11 reports a window hidden on close as minimised: only a shown window is minimised by the desktop.
+  if (self->closed_ || !gtk_widget_get_visible(GTK_WIDGET(self->gtkWindow_))) {
+    return;
+  }
+  // Minimised by the desktop (its title bar, a key of the window manager): the program hears it as from
+  // its own command. Back from the dock the window is no longer miniaturised.
+  if (minimized) {
+    self->window_->noteMiniaturized();
+    self->post(kWindowDidMiniaturizeNotification);
+  } else {
+    self->window_->deminiaturize();
+  }
+}
+
+void HostWindow::applyStandardButtons() {
+  // GTK's own title bar has no per-button visibility but for the close button (the window's deletable
+  // state); the minimise and zoom buttons stay as the desktop draws them.
+  gtk_window_set_deletable(gtkWindow_, !window_->isStandardButtonHidden(WindowButtonKind::Close));
+}
+
+void HostWindow::setPointerHidden(bool hidden) {
+  pointerHidden_ = hidden;
+  if (hidden) {
+    GdkCursor* blank = gdk_cursor_new_from_name("none", nullptr);
+    gtk_widget_set_cursor(area_, blank);
+    if (blank) {
+      g_object_unref(blank);
+    }
+  } else {
+    gtk_widget_set_cursor(area_, nullptr);
+  }
+}
+
+void HostWindow::followHiddenPointer(bool hidden) {
+  for (auto& [window, host] : hosts()) {
+    host->setPointerHidden(hidden);
+  }
 }
 
 void HostWindow::close() {
@@ -262,8 +341,9 @@ void HostWindow::setMenuBar(GtkWidget* bar) {
 
 void HostWindow::discoverVideoViews(View& view) {
   if (auto* video = dynamic_cast<VideoView*>(&view)) {
-    const bool known = std::any_of(videoViews_.begin(), videoViews_.end(),
-                                   [video](const Weak<VideoView>& weak) { return weak.lock().get() == video; });
+    const bool known =
+        std::any_of(videoViews_.begin(), videoViews_.end(),
+                    [video](const Weak<VideoView>& weak) { return weak.lock().get() == video; });
     if (!known) {
       addVideoView(video->sharedFrom<VideoView>());
     }
@@ -355,6 +435,7 @@ Point HostWindow::base(double x, double y) const {
 void HostWindow::pointerMoved(double x, double y, GdkModifierType state, double timestamp) {
   EventType type = leftDown_    ? EventType::LeftMouseDragged
                    : rightDown_ ? EventType::RightMouseDragged
+                   : otherDown_ ? EventType::OtherMouseDragged
                                 : EventType::MouseMoved;
   window_->sendEvent(
       Event::mouseEvent(type, base(x, y), EventTranslator::modifierFlags(state), timestamp, 0));
@@ -369,11 +450,19 @@ void HostWindow::pointerLeft(double timestamp) {
 void HostWindow::buttonPressed(int gdkButton, double x, double y, GdkModifierType state, double timestamp) {
   auto left = isLeftButton(gdkButton);
   if (!left) {
+    // The middle button and the extra ones (back, forward) are pal's other mouse button.
+    if (gdkButton < GDK_BUTTON_MIDDLE || otherDown_) {
+      return;
+    }
+    otherDown_ = gdkButton;
+    window_->sendEvent(Event::mouseEvent(EventType::OtherMouseDown, base(x, y),
+                                         EventTranslator::modifierFlags(state), timestamp, 1));
     return;
   }
   gtk_widget_grab_focus(area_);
   const Point at = base(x, y);
   const int count = clicks_.press(gdkButton, at, timestamp);
+  pressCount_ = count;
   (*left ? leftDown_ : rightDown_) = true;
   window_->sendEvent(Event::mouseEvent(*left ? EventType::LeftMouseDown : EventType::RightMouseDown, at,
                                        EventTranslator::modifierFlags(state), timestamp, count));
@@ -381,12 +470,22 @@ void HostWindow::buttonPressed(int gdkButton, double x, double y, GdkModifierTyp
 
 void HostWindow::buttonReleased(int gdkButton, double x, double y, GdkModifierType state, double timestamp) {
   auto left = isLeftButton(gdkButton);
-  if (!left || !(*left ? leftDown_ : rightDown_)) {
+  if (!left) {
+    if (gdkButton != otherDown_) {
+      return;
+    }
+    otherDown_ = 0;
+    window_->sendEvent(Event::mouseEvent(EventType::OtherMouseUp, base(x, y),
+                                         EventTranslator::modifierFlags(state), timestamp, 1));
+    return;
+  }
+  if (!(*left ? leftDown_ : rightDown_)) {
     return;
   }
   (*left ? leftDown_ : rightDown_) = false;
+  // The release of the second press of a double click is a double click's release.
   window_->sendEvent(Event::mouseEvent(*left ? EventType::LeftMouseUp : EventType::RightMouseUp, base(x, y),
-                                       EventTranslator::modifierFlags(state), timestamp, 1));
+                                       EventTranslator::modifierFlags(state), timestamp, pressCount_));
 }
 
 void HostWindow::scrolled(GdkScrollDirection direction,

@@ -58,6 +58,12 @@ class HostWindow {
   // Puts a menu bar above the content (the window keeps it).
   void setMenuBar(GtkWidget* bar);
 
+  // Shows or hides the pointer over the content (hidden: a blank cursor until the program shows it again).
+  void setPointerHidden(bool hidden);
+  bool isPointerHidden() const { return pointerHidden_; }
+  // Every host follows pal::Cursor's hidden-until-moved state (installed by the GTK application).
+  static void followHiddenPointer(bool hidden);
+
   // The view under a point (base coordinates) that takes drops, or nullptr.
   DraggingDestination* dropDestinationAt(Point base) const;
 
@@ -83,6 +89,9 @@ class HostWindow {
   static void activeChanged(GObject* object, GParamSpec* pspec, gpointer self);
   static void fullScreenChanged(GObject* object, GParamSpec* pspec, gpointer self);
   static void scaleChanged(GObject* object, GParamSpec* pspec, gpointer self);
+  static void realized(GtkWidget* widget, gpointer self);
+  static void surfaceStateChanged(GObject* object, GParamSpec* pspec, gpointer self);
+  void applyStandardButtons();
   static GdkDragAction dropEnter(GtkDropTarget*, double x, double y, gpointer self);
   static GdkDragAction dropMotion(GtkDropTarget*, double x, double y, gpointer self);
   static void dropLeave(GtkDropTarget*, gpointer self);
@@ -102,6 +111,11 @@ class HostWindow {
   ClickCounter clicks_;
   bool leftDown_ = false;
   bool rightDown_ = false;
+  int pressCount_ = 1;  // the click count of the last left or right press, which its release carries
+  int otherDown_ = 0;   // the GDK number of the extra button held, 0 for none
+  bool pointerHidden_ = false;
+  bool minimized_ = false;
+  GdkSurface* surface_ = nullptr;  // watched for the desktop's minimise
   bool fullScreen_ = false;
   bool fullScreenRequested_ = false;
   bool closed_ = false;

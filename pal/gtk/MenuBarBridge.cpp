@@ -28,8 +28,9 @@ struct SubmenuOpening {
 
 }  // namespace
 
-MenuBarBridge::MenuBarBridge(Ref<Menu> mainMenu)
+MenuBarBridge::MenuBarBridge(Ref<Menu> mainMenu, TitleProvider titleFor)
     : mainMenu_(std::move(mainMenu)),
+      titleFor_(std::move(titleFor)),
       root_(GObjectPtr<GMenu>::adopt(g_menu_new())),
       actions_(GObjectPtr<GSimpleActionGroup>::adopt(g_simple_action_group_new())) {
   synchronize();
@@ -143,6 +144,10 @@ std::string MenuBarBridge::nameFor(const Ref<MenuItem>& item) {
   return name;
 }
 
+std::string MenuBarBridge::titleOf(const MenuItem& item) const {
+  return titleFor_ ? titleFor_(item) : item.title();
+}
+
 std::string MenuBarBridge::actionNameForItem(const MenuItem& item) const {
   auto it = names_.find(&item);
   return it == names_.end() ? std::string() : it->second;
@@ -156,7 +161,7 @@ std::string MenuBarBridge::signatureOf(const Menu& menu, bool topLevel) {
       continue;
     }
     signature +=
-        item->title() + "\x1f" + actionNameForItem(*item) + "\x1f" + acceleratorText(item->keyEquivalent()) +
+        titleOf(*item) + "\x1f" + actionNameForItem(*item) + "\x1f" + acceleratorText(item->keyEquivalent()) +
         "\x1f" + (item->state() != ControlState::Off ? "t" : "") +
         (item->submenu() ? "s" + std::to_string(reinterpret_cast<std::uintptr_t>(item->submenu().get()))
                          : "") +
@@ -253,10 +258,10 @@ void MenuBarBridge::synchronizeMenu(const Ref<Menu>& menu, bool topLevel) {
     GMenuItem* entry = nullptr;
     if (item->submenu()) {
       entry =
-          g_menu_item_new_submenu(labelFor(item->title()).c_str(), G_MENU_MODEL(modelFor(item->submenu())));
+          g_menu_item_new_submenu(labelFor(titleOf(*item)).c_str(), G_MENU_MODEL(modelFor(item->submenu())));
       g_menu_item_set_attribute(entry, "submenu-action", "s", detailed.c_str());
     } else {
-      entry = g_menu_item_new(labelFor(item->title()).c_str(), detailed.c_str());
+      entry = g_menu_item_new(labelFor(titleOf(*item)).c_str(), detailed.c_str());
       const std::string accel = acceleratorText(item->keyEquivalent());
       if (!accel.empty()) {
         g_menu_item_set_attribute(entry, "accel", "s", accel.c_str());

@@ -9,6 +9,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,7 +24,11 @@ class MenuBarBridge {
   // The prefix under which the action group is inserted on the bar ("menu.i12").
   static constexpr const char* kActionPrefix = "menu";
 
-  explicit MenuBarBridge(Ref<Menu> mainMenu);
+  // What an item is labelled with; by default its title (a menu whose rows are views of the program gives
+  // the text those rows show).
+  using TitleProvider = std::function<std::string(const MenuItem& item)>;
+
+  explicit MenuBarBridge(Ref<Menu> mainMenu, TitleProvider titleFor = nullptr);
   ~MenuBarBridge();
   MenuBarBridge(const MenuBarBridge&) = delete;
   MenuBarBridge& operator=(const MenuBarBridge&) = delete;
@@ -59,10 +64,12 @@ class MenuBarBridge {
   void synchronizeAction(const Ref<MenuItem>& item);
   std::string signatureOf(const Menu& menu, bool topLevel);
   std::string nameFor(const Ref<MenuItem>& item);
+  std::string titleOf(const MenuItem& item) const;
   static void activated(GSimpleAction* action, GVariant* parameter, gpointer self);
   static void pressed(GtkGestureClick* gesture, int count, double x, double y, gpointer self);
 
   Ref<Menu> mainMenu_;
+  TitleProvider titleFor_;
   GObjectPtr<GMenu> root_;
   std::string rootSignature_;
   GObjectPtr<GSimpleActionGroup> actions_;

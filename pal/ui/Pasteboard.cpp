@@ -28,6 +28,9 @@ void Pasteboard::writeObjects(const std::vector<const PasteboardWriting*>& write
       items_.push_back(std::move(item));
     }
   }
+  if (changeHandler_) {
+    changeHandler_(*this);
+  }
 }
 
 std::vector<std::string> Pasteboard::types() const {

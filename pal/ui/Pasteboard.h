@@ -3,6 +3,7 @@
 // names travel as an array of paths under kPasteboardTypeFileNames; the application adds its own types.
 // A desktop host copies it to and from its own drag and drop. Main thread only.
 
+#include <functional>
 #include <vector>
 
 #include "pal/ui/PasteboardItem.h"
@@ -25,6 +26,9 @@ class Pasteboard : public Object {
   // Counts up on every clearContents.
   int changeCount() const { return changeCount_; }
 
+  // Called after every write of objects (the desktop host copies the general pasteboard on from there).
+  void setChangeHandler(std::function<void(Pasteboard&)> handler) { changeHandler_ = std::move(handler); }
+
   // The types of all items, each once, in the order first seen.
   std::vector<std::string> types() const;
   // The value of that type of the first item that has one, or none.
@@ -46,6 +50,7 @@ class Pasteboard : public Object {
   std::string name_;
   std::vector<Ref<PasteboardItem>> items_;
   int changeCount_ = 0;
+  std::function<void(Pasteboard&)> changeHandler_;
 };
 
 }  // namespace pal

@@ -5,8 +5,8 @@
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/gtk/HostWindow.h"
 #include "pal/gtk/MainLoopSource.h"
-#include "pal/ui/WindowNotifications.h"
 #include "pal/ui/GraphicsContext.h"
+#include "pal/ui/WindowNotifications.h"
 
 namespace pal::gtk {
 namespace {
@@ -23,6 +23,8 @@ class RedView : public View {
     lastPress = event.locationInWindow();
     lastClickCount = event.clickCount();
   }
+  void mouseUp(const Event& event) override { releaseCounts.push_back(event.clickCount()); }
+  std::vector<int> releaseCounts;
   int presses = 0;
   Point lastPress;
   int lastClickCount = 0;
@@ -106,6 +108,8 @@ TEST_F(HostWindowDisplay, PressInWidgetCoordinatesReachesTheViewAtTheFlippedPoin
   EXPECT_EQ(red->presses, 2);
   EXPECT_EQ(red->lastPress, (Point{21, 70}));
   EXPECT_EQ(red->lastClickCount, 2);
+  host.buttonReleased(GDK_BUTTON_PRIMARY, 21, 30, static_cast<GdkModifierType>(0), 1.15);
+  EXPECT_EQ(red->releaseCounts, (std::vector<int>{1, 2})) << "each release carries its press's count";
 }
 
 TEST_F(HostWindowDisplay, CloseRequestPostsWillCloseAndHidesTheWindow) {
