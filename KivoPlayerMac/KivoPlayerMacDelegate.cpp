@@ -17,6 +17,9 @@ constexpr std::uint64_t kMaximumFileSize = 2097152;
 }  // namespace
 
 void KivoPlayerMacDelegate::applicationWillFinishLaunching() {
+  if (!preferenceRouter_) {
+    preferenceRouter_ = std::make_shared<KVPAppPreferenceRouter>();
+  }
   KVPPlatformDelegate::applicationWillFinishLaunching();
   initializeVynComponent();
   loadPluginConfigurations();

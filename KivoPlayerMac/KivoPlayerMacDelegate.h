@@ -5,8 +5,11 @@
 #include <memory>
 
 #include "KVPPlatform/GUIs/Main/KVPPlatformDelegate.h"
+#include "KVPPlatform/GUIs/Preferences/KVPAppPreferenceRouter.h"
 #include "KivoPlayerMac/KVPCrashReporter.h"
 
+// The preference router is made with the delegate, before the launch: it registers the preferences window and
+// seeds the preferences' first values before anything reads them.
 class KivoPlayerMacDelegate : public KVPPlatformDelegate {
  public:
   void applicationWillFinishLaunching() override;
@@ -29,4 +32,5 @@ class KivoPlayerMacDelegate : public KVPPlatformDelegate {
 
  private:
   std::unique_ptr<KVPCrashReporter> crashReporter_;
+  pal::Ref<KVPAppPreferenceRouter> preferenceRouter_;
 };

@@ -222,13 +222,15 @@ void HostWindow::draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
   if (!backing) {
     return;
   }
+  // The video lies under the view tree: the title bar, the controls and the tips are drawn over it, and the
+  // tree is transparent where the video shows.
+  self->paintVideo(cr);
   const double scale = self->window_->backingScaleFactor();
   cairo_save(cr);
   cairo_scale(cr, 1 / scale, 1 / scale);
   cairo_set_source_surface(cr, backing, 0, 0);
   cairo_paint(cr);
   cairo_restore(cr);
-  self->paintVideo(cr);
 }
 
 void HostWindow::followContentSize() {

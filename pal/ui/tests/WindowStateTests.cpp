@@ -120,7 +120,6 @@ TEST(WindowState, APointerHiddenUntilTheMouseMovesComesBackWithTheFirstMove) {
   pal::Cursor::setHiddenUntilMouseMovesHandler(nullptr);
 }
 
-}  // namespace
 class TwoItemDelegate : public pal::ToolbarDelegate {
  public:
   pal::Ref<pal::ToolbarItem> itemForItemIdentifier(pal::Toolbar&,
