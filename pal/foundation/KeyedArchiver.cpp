@@ -5,7 +5,20 @@
 
 namespace pal {
 
-KeyedArchiver::KeyedArchiver(bool requiresSecureCoding) : requiresSecureCoding_(requiresSecureCoding) {}
+Dictionary KeyedArchiver::emptyArchive() {
+  return Dictionary{{"$archiver", kArchiverName},
+                    {"$version", kVersion},
+                    {"$top", Dictionary()},
+                    {"$classes", Array()},
+                    {"$objects", Array{Value("$null")}}};
+}
+
+KeyedArchiver::KeyedArchiver(bool requiresSecureCoding)
+    : requiresSecureCoding_(requiresSecureCoding),
+      archive_(emptyArchive()),
+      top_(*root().find("$top")->second.asDictionary()),
+      classes_(*root().find("$classes")->second.asArray()),
+      objects_(*root().find("$objects")->second.asArray()) {}
 
 std::string KeyedArchiver::storedKey(std::string_view key) {
   return key.starts_with('$') ? "$" + std::string(key) : std::string(key);
@@ -60,8 +73,8 @@ std::int64_t KeyedArchiver::classIndex(const std::string& name) {
   if (it != classIndexes_.end()) {
     return it->second;
   }
-  auto index = static_cast<std::int64_t>(classNames_.size());
-  classNames_.push_back(name);
+  auto index = static_cast<std::int64_t>(classes_.size());
+  classes_.emplace_back(name);
   classIndexes_.emplace(name, index);
   return index;
 }
@@ -106,6 +119,8 @@ Value KeyedArchiver::encodeElement(const Value& value) {
     }
     case Value::Kind::Dictionary: {
       Array keys, values;
+      keys.reserve(value.asDictionary()->size());
+      values.reserve(value.asDictionary()->size());
       for (const auto& [key, item] : *value.asDictionary()) {
         keys.emplace_back(key);
         values.push_back(encodeElement(item));
@@ -141,7 +156,8 @@ Value KeyedArchiver::encodeObjectReference(const Ref<Object>& object) {
     fail("class name " + name + " is reserved by the archive");
     return PropertyList::uid(0);
   }
-  if (requiresSecureCoding_) {
+  // A class already in the class table has passed this check in this archive.
+  if (requiresSecureCoding_ && !classIndexes_.contains(name)) {
     auto info = Coding::registeredClass(name);
     if (!info || !info->supportsSecureCoding) {
       fail("class " + name + " does not support secure coding");
@@ -174,13 +190,7 @@ std::optional<Bytes> KeyedArchiver::encodedData(Ref<Error>* error) const {
     }
     return std::nullopt;
   }
-  Array classes(classNames_.begin(), classNames_.end());
-  Dictionary root{{"$archiver", kArchiverName},
-                  {"$version", kVersion},
-                  {"$top", top_},
-                  {"$classes", std::move(classes)},
-                  {"$objects", objects_}};
-  return PropertyList::write(Value(std::move(root)), PropertyListFormat::Binary, error);
+  return PropertyList::write(archive_, PropertyListFormat::Binary, error);
 }
 
 std::optional<Bytes> KeyedArchiver::archivedData(const Value& root,

@@ -94,11 +94,17 @@ class KeyedArchiver {
   void store(std::string_view key, Value element);
   void fail(const std::string& reason);
 
+  // The archive is built in place inside its own root dictionary, so finishing it copies nothing;
+  // top_, classes_ and objects_ refer to entries of that dictionary (map entries never move).
+  static Dictionary emptyArchive();
+  Dictionary& root() { return *archive_.asDictionary(); }
+
   bool requiresSecureCoding_;
-  Dictionary top_;
+  Value archive_;
+  Dictionary& top_;
+  Array& classes_;
+  Array& objects_;
   std::vector<Dictionary> records_;  // records being written, innermost last; empty at the top level
-  Array objects_{Value("$null")};
-  std::vector<std::string> classNames_;
   std::map<std::string, std::int64_t, std::less<>> classIndexes_;
   std::map<const Object*, std::uint64_t> objectIds_;
   std::set<const Object*> inProgress_;

@@ -61,9 +61,26 @@ bool KeyedUnarchiver::load(std::span<const std::uint8_t> data) {
     }
     classNames_.push_back(name.stringValue());
   }
-  top_ = *top.asDictionary();
-  objects_ = *objects.asArray();
+  // The parsed list is ours alone: its tables are moved out, not copied.
+  Dictionary& fields = *root->asDictionary();
+  top_ = std::move(*fields.find("$top")->second.asDictionary());
+  objects_ = std::move(*fields.find("$objects")->second.asArray());
   return true;
+}
+
+const std::optional<Coding::ClassInfo>& KeyedUnarchiver::registeredClass(std::size_t classNumber) {
+  auto it = classInfos_.find(classNumber);
+  if (it == classInfos_.end()) {
+    it = classInfos_.emplace(classNumber, Coding::registeredClass(classNames_[classNumber])).first;
+  }
+  return it->second;
+}
+
+void KeyedUnarchiver::addClass(ClassNumbers& classes, std::size_t number) {
+  // An archive uses a handful of classes, so a plain list beats a tree here.
+  if (std::find(classes.begin(), classes.end(), number) == classes.end()) {
+    classes.push_back(number);
+  }
 }
 
 Value KeyedUnarchiver::fail(const std::string& reason) {
@@ -123,14 +140,12 @@ Value KeyedUnarchiver::decodeObjectOfClasses(const ClassSet& allowed, std::strin
   if (!e || error_) {
     return {};
   }
-  std::set<std::string> found;
+  ClassNumbers found;
   Value value = decodeElement(*e, allowed, found);
   return error_ ? Value() : value;
 }
 
-Value KeyedUnarchiver::decodeElement(const Value& element,
-                                     const ClassSet& allowed,
-                                     std::set<std::string>& found) {
+Value KeyedUnarchiver::decodeElement(const Value& element, const ClassSet& allowed, ClassNumbers& found) {
   if (auto id = PropertyList::asUID(element)) {
     return decodeReference(*id, allowed, found);
   }
@@ -140,9 +155,7 @@ Value KeyedUnarchiver::decodeElement(const Value& element,
   return element;
 }
 
-Value KeyedUnarchiver::decodeReference(std::uint64_t id,
-                                       const ClassSet& allowed,
-                                       std::set<std::string>& found) {
+Value KeyedUnarchiver::decodeReference(std::uint64_t id, const ClassSet& allowed, ClassNumbers& found) {
   if (error_ || id == 0) {
     return {};
   }
@@ -154,13 +167,16 @@ Value KeyedUnarchiver::decodeReference(std::uint64_t id,
     }
     cached = decoded_.emplace(id, std::move(*made)).first;
   }
-  for (const auto& name : cached->second.classes) {
+  for (std::size_t number : cached->second.classes) {
+    const std::string& name = classNames_[number];
     if (!allowed.contains(name)) {
       return fail("the archive holds an object of class " + name +
                   ", which is not among the allowed classes " + listed(allowed));
     }
   }
-  found.insert(cached->second.classes.begin(), cached->second.classes.end());
+  for (std::size_t number : cached->second.classes) {
+    addClass(found, number);
+  }
   return cached->second.value;
 }
 
@@ -189,7 +205,8 @@ std::optional<KeyedUnarchiver::Decoded> KeyedUnarchiver::decodeRecord(std::uint6
     fail("the archive holds an object record without a valid class");
     return std::nullopt;
   }
-  const std::string& className = classNames_[static_cast<std::size_t>(*classIndex->asInteger())];
+  const auto classNumber = static_cast<std::size_t>(*classIndex->asInteger());
+  const std::string& className = classNames_[classNumber];
   auto field = [record](const char* name) -> const Value& {
     static const Value none;
     auto it = record->find(name);
@@ -242,7 +259,7 @@ std::optional<KeyedUnarchiver::Decoded> KeyedUnarchiver::decodeRecord(std::uint6
     // Checked before the class is even looked up: an object of a foreign class is never made.
     fail("the archive holds an object of class " + className + ", which is not among the allowed classes " +
          listed(allowed));
-  } else if (auto info = Coding::registeredClass(className); !info) {
+  } else if (const auto& info = registeredClass(classNumber); !info) {
     fail("the archive holds an object of class " + className + ", which is not registered for decoding");
   } else if (!info->supportsSecureCoding) {
     fail("class " + className + " does not support secure coding");
@@ -251,7 +268,7 @@ std::optional<KeyedUnarchiver::Decoded> KeyedUnarchiver::decodeRecord(std::uint6
     Ref<Object> object = info->factory(*this);
     records_.pop_back();
     result.value = Value(std::move(object));
-    result.classes.insert(className);
+    addClass(result.classes, classNumber);
   }
   --depth_;
   inProgress_.erase(id);

@@ -69,22 +69,28 @@ class KeyedUnarchiver {
   const Ref<Error>& error() const { return error_; }
 
  private:
+  // Numbers of entries of the class table.
+  using ClassNumbers = std::vector<std::size_t>;
   struct Decoded {
     Value value;
-    std::set<std::string> classes;  // custom classes inside, checked against each caller's allowed set
+    ClassNumbers classes;  // custom classes inside, checked against each caller's allowed set
   };
 
   KeyedUnarchiver() = default;
   bool load(std::span<const std::uint8_t> data);
   const Value* element(std::string_view key) const;
-  Value decodeElement(const Value& element, const ClassSet& allowed, std::set<std::string>& found);
-  Value decodeReference(std::uint64_t id, const ClassSet& allowed, std::set<std::string>& found);
+  Value decodeElement(const Value& element, const ClassSet& allowed, ClassNumbers& found);
+  Value decodeReference(std::uint64_t id, const ClassSet& allowed, ClassNumbers& found);
+  static void addClass(ClassNumbers& classes, std::size_t number);
   std::optional<Decoded> decodeRecord(std::uint64_t id, const ClassSet& allowed);
   Value fail(const std::string& reason);
+  // The registry's entry for a class of the class table, looked up once per archive.
+  const std::optional<Coding::ClassInfo>& registeredClass(std::size_t classNumber);
 
   Dictionary top_;
   Array objects_;
   std::vector<std::string> classNames_;
+  std::map<std::size_t, std::optional<Coding::ClassInfo>> classInfos_;
   std::vector<const Dictionary*> records_;  // records being decoded, innermost last; empty at the top
   std::map<std::uint64_t, Decoded> decoded_;
   std::set<std::uint64_t> inProgress_;
