@@ -182,6 +182,8 @@ std::vector<std::string> ProgramSession::environment(bool withDisplay) const {
   env.push_back("GDK_BACKEND=x11");
   env.push_back("GSK_RENDERER=cairo");
   env.push_back("PLAYER_AUDIO_OUTPUT=null");
+  // No accessibility bus: it would outlive the program and this session's bus.
+  env.push_back("GTK_A11Y=none");
   return env;
 }
 
