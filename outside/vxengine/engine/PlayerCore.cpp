@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 
@@ -117,12 +118,16 @@ MZC::HRESULT PlayerCore::initialize(pal::VideoView* view) {
       {"keep-open", "no"},
       {"volume-max", "1000"},
       {"audio-display", "no"},
+      // The stream is named after the file alone in the desktop's mixer.
+      {"title", "${media-title}"},
       {"sub-auto", "no"},
       {"hr-seek", "yes"},
       {"pause", "yes"},
   };
   for (const auto& [name, value] : options)
     mpv_set_option_string(mpv.get(), name, value);
+  // The desktop's mixer lists the stream under the running program's name.
+  mpv_set_option_string(mpv.get(), "audio-client-name", program_invocation_short_name);
   if (!automaticAudio_ && mpv_set_option_string(mpv.get(), "ao", audioOutput.c_str()) < 0)
     VX_LOG(LOG_LEVEL_WARNING, "unknown audio output " + audioOutput + "; libmpv chooses");
   if (mpv_initialize(mpv.get()) < 0)
