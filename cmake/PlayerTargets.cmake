@@ -1,12 +1,12 @@
 # Helpers that turn a library folder into a target and its tests/ folder into a test executable.
 include(GoogleTest)
 
-# player_library(<name> [DIR <dir>] [DEPS <targets...>])
+# player_library(<name> [DIR <dir>] [DEPS <targets...>] [TEST_DEPS ...] [TEST_LABELS ...] [TEST_SOLO ...])
 # Every .cpp under DIR (default: the current source dir), except those under tests/ and fuzz/, builds the
 # library.
 # A folder with no sources yet becomes an interface library so dependents still configure.
 function(player_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;TEST_DEPS;TEST_LABELS;TEST_SOLO" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -21,13 +21,32 @@ function(player_library name)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
-  player_tests(${name} DIR ${ARG_DIR}/tests DEPS ${name} ${ARG_TEST_DEPS} LABELS ${ARG_TEST_LABELS})
+  player_tests(${name} DIR ${ARG_DIR}/tests DEPS ${name} ${ARG_TEST_DEPS} LABELS ${ARG_TEST_LABELS}
+    SOLO ${ARG_TEST_SOLO})
 endfunction()
 
-# player_tests(<name> DIR <dir> DEPS <targets...>): one test executable per tests/ folder; each test case
-# runs as its own CTest test, so cases are isolated (fresh HOME and XDG folders) and run in parallel.
+# player_shuffled_run(<test executable> LABELS <labels...> [SOLO <gtest patterns...>]): runs the executable
+# whole, all its cases in one process in a shuffled order (<executable>.shuffled), so a case that depends on
+# what an earlier case left behind fails. The cases named by SOLO (those that take over the whole process,
+# e.g. by installing signal handlers) run only in their own processes. PLAYER_TEST_SHUFFLE_SEED picks the
+# order (0: a new one each run).
+set(PLAYER_TEST_SHUFFLE_SEED 1 CACHE STRING "Seed of the shuffled whole-executable test runs (0: by time)")
+function(player_shuffled_run target)
+  cmake_parse_arguments(ARG "" "" "LABELS;SOLO" ${ARGN})
+  set(args --gtest_shuffle --gtest_random_seed=${PLAYER_TEST_SHUFFLE_SEED})
+  if(ARG_SOLO)
+    list(JOIN ARG_SOLO ":" solo)
+    list(APPEND args "--gtest_filter=-${solo}")
+  endif()
+  add_test(NAME ${target}.shuffled COMMAND ${target} ${args})
+  set_tests_properties(${target}.shuffled PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600)
+endfunction()
+
+# player_tests(<name> DIR <dir> DEPS <targets...> [LABELS ...] [SOLO <gtest patterns...>]): one test
+# executable per tests/ folder; each test case runs as its own CTest test, so cases are isolated (fresh
+# HOME and XDG folders) and run in parallel; the executable also runs whole and shuffled (above).
 function(player_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;LABELS;SOLO" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   if(NOT tests)
     return()
@@ -40,4 +59,5 @@ function(player_tests name)
   endif()
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" TIMEOUT 120)
+  player_shuffled_run(${name}_tests LABELS ${labels} SOLO ${ARG_SOLO})
 endfunction()

@@ -199,7 +199,7 @@ TEST_F(ControlField, ClosingAndReopeningTheSceneRestoresTheLastAnchorAlsoAfterAR
 
   // The next launch reads the preferences file that this one saved.
   KVPPStorageManager::shared()->synchronize();
-  auto nextLaunch = KVPPStorageManager::managerWithBaseFolder(KVPPStorageManager::installationBaseFolder());
+  auto nextLaunch = KVPPStorageManager::managerWithBaseFolder(KVPPStorageManager::shared()->baseFolderPath());
   EXPECT_EQ(nextLaunch->preferenceValueForKey(KVPPreferencePlayerControlViewOrigin),
             pal::Value(anchor.toString()));
 }

@@ -71,6 +71,10 @@ TEST_F(MainMenuActions, PlayPauseFollowsThePlayerAndItsKeyIsSpace) {
 }
 
 TEST_F(MainMenuActions, NothingLoadedRefusesTheMenuAndKeysButTheActionItselfSendsPlay) {
+  // The file-information window is the application's one; an earlier case in this process may have shown it.
+  if (auto shown = KVPFileInfoWindowController::defaultWindow()->window()) {
+    shown->close();
+  }
   EXPECT_FALSE(f.choose(MenuIdentifierPlaybackTogglePlay));
   f.press(49, 0);
   f.press(124, 0);

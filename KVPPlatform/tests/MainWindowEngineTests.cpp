@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
@@ -43,9 +44,21 @@ std::int64_t status(KVPMainWindowContentViewController& content) {
   return content.playerController()->valueForPropertyKey(ZNPPlayerStatusPropertyKey).intValue();
 }
 
+// Each case starts as a first start would: no stored playlist and incognito mode off, whatever an earlier
+// case in this process left behind.
+class MainWindowEngine : public ::testing::Test {
+ protected:
+  MainWindowEngine() {
+    if (const auto index = PlaylistStorage::indexFilePath()) {
+      std::filesystem::remove(*index);
+    }
+    KVPPStorageManager::shared()->setPreferenceValue(false, KVPPreferenceIncognitoState);
+  }
+};
+
 }  // namespace
 
-TEST(MainWindowEngine, AFirstStartShowsTheWelcomeSceneWithPlayModeRepeatList) {
+TEST_F(MainWindowEngine, AFirstStartShowsTheWelcomeSceneWithPlayModeRepeatList) {
   auto controller = KVPMainWindowController::init();
   auto content = controller->window() ? controller->contentViewController() : nullptr;
   ASSERT_TRUE(content);
@@ -55,7 +68,7 @@ TEST(MainWindowEngine, AFirstStartShowsTheWelcomeSceneWithPlayModeRepeatList) {
   EXPECT_EQ(controller->window()->minSize(), (pal::Size{980, 552}));
 }
 
-TEST(MainWindowEngine, PlayingShowsThePlayerSceneAndClosingSavesThePositionAndShowsThePlaylist) {
+TEST_F(MainWindowEngine, PlayingShowsThePlayerSceneAndClosingSavesThePositionAndShowsThePlaylist) {
   auto controller = KVPMainWindowController::init();
   auto content = controller->contentViewController();
   const std::string media = vxtest::TestMedia::shared().mp4();
@@ -76,7 +89,7 @@ TEST(MainWindowEngine, PlayingShowsThePlayerSceneAndClosingSavesThePositionAndSh
   EXPECT_EQ(saved->allItems()[0]->title(), std::filesystem::path(media).stem().string());
 }
 
-TEST(MainWindowEngine, ClosingInIncognitoModeForgetsTheRecentDocumentsAndThePlaylist) {
+TEST_F(MainWindowEngine, ClosingInIncognitoModeForgetsTheRecentDocumentsAndThePlaylist) {
   KVPPStorageManager::shared()->setPreferenceValue(true, KVPPreferenceIncognitoState);
   pal::DocumentController::sharedDocumentController().noteNewRecentDocumentURL(
       pal::URL::fileURLWithPath("/m/earlier.mp4"));
@@ -92,7 +105,7 @@ TEST(MainWindowEngine, ClosingInIncognitoModeForgetsTheRecentDocumentsAndThePlay
   KVPPStorageManager::shared()->setPreferenceValue(false, KVPPreferenceIncognitoState);
 }
 
-TEST(MainWindowEngine, ARestoredPlaylistShowsThePlaylistPage) {
+TEST_F(MainWindowEngine, ARestoredPlaylistShowsThePlaylistPage) {
   {
     auto playlist = std::make_shared<ZNPPlaylist>();
     PlaylistFile::addFile(*playlist, pal::URL::fileURLWithPath(vxtest::TestMedia::shared().mp4(), false));
@@ -115,7 +128,7 @@ TEST(MainWindowEngine, ARestoredPlaylistShowsThePlaylistPage) {
   }));
 }
 
-TEST(MainWindowEngine, ReturnEntersFullScreenOnlyOutsideIt) {
+TEST_F(MainWindowEngine, ReturnEntersFullScreenOnlyOutsideIt) {
   auto controller = KVPMainWindowController::init();
   auto window = controller->window();
   window->setMinSize({980, 552});

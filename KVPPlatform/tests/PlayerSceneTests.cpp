@@ -91,6 +91,8 @@ pal::Dictionary mediaInfo(int videoStreams) {
 class PlayerScene : public ::testing::Test {
  protected:
   PlayerScene() {
+    // The control bar at its default place, whatever an earlier case in this process dragged it to.
+    KVPPStorageManager::shared()->setPreferenceValue(pal::Value(), KVPPreferencePlayerControlViewOrigin);
     KVPPlayerControlElementClasses::registerElementClasses();
     manager =
         ZNPPlayerManager::managerWithPlayerController(ZNPPlayerController::controllerWithPlayer(player));

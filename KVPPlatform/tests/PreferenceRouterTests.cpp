@@ -126,6 +126,9 @@ TEST_F(PreferenceRouter, AScreenshotFolderThatCannotBeMadeIsStoredAllTheSame) {
   EXPECT_FALSE(std::filesystem::is_directory(pictures.string() + kScreenShotFolder));
   EXPECT_EQ(stored(KVPPreferenceScreenShotPicturePath), pal::Value(pictures.string() + kScreenShotFolder));
   EXPECT_EQ(stored(KVPPreferenceScreenShotPictureSaveMethod), pal::Value(1));
+  // The Pictures folder comes back for the tests that follow in this process.
+  std::filesystem::remove(pictures);
+  std::filesystem::create_directories(pictures);
 }
 
 TEST_F(PreferenceRouter, ItemClassesAreRegisteredAndAnswerOnlyForTheirOwnPage) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
+#include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlFieldView.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlFieldViewController.h"
@@ -251,6 +253,8 @@ TEST(ReferenceScreens, ContextMenuRows) {
 }
 
 TEST(ReferenceScreens, ControlBarOverATestPicture) {
+  // The bar at its first-run place, whatever an earlier case in this process dragged it to.
+  KVPPStorageManager::shared()->setPreferenceValue(pal::Value(), KVPPreferencePlayerControlViewOrigin);
   controltest::ControlStack stack;
   auto window = pal::Window::make({800, 450});
   auto picture = std::make_shared<pal::ImageView>(pal::Rect{0, 0, 800, 450});

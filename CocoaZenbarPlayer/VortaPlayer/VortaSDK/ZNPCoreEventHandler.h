@@ -2,16 +2,14 @@
 // MZPlayer::ZNPCoreEventHandler: the reference-counted event handler the engine adapter hands to the engine
 // player and its subtitle service; each event goes to the installed callable on the engine's thread.
 
-#include <atomic>
-#include <cstdint>
 #include <functional>
 #include <mutex>
 
-#include "outside/vxengine/MZPlayerInterfaces.h"
+#include "outside/vxengine/ComObject.h"
 
 namespace MZPlayer {
 
-class ZNPCoreEventHandler final : public ICoreEventHandler {
+class ZNPCoreEventHandler final : public vxengine::ComObject<ICoreEventHandler> {
  public:
   using Handler = std::function<void(ICoreEvent* event)>;
 
@@ -20,9 +18,6 @@ class ZNPCoreEventHandler final : public ICoreEventHandler {
   ZNPCoreEventHandler(const ZNPCoreEventHandler&) = delete;
   ZNPCoreEventHandler& operator=(const ZNPCoreEventHandler&) = delete;
 
-  HRESULT QueryInterface(const GUID& iid, void** out) override;
-  std::uint32_t AddRef() override;
-  std::uint32_t Release() override;
   // Calls the callable, if one is set, synchronously on the calling thread.
   void HandleEvent(ICoreEvent* event) override;
 
@@ -32,7 +27,6 @@ class ZNPCoreEventHandler final : public ICoreEventHandler {
  private:
   ~ZNPCoreEventHandler() override = default;
 
-  std::atomic<std::int32_t> refCount_{1};
   std::mutex handlerMutex_;
   Handler handler_;
 };

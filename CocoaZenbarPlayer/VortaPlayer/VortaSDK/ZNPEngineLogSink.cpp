@@ -1,7 +1,5 @@
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/ZNPEngineLogSink.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 #include "CocoaZenbarPlayer/Utils/ZNPLogger.h"
 #include "pal/foundation/StringUtils.h"
@@ -17,32 +15,6 @@ std::string fromWide(const char32_t* text) {
 
 ZNPEngineLogSink* ZNPEngineLogSink::create() {
   return new ZNPEngineLogSink();
-}
-
-MZC::HRESULT ZNPEngineLogSink::QueryInterface(const MZC::GUID& iid, void** out) {
-  if (!out)
-    return MZC::MZ_E_POINTER;
-  if (iid == MZC::MAC::IID_IUnknown || iid == MZPlayer::IID_ILogSink) {
-    *out = static_cast<MZPlayer::ILogSink*>(this);
-    AddRef();
-    return MZC::MZ_OK;
-  }
-  return MZC::MZ_E_NOINTERFACE;
-}
-
-std::uint32_t ZNPEngineLogSink::AddRef() {
-  return static_cast<std::uint32_t>(refCount_.fetch_add(1) + 1);
-}
-
-std::uint32_t ZNPEngineLogSink::Release() {
-  const std::int32_t count = refCount_.fetch_sub(1) - 1;
-  if (count < 0) {
-    std::fputs("ZNPEngineLogSink: assertion failed: count >= 0\n", stderr);
-    std::abort();
-  }
-  if (count == 0)
-    delete this;
-  return static_cast<std::uint32_t>(count);
 }
 
 bool ZNPEngineLogSink::IsDoLog(std::int32_t) {

@@ -2,21 +2,15 @@
 // ZNPEngineLogSink: the player core's sink for the playback engine's own log lines; each line is written
 // through the player core's default logger with the engine's level mapped to a logger level.
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
-#include "outside/vxengine/MZPlayerInterfaces.h"
+#include "outside/vxengine/ComObject.h"
 
-class ZNPEngineLogSink final : public MZPlayer::ILogSink {
+class ZNPEngineLogSink final : public vxengine::ComObject<MZPlayer::ILogSink> {
  public:
   // A new sink with one reference, the creator's.
   static ZNPEngineLogSink* create();
-
-  MZC::HRESULT QueryInterface(const MZC::GUID& iid, void** out) override;
-  std::uint32_t AddRef() override;
-  // Destroys the sink at 0; a count below 0 is a programming error of the caller and stops the process.
-  std::uint32_t Release() override;
 
   // Every level is accepted; filtering is the logger delegate's.
   bool IsDoLog(std::int32_t level) override;
@@ -38,6 +32,4 @@ class ZNPEngineLogSink final : public MZPlayer::ILogSink {
  private:
   ZNPEngineLogSink() = default;
   ~ZNPEngineLogSink() override = default;
-
-  std::atomic<std::int32_t> refCount_{1};
 };

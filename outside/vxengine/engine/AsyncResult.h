@@ -2,7 +2,7 @@
 // vxengine::AsyncResult: the outcome of one media-info query, handed to the host's callback.
 
 #include "outside/vxengine/ComPtr.h"
-#include "outside/vxengine/engine/ComObject.h"
+#include "outside/vxengine/ComObject.h"
 
 namespace vxengine {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "outside/vxengine/engine/ComObject.h"
+#include "outside/vxengine/ComObject.h"
 
 namespace vxengine {
 

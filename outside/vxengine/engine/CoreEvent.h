@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "outside/vxengine/engine/ComObject.h"
+#include "outside/vxengine/ComObject.h"
 #include "outside/vxengine/engine/MediaProbe.h"
 
 namespace vxengine {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "outside/vxengine/engine/ComObject.h"
+#include "outside/vxengine/ComObject.h"
 
 namespace vxengine {
 

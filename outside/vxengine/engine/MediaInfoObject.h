@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "outside/vxengine/engine/ComObject.h"
+#include "outside/vxengine/ComObject.h"
 #include "outside/vxengine/engine/MediaProbe.h"
 
 namespace vxengine {

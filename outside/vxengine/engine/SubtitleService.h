@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "outside/vxengine/engine/ComObject.h"
+#include "outside/vxengine/ComObject.h"
 
 namespace vxengine {
 

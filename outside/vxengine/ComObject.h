@@ -1,10 +1,13 @@
 #pragma once
-// vxengine::ComObject: reference counting and QueryInterface for an engine object implementing one
-// interface. The object deletes itself when its last reference is released, as the interface rules
-// require; makeCom is the one place such objects are allocated.
+// vxengine::ComObject: reference counting and QueryInterface for an object implementing one engine
+// interface, on the engine's side and on the player's (event handlers, log sinks, callbacks). The object
+// starts with one reference, its creator's, and deletes itself when the last one is released. A release
+// without a matching reference is a programming error and stops the process.
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "outside/vxengine/MZPlayerInterfaces.h"
@@ -49,6 +52,18 @@ template <>
 constexpr MZC::GUID iidOf<MZPlayer::IAsyncResult>() {
   return MZPlayer::IID_IAsyncResult;
 }
+template <>
+constexpr MZC::GUID iidOf<MZPlayer::IAsyncCallback>() {
+  return MZPlayer::IID_IAsyncCallback;
+}
+template <>
+constexpr MZC::GUID iidOf<MZPlayer::ICoreEventHandler>() {
+  return MZPlayer::IID_ICoreEventHandler;
+}
+template <>
+constexpr MZC::GUID iidOf<MZPlayer::ILogSink>() {
+  return MZPlayer::IID_ILogSink;
+}
 
 template <class I>
 class ComObject : public I {
@@ -64,12 +79,18 @@ class ComObject : public I {
     *out = nullptr;
     return MZC::MZ_E_NOINTERFACE;
   }
-  std::uint32_t AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  std::uint32_t AddRef() override {
+    return static_cast<std::uint32_t>(refs_.fetch_add(1, std::memory_order_relaxed) + 1);
+  }
   std::uint32_t Release() override {
-    const std::uint32_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    const std::int64_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left < 0) {
+      std::fputs("ComObject: released more often than referenced\n", stderr);
+      std::abort();
+    }
     if (left == 0)
       delete this;
-    return left;
+    return static_cast<std::uint32_t>(left);
   }
 
  protected:
@@ -77,7 +98,7 @@ class ComObject : public I {
   ~ComObject() override = default;
 
  private:
-  std::atomic<std::uint32_t> refs_{1};
+  std::atomic<std::int64_t> refs_{1};
 };
 
 // A new object with one reference, owned by the caller.
