@@ -2,11 +2,16 @@
 
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "KivoPlayerMac/crashreporter/compat/VynBinaryImageCollector.h"
 #include "KivoPlayerMac/crashreporter/compat/VynCrashImageTable.h"
@@ -79,15 +84,16 @@ constexpr CodeName kCodeNames[] = {
 struct sigaction gPrevious[VynSigHandler::kSignalCount];
 bool gHavePrevious = false;
 std::atomic<bool> gInstalled{false};
-// The alternate stack of the installing thread: static memory, so it is never released while the handler
-// may run on it.
-alignas(16) char gAltStack[VynSigHandler::kAltStackSize];
+// The alternate stack of the installing thread: mapped once and never released, since the handler may run
+// on it.
+char* gAltStack = nullptr;
 bool gAltStackRegistered = false;
 siginfo_t gLastInfo;
 std::atomic<bool> gHaveLastInfo{false};
 std::atomic<int> gCrashCount{0};
 std::atomic<pid_t> gHandlingThread{0};
 std::atomic<int> gWatchedSignal{0};
+std::atomic<unsigned> gWatchdogMilliseconds{VynSigHandler::kWatchdogSeconds * 1000};
 std::atomic<bool> gCrashAccidentHappen{false};
 
 class DefaultHooks : public VynCrashHandlerHooks {};
@@ -183,9 +189,14 @@ void runSavePathUnderWatchdog(int signal, const VynCrashCapture& capture) {
   alarmAction.sa_flags = SA_ONSTACK;
   struct sigaction previousAlarm {};
   sigaction(SIGALRM, &alarmAction, &previousAlarm);
-  alarm(VynSigHandler::kWatchdogSeconds);
+  const unsigned milliseconds = gWatchdogMilliseconds.load();
+  itimerval watchdog{};
+  watchdog.it_value.tv_sec = milliseconds / 1000;
+  watchdog.it_value.tv_usec = static_cast<suseconds_t>(milliseconds % 1000) * 1000;
+  setitimer(ITIMER_REAL, &watchdog, nullptr);
   VynSigHandler::hooks().crashHapped(capture);
-  alarm(0);
+  itimerval off{};
+  setitimer(ITIMER_REAL, &off, nullptr);
   sigaction(SIGALRM, &previousAlarm, nullptr);
 }
 
@@ -253,6 +264,7 @@ void fillSignalFacts(VynCrashCapture& capture, int signal, const siginfo_t* info
 // handed to the signal-safe hook (the minimal record), then the thread waits for the first handling to
 // end the process. Only the first such thread is recorded; the capture is not shared.
 std::atomic<bool> gSecondaryTaken{false};
+std::atomic<bool> gSecondaryWritten{false};
 
 void recordSecondCrash(int signal, const siginfo_t* info, void* context, pid_t self, int count) {
   if (gSecondaryTaken.exchange(true)) {
@@ -267,13 +279,71 @@ void recordSecondCrash(int signal, const siginfo_t* info, void* context, pid_t s
   // The first handling may be asking every thread for its stack: this one does not ask again.
   VynCrashInfoCollector::collectCrashInfos(capture, static_cast<const ucontext_t*>(context), false);
   VynSigHandler::hooks().crashLogReady(capture, capture.log, capture.logLength);
+  gSecondaryWritten.store(true);
 }
 
 void waitForOtherHandler() {
   timespec tick{0, 10 * 1000 * 1000};
-  for (unsigned i = 0; i < (VynSigHandler::kWatchdogSeconds + 5) * 100; ++i) {
+  for (unsigned i = 0; i < gWatchdogMilliseconds.load() / 10 + 500; ++i) {
     nanosleep(&tick, nullptr);
   }
+}
+
+// Before the first handling ends the process: a second thread that crashed meanwhile and is still writing
+// its record gets a moment to finish it (two threads crashing at once would otherwise lose one record).
+void awaitSecondCrashRecord() {
+  constexpr int kWaitMilliseconds = 500;
+  timespec tick{0, 1000 * 1000};
+  for (int i = 0; i < kWaitMilliseconds && gSecondaryTaken.load() && !gSecondaryWritten.load(); ++i) {
+    nanosleep(&tick, nullptr);
+  }
+}
+
+// An alternate stack with an inaccessible guard area below it (a handler that outgrows the stack faults
+// instead of writing over whatever lies below); nullptr on a failure. Only the pages a handler touches take
+// memory. Signal-safe.
+char* mapAltStack() {
+  constexpr std::size_t kGuard = VynSigHandler::kAltStackGuardSize;
+  void* mapping = mmap(nullptr, kGuard + VynSigHandler::kAltStackSize, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) {
+    return nullptr;
+  }
+  mprotect(mapping, kGuard, PROT_NONE);
+  return static_cast<char*>(mapping) + kGuard;
+}
+
+void unmapAltStack(char* stack) {
+  constexpr std::size_t kGuard = VynSigHandler::kAltStackGuardSize;
+  munmap(stack - kGuard, kGuard + VynSigHandler::kAltStackSize);
+}
+
+// Registers the stack unless the thread has an alternate stack already. Signal-safe.
+bool registerAltStack(char* stack) {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) {
+    return false;
+  }
+  stack_t wanted{};
+  wanted.ss_sp = stack;
+  wanted.ss_size = VynSigHandler::kAltStackSize;
+  return sigaltstack(&wanted, nullptr) == 0;
+}
+
+// Run by each thread asked at installation: a stack that stays for the process (nothing can release it
+// safely from a signal handler when the thread ends; only threads that existed at installation get one).
+// The return from a handler restores the alternate stack saved in its context, so the new stack goes there.
+void provisionHandler(int, siginfo_t*, void* raw) {
+  int savedErrno = errno;
+  auto* context = static_cast<ucontext_t*>(raw);
+  if (context != nullptr && (context->uc_stack.ss_flags & SS_DISABLE)) {
+    if (char* stack = mapAltStack()) {
+      context->uc_stack.ss_sp = stack;
+      context->uc_stack.ss_size = VynSigHandler::kAltStackSize;
+      context->uc_stack.ss_flags = 0;
+    }
+  }
+  errno = savedErrno;
 }
 
 }  // namespace
@@ -332,19 +402,26 @@ const char* VynSigHandler::codeName(int signal, int code, char* buffer16) {
 }
 
 bool VynSigHandler::initAltStack() {
+  // A thread that has an alternate stack already keeps it: the process's own from an earlier install, or
+  // the one the thread start hook gave it.
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) {
+    return true;
+  }
   if (gAltStackRegistered) {
-    // The process's stack stays registered for good on the thread that installed first, so installing
-    // again after an uninstall finds it there; another installing thread gets a stack of its own.
-    stack_t current{};
-    if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == gAltStack &&
-        !(current.ss_flags & SS_DISABLE)) {
-      return true;
-    }
+    // The process's stack stays registered for good on the thread that installed first; another
+    // installing thread gets a stack of its own.
     return initAltStackForCurrentThread();
+  }
+  if (gAltStack == nullptr) {
+    gAltStack = mapAltStack();
+    if (gAltStack == nullptr) {
+      return false;
+    }
   }
   stack_t stack{};
   stack.ss_sp = gAltStack;
-  stack.ss_size = sizeof(gAltStack);
+  stack.ss_size = kAltStackSize;
   stack.ss_flags = 0;
   if (sigaltstack(&stack, nullptr) != 0) {
     return false;
@@ -356,33 +433,70 @@ bool VynSigHandler::initAltStack() {
 bool VynSigHandler::initAltStackForCurrentThread() {
   // The stack is released when the thread ends, after it is no longer registered.
   struct ThreadStack {
-    void* memory = nullptr;
+    char* stack = nullptr;
     ~ThreadStack() {
-      if (memory != nullptr) {
+      if (stack == nullptr) {
+        return;
+      }
+      stack_t current{};
+      if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == stack) {
         stack_t disable{};
         disable.ss_flags = SS_DISABLE;
         sigaltstack(&disable, nullptr);
-        munmap(memory, kAltStackSize);
       }
+      unmapAltStack(stack);
     }
   };
   thread_local ThreadStack threadStack;
-  if (threadStack.memory != nullptr) {
+  if (threadStack.stack != nullptr) {
     return false;
   }
-  void* memory = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) {
+  char* stack = mapAltStack();
+  if (stack == nullptr) {
     return false;
   }
-  stack_t stack{};
-  stack.ss_sp = memory;
-  stack.ss_size = kAltStackSize;
-  if (sigaltstack(&stack, nullptr) != 0) {
-    munmap(memory, kAltStackSize);
+  if (!registerAltStack(stack)) {
+    unmapAltStack(stack);
     return false;
   }
-  threadStack.memory = memory;
+  threadStack.stack = stack;
   return true;
+}
+
+int VynSigHandler::provisionSignal() {
+  // A real-time signal nothing else in the program uses (the stack sampling uses SIGRTMAX - 3).
+  return SIGRTMAX - 4;
+}
+
+std::size_t VynSigHandler::provisionExistingThreads() {
+  // The handler stays installed: a request still pending must not end the process.
+  struct sigaction action {};
+  action.sa_sigaction = provisionHandler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  if (sigaction(provisionSignal(), &action, nullptr) != 0) {
+    return 0;
+  }
+  const pid_t process = getpid();
+  const pid_t self = currentThreadId();
+  std::size_t asked = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    const std::string name = entry.path().filename().string();
+    const pid_t tid = static_cast<pid_t>(std::atol(name.c_str()));
+    if (tid > 0 && tid != self && syscall(SYS_tgkill, process, tid, provisionSignal()) == 0) {
+      ++asked;
+    }
+  }
+  return asked;
+}
+
+void VynSigHandler::setWatchdogMilliseconds(unsigned milliseconds) {
+  gWatchdogMilliseconds.store(milliseconds > 0 ? milliseconds : kWatchdogSeconds * 1000);
+}
+
+unsigned VynSigHandler::watchdogMilliseconds() {
+  return gWatchdogMilliseconds.load();
 }
 
 bool VynSigHandler::install() {
@@ -406,6 +520,7 @@ bool VynSigHandler::install() {
   // Threads the program starts from now on get an alternate stack, so a stack overflow on one of them is
   // handled rather than ending the process unrecorded.
   pal::ThreadStartHook::set([] { initAltStackForCurrentThread(); });
+  provisionExistingThreads();
   if (!registerAll()) {
     VynSignalLog::error("install sighandler failed, uninstall it");
     uninstall();
@@ -537,6 +652,7 @@ void vyn_signal_handler(int signal, siginfo_t* info, void* context) {
   VynSignalLog::info("Notify crash happened.");
   runSavePathUnderWatchdog(signal, capture);
 
+  awaitSecondCrashRecord();
   VynSignalLog::info("Crash handling complete. Uninstall the handlers and forward the signal.");
   hooks.uninstallHandler();
   forwardToPrevious(signal, info, context);

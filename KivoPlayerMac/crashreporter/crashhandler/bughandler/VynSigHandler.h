@@ -15,9 +15,17 @@ class VynSigHandler {
   static constexpr int kSignalCount = 6;
   static constexpr const int kFatalSignals[kSignalCount] = {SIGSEGV, SIGABRT, SIGBUS,
                                                             SIGFPE,  SIGILL,  SIGTRAP};
-  static constexpr std::size_t kAltStackSize = 65536;
+  // The save path runs on the alternate stack too and takes about 80 KiB of it (more in a build without
+  // optimisation): 256 KiB, with 64 KiB kept inaccessible below so a deeper use faults rather than writes
+  // over other memory. Pages take memory only once touched.
+  static constexpr std::size_t kAltStackSize = 256 * 1024;
+  static constexpr std::size_t kAltStackGuardSize = 64 * 1024;
   // How long the core's save path may take before the watchdog ends the process.
   static constexpr unsigned kWatchdogSeconds = 10;
+  // The watchdog's time in milliseconds (kWatchdogSeconds unless set; tests that force a hung save path
+  // shorten it).
+  static void setWatchdogMilliseconds(unsigned milliseconds);
+  static unsigned watchdogMilliseconds();
 
   static VynSigHandler& sharedInstance();
 
@@ -39,16 +47,23 @@ class VynSigHandler {
   bool reset();
   // True when SIGSEGV's current handler is this one.
   bool checkHandler() const;
-  // Registers the 64 KiB alternate stack for the calling thread; false when one is already registered by
-  // this class (for this thread) or the registration fails. The stack memory is never released.
+  // Makes sure the calling thread has an alternate stack: one it has already is kept, else the process's
+  // own (never released) is registered, or a stack of its own for a second installing thread. False when
+  // the registration fails.
   bool initAltStack();
   void enableHandler(bool enable) { handlerEnable_.store(enable); }
   bool handlerEnable() const { return handlerEnable_.load(); }
   bool isInstalled() const;
 
-  // Gives another thread the reporter owns an alternate stack of its own, so a stack overflow on it can
-  // still be handled. Threads it does not own run the handler on their own stack.
+  // Gives the calling thread an alternate stack of its own (with a guard page below it), so a stack
+  // overflow on it can still be handled; released when the thread ends. Installing sets it as the thread
+  // start hook, so every thread started afterwards runs it (pal::ThreadStartHook). False when the thread
+  // already has an alternate stack (this one or another component's, which is kept) or on a failure.
   static bool initAltStackForCurrentThread();
+  // Asks every other thread that exists now to give itself an alternate stack (a signal each thread
+  // handles on itself; no waiting). Those stacks stay mapped for the process. Answers the threads asked.
+  static std::size_t provisionExistingThreads();
+  static int provisionSignal();
 
   // The name of a signal and the name of its code (the decimal numbers when the tables have none).
   static const char* signalName(int signal, char* buffer15);

@@ -95,18 +95,85 @@ struct WalkState {
 };
 WalkState gWalk;
 
+// True when the address lies in a loaded image just after a call instruction. Reads the code directly:
+// only within a guarded walk, where a fault ends the walk.
+bool looksLikeReturnAddress(std::uint64_t address) {
+  if (address < 8 || VynCrashImageTable::shared().find(address - 1) == nullptr) {
+    return false;
+  }
+  const auto* code = reinterpret_cast<const unsigned char*>(address - 8);
+  auto indirectCall = [&](int at) { return code[at] == 0xff && (code[at + 1] & 0x38) == 0x10; };
+  return code[3] == 0xe8 || indirectCall(6) || indirectCall(5) || indirectCall(2) || indirectCall(1);
+}
+
+// Past the innermost frames of a deep stack (a runaway recursion walks thousands), the unwinder's checked
+// steps cost tens of microseconds each. There the walk follows the frame pointers directly, from the
+// frame pointer of the frame at hand, as long as each record holds a caller frame further up and a return
+// address, keeping the addresses for the outermost frames; then the unwinder resumes in the caller of the
+// last record, so the frames without frame pointers at the stack's bottom are walked right again. Fills
+// resume and answers true when it skipped at least one frame.
+bool skipWithFramePointers(std::uint64_t rbp, ucontext_t& resume) {
+  constexpr std::uint64_t kFrameReach = 1 << 20;
+  std::uint64_t frame = rbp;
+  std::uint64_t lastFrame = 0;
+  std::uint64_t lastCaller = 0;
+  std::uint64_t lastReturn = 0;
+  for (std::size_t skipped = 0; skipped < WalkState::kMaxSteps && frame != 0 && frame % 8 == 0; ++skipped) {
+    const auto* record = reinterpret_cast<const std::uint64_t*>(frame);
+    const std::uint64_t caller = record[0];
+    const std::uint64_t address = record[1];
+    if (!looksLikeReturnAddress(address)) {
+      break;
+    }
+    gWalk.add(address);
+    lastFrame = frame;
+    lastCaller = caller;
+    lastReturn = address;
+    if (caller <= frame || caller - frame > kFrameReach) {
+      break;  // the caller keeps no frame pointer (the C library's start of the thread, say)
+    }
+    frame = caller;
+  }
+  if (lastFrame == 0) {
+    return false;
+  }
+  // The caller of the last record, as it was when that record's function returned to it.
+  resume.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(lastReturn);
+  resume.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(lastFrame + 16);
+  resume.uc_mcontext.gregs[REG_RBP] = static_cast<greg_t>(lastCaller);
+  return true;
+}
+
 void walkWithUnwinder(const ucontext_t& context) {
   ucontext_t copy = context;
   unw_cursor_t cursor;
   if (unw_init_local2(&cursor, &copy, UNW_INIT_SIGNAL_FRAME) != 0) {
     return;
   }
+  ucontext_t resume = context;
+  bool skipped = false;
+  bool skipNextAddress = false;
   for (std::size_t step = 0; step < WalkState::kMaxSteps; ++step) {
     unw_word_t ip = 0;
     if (unw_get_reg(&cursor, UNW_REG_IP, &ip) != 0 || ip == 0) {
       break;
     }
-    gWalk.add(ip);
+    if (!skipNextAddress) {
+      gWalk.add(ip);
+    }
+    skipNextAddress = false;
+    if (!skipped && gWalk.count >= gWalk.limit) {
+      skipped = true;
+      unw_word_t rbp = 0;
+      if (unw_get_reg(&cursor, UNW_X86_64_RBP, &rbp) == 0 && skipWithFramePointers(rbp, resume)) {
+        // The unwinder goes on from the caller of the last record; its first address is already kept.
+        if (unw_init_local2(&cursor, &resume, 0) != 0) {
+          break;
+        }
+        skipNextAddress = true;
+        continue;
+      }
+    }
     if (unw_step(&cursor) <= 0) {
       break;
     }
@@ -209,8 +276,9 @@ std::size_t VynStackCollector::followFramePointers(std::uint64_t rbp,
 }
 
 void VynStackCollector::prepareUnwinder() {
-  // No cache: the unwinder's caches take locks, which a handler must not wait for. One walk now does the
-  // unwinder's first-use set-up outside any signal.
+  // No cache: the unwinder's caches take locks, which a handler must not wait for (a per-thread cache
+  // saved little on a deep stack: its steps cost their memory checks, not the table searches). One walk now
+  // does the unwinder's first-use set-up outside any signal.
   unw_set_caching_policy(unw_local_addr_space, UNW_CACHE_NONE);
   ucontext_t context{};
   if (getcontext(&context) == 0) {

@@ -52,7 +52,9 @@ class VynStackCollector {
   // (.eh_frame), so code built without frame pointers (the C library, codecs, toolkits) is walked right;
   // where an image has none, the unwinder follows frame pointers. Entry 0 is the interrupted instruction,
   // then return addresses. A fault on a corrupt stack ends the walk instead of the process. Falls back to
-  // crashedThreadBacktrace when the unwinder finds no caller at all.
+  // crashedThreadBacktrace when the unwinder finds no caller at all. On a deep stack (more frames than
+  // fit), the frames between the innermost and the outermost ones are passed by following frame pointers
+  // directly where they hold, which keeps a runaway recursion's walk to a few milliseconds.
   static std::size_t unwindContext(const ucontext_t& context, std::uint64_t* out, std::size_t capacity);
   // Makes the unwinder ready (outside any signal handler): no caches that take locks in the handler.
   static void prepareUnwinder();

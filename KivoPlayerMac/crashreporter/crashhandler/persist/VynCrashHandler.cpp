@@ -295,6 +295,9 @@ std::filesystem::path VynCrashHandler::minimalRecordPath() const {
 
 std::size_t VynCrashHandler::recoverMinimalRecords() {
   const std::filesystem::path path = minimalRecordPath();
+  // The store's records are loaded first: a record saved into a store not yet loaded would be dropped
+  // from its index when the store later loads the index from its file.
+  store()->loadAllDatas();
   std::size_t stored = 0;
   for (const VynMinimalCrashRecord::Pending& block : VynMinimalCrashRecord::readPending(path)) {
     auto record = std::make_shared<VynCrashData>();

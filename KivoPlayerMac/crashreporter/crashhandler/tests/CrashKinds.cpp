@@ -1,6 +1,7 @@
 #include "CrashKinds.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -13,24 +14,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "KivoPlayerMac/crashreporter/common/VynModelBase.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
-#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashData.h"
-#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashHandlerHooks.h"
-#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashInfoCollector.h"
-#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynNSExpHandler.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynMinimalCrashRecord.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/network/VynCrashUploadHandler.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/persist/VynCrashHandler.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/persist/VynFilePersistHandler.h"
 #include "pal/dispatch/WorkerPool.h"
+#include "pal/foundation/NotificationCenter.h"
+#include "pal/foundation/UserDefaults.h"
 
 namespace {
 
 // Written by the child, read by the parent: a shared page.
 struct Stamps {
   std::atomic<std::int64_t> fault{0};
+  std::atomic<std::int64_t> minimal{0};
   std::atomic<std::int64_t> record{0};
 };
 Stamps* gStamps = nullptr;
@@ -49,6 +56,15 @@ void markFault() {
 
 volatile int gKeepRecursing = 1;
 std::atomic<bool> gParked{false};
+std::atomic<int> gMallocRounds{0};
+std::atomic<int> gTwinsReady{0};
+int gEarlyThreadPipe[2] = {-1, -1};
+
+void waitForever() {
+  for (;;) {
+    pause();
+  }
+}
 
 }  // namespace
 
@@ -100,8 +116,11 @@ __attribute__((noinline)) void stackCaseThrowOnThread() {
     pthread_join(thread, nullptr);
   }
 }
-// Each frame touches a page of its own, so the stack's end is reached in a few thousand calls.
+// Each frame touches a page of its own, so the stack's end is reached in a few thousand calls. Each frame
+// stamps the time: the last stamp is the one just before the fault (reaching the stack's end takes far
+// longer than handling the fault).
 __attribute__((noinline)) void stackCaseRecurse(int depth) {
+  markFault();
   volatile char page[4096];
   page[0] = static_cast<char>(depth);
   asm volatile("" : : "r"(page) : "memory");
@@ -111,7 +130,6 @@ __attribute__((noinline)) void stackCaseRecurse(int depth) {
   page[1] = 0;
 }
 __attribute__((noinline)) void stackCaseOverflow() {
-  markFault();
   stackCaseRecurse(0);
 }
 __attribute__((noinline)) void stackCaseWorkerOverflow() {
@@ -152,6 +170,77 @@ __attribute__((noinline)) void stackCaseBesideParkedThread() {
   }
   stackCaseNullWrite();
 }
+// A thread of the C++ library's making (std::thread), which the dispatch layer knows nothing of.
+__attribute__((noinline)) void stackCaseStdThreadMain() {
+  stackCaseOverflow();
+  asm volatile("" ::: "memory");
+}
+__attribute__((noinline)) void stackCaseStdThreadOverflow() {
+  std::thread([] { stackCaseStdThreadMain(); }).detach();
+  waitForever();
+}
+// A thread that exists before the handlers are installed, parked on a pipe until the crash starts.
+__attribute__((noinline)) void stackCaseEarlyThreadMain() {
+  char byte = 0;
+  while (read(gEarlyThreadPipe[0], &byte, 1) < 0) {
+  }
+  stackCaseOverflow();
+  asm volatile("" ::: "memory");
+}
+void stackCaseStartEarlyThread() {
+  if (pipe(gEarlyThreadPipe) != 0) {
+    _exit(93);
+  }
+  std::thread([] { stackCaseEarlyThreadMain(); }).detach();
+}
+__attribute__((noinline)) void stackCaseEarlyThreadOverflow() {
+  char byte = 1;
+  if (write(gEarlyThreadPipe[1], &byte, 1) != 1) {
+    _exit(93);
+  }
+  waitForever();
+}
+// Another thread allocates and frees without pause, all threads sharing one allocator arena, so it holds the
+// arena's lock at any moment the crash path may want it.
+__attribute__((noinline)) void stackCaseMallocLoop() {
+  for (std::size_t round = 0;; ++round) {
+    std::size_t size = 2048 + (round * 7919) % (256 * 1024);
+    auto* block = static_cast<volatile char*>(std::malloc(size));
+    if (block != nullptr) {
+      block[0] = 1;
+      block[size - 1] = 1;
+    }
+    std::free(const_cast<char*>(block));
+    gMallocRounds.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+__attribute__((noinline)) void stackCaseBesideMalloc() {
+  mallopt(M_ARENA_MAX, 1);
+  std::thread([] { stackCaseMallocLoop(); }).detach();
+  while (gMallocRounds.load() < 1000) {
+    std::this_thread::yield();
+  }
+  stackCaseNullWrite();
+}
+// Two threads fault at the same moment, from two places (so their records are two crashes, not one).
+__attribute__((noinline)) void stackCaseTwinMain(int which) {
+  gTwinsReady.fetch_add(1);
+  while (gTwinsReady.load() < 2) {
+  }
+  if (which == 0) {
+    stackCaseNullWrite();
+    asm volatile("" ::: "memory");
+  } else {
+    asm volatile("nop" ::: "memory");
+    stackCaseNullWrite();
+    asm volatile("" ::: "memory");
+  }
+}
+__attribute__((noinline)) void stackCaseTwoAtOnce() {
+  std::thread([] { stackCaseTwinMain(0); }).detach();
+  std::thread([] { stackCaseTwinMain(1); }).detach();
+  waitForever();
+}
 // Keeps main's frame below the crash (no tail call).
 __attribute__((noinline)) void stackCaseStart(void (*crash)()) {
   crash();
@@ -165,30 +254,96 @@ namespace {
 
 constexpr const char* kWorkerStart = "_ZN3pal10WorkerPool10workerMainEv";
 
-// Writes the crash log to a file opened in advance, and on the save path the record it builds.
-class KindHooks : public VynCrashHandlerHooks {
+// The product's crash handler core; besides, the crashed thread's crash log goes to a file opened in
+// advance (for the stack checks), and the times the records reach the disk are stamped. A run whose save
+// path must hang hangs there until the watchdog ends the process.
+class RecordingHandler : public VynCrashHandler {
  public:
-  KindHooks(int logFd, std::string recordPath) : logFd_(logFd), recordPath_(std::move(recordPath)) {}
-  void crashLogReady(const VynCrashCapture&, const char* text, std::size_t length) override {
-    ssize_t ignored = ftruncate(logFd_, 0);
-    ignored = pwrite(logFd_, text, length, 0);
-    (void)ignored;
+  RecordingHandler(Dependencies dependencies, int logFd, bool hangSavePath)
+      : VynCrashHandler(std::move(dependencies)), logFd_(logFd), hangSavePath_(hangSavePath) {}
+
+  void crashLogReady(const VynCrashCapture& capture, const char* text, std::size_t length) override {
+    VynCrashHandler::crashLogReady(capture, text, length);
+    if (&capture == &VynCrashCapture::shared()) {
+      ssize_t ignored = ftruncate(logFd_, 0);
+      ignored = pwrite(logFd_, text, length, 0);
+      (void)ignored;
+    }
+    std::int64_t none = 0;
+    gStamps->minimal.compare_exchange_strong(none, monotonicNanos());
   }
   void crashHapped(const VynCrashCapture& capture) override {
-    auto record = VynCrashData::expData();
-    VynCrashInfoCollector::fillRecord(capture, *record);
-    std::ofstream out(recordPath_, std::ios::binary | std::ios::trunc);
-    out << "type=" << record->type.value_or("") << "\nstack=\n" << record->crashStack();
-    out.close();
-    if (gStamps != nullptr) {
-      gStamps->record.store(monotonicNanos());
+    if (hangSavePath_) {
+      waitForever();
     }
+    VynCrashHandler::crashHapped(capture);
+    gStamps->record.store(monotonicNanos());
   }
 
  private:
   int logFd_;
-  std::string recordPath_;
+  bool hangSavePath_;
 };
+
+// The store, model and defaults of one launch in the run's folder.
+struct Launch {
+  pal::Ref<VynModelBase> model;
+  pal::Ref<VynFilePersistHandler> store;
+  std::unique_ptr<pal::UserDefaults> defaults;
+  std::unique_ptr<pal::NotificationCenter> center;
+
+  explicit Launch(const std::filesystem::path& folder) {
+    model = VynModelBase::create(folder / "model");
+    model->setAppId(std::string("com.example.player"));
+    model->setAppVersion("3.1.0");
+    store = VynFilePersistHandler::create(folder / "store");
+    defaults = std::make_unique<pal::UserDefaults>(folder / "defaults.plist");
+    center = std::make_unique<pal::NotificationCenter>();
+  }
+  VynCrashHandler::Dependencies dependencies() const {
+    VynCrashHandler::Dependencies deps;
+    deps.model = [model = model] { return model; };
+    deps.store = [store = store] { return store; };
+    deps.defaults = defaults.get();
+    deps.center = center.get();
+    return deps;
+  }
+};
+
+// The next launch: stores what the crashed process left and counts the records it would upload.
+int countRecordsAtNextLaunch(const std::filesystem::path& folder) {
+  Launch launch(folder);
+  auto handler = VynCrashHandler::create(launch.dependencies());
+  handler->recoverMinimalRecords();
+  VynMinimalCrashRecord::shared().close();
+  VynCrashUploadHandler::Dependencies deps;
+  deps.store = [store = launch.store] { return store; };
+  deps.model = [model = launch.model] { return model; };
+  deps.crashHandler = handler.get();
+  auto records = VynCrashUploadHandler::create(std::move(deps))->getCrashToUpload(100);
+  launch.store->waitForPendingWrites();
+  return records ? static_cast<int>(records->size()) : 0;
+}
+
+// The next launch runs in a process of its own: the threads it starts would otherwise stay in this one,
+// and a crashing child forked while one of them holds a lock could never take that lock.
+int recordsAtNextLaunch(const std::filesystem::path& folder) {
+  auto* count = static_cast<std::atomic<int>*>(
+      mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  if (count == MAP_FAILED) {
+    return -1;
+  }
+  new (count) std::atomic<int>(-1);
+  pid_t pid = fork();
+  if (pid == 0) {
+    count->store(countRecordsAtNextLaunch(folder));
+    _exit(0);
+  }
+  int status = 0;
+  int result = pid > 0 && waitpid(pid, &status, 0) == pid ? count->load() : -1;
+  munmap(count, sizeof(std::atomic<int>));
+  return result;
+}
 
 std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -267,15 +422,27 @@ const std::vector<Kind>& kinds() {
        "stackCaseCompare", "main", nullptr},
       {"OtherThreadStack", stackCaseBesideParkedThread, SIGSEGV,
        reinterpret_cast<const void*>(stackCaseNullWrite), "stackCaseNullWrite", "main", "stackCaseParked"},
+      {"StackOverflowStdThread", stackCaseStdThreadOverflow, SIGSEGV,
+       reinterpret_cast<const void*>(stackCaseRecurse), "stackCaseRecurse", "stackCaseStdThreadMain",
+       nullptr},
+      {"StackOverflowEarlyThread", stackCaseEarlyThreadOverflow, SIGSEGV,
+       reinterpret_cast<const void*>(stackCaseRecurse), "stackCaseRecurse", "stackCaseEarlyThreadMain",
+       nullptr, stackCaseStartEarlyThread},
+      {"CrashBesideMalloc", stackCaseBesideMalloc, SIGSEGV, reinterpret_cast<const void*>(stackCaseNullWrite),
+       "stackCaseNullWrite", "main", nullptr},
+      {"TwoThreadsAtOnce", stackCaseTwoAtOnce, SIGSEGV, reinterpret_cast<const void*>(stackCaseNullWrite),
+       "stackCaseNullWrite", "stackCaseTwinMain", nullptr, nullptr, false, 2},
+      {"HungSavePath", stackCaseNullWrite, SIGSEGV, reinterpret_cast<const void*>(stackCaseNullWrite),
+       "stackCaseNullWrite", "main", nullptr, nullptr, true},
   };
   return all;
 }
 
 Run run(const Kind& kind, const std::string& folder, int timeoutSeconds) {
-  std::string logPath = folder + "/crash.log";
-  std::string recordPath = folder + "/record.txt";
-  std::remove(logPath.c_str());
-  std::remove(recordPath.c_str());
+  const std::filesystem::path runFolder = std::filesystem::path(folder) / "run";
+  std::filesystem::remove_all(runFolder);
+  std::filesystem::create_directories(runFolder);
+  const std::string logPath = (runFolder / "crash.log").string();
   void* page = mmap(nullptr, sizeof(Stamps), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   Run result;
   if (page == MAP_FAILED) {
@@ -288,10 +455,15 @@ Run run(const Kind& kind, const std::string& folder, int timeoutSeconds) {
     setrlimit(RLIMIT_CORE, &noCore);
     gStamps = stamps;
     int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    static KindHooks* hooks = new KindHooks(logFd, recordPath);
-    VynSigHandler::setHooks(hooks);
-    VynNSExpHandler::sharedInstance().install();
-    if (!VynSigHandler::sharedInstance().install()) {
+    if (kind.beforeInstall != nullptr) {
+      kind.beforeInstall();
+    }
+    VynSigHandler::setWatchdogMilliseconds(kind.hangsSavePath ? kHungChildWatchdogMs : kChildWatchdogMs);
+    // Lives until the process ends.
+    auto* launch = new Launch(runFolder);
+    auto* handler = new RecordingHandler(launch->dependencies(), logFd, kind.hangsSavePath);
+    handler->installHandler();
+    if (!VynSigHandler::sharedInstance().checkHandler()) {
       _exit(90);
     }
     stackCaseStart(kind.crash);
@@ -315,6 +487,7 @@ Run run(const Kind& kind, const std::string& folder, int timeoutSeconds) {
     timespec tick{0, 1000 * 1000};
     nanosleep(&tick, nullptr);
   }
+  const std::int64_t ended = monotonicNanos();
   if (WIFSIGNALED(status)) {
     result.signaled = true;
     result.signal = WTERMSIG(status);
@@ -322,12 +495,42 @@ Run run(const Kind& kind, const std::string& folder, int timeoutSeconds) {
     result.exitStatus = WEXITSTATUS(status);
   }
   result.log = readAll(logPath);
-  result.recordWritten = access(recordPath.c_str(), F_OK) == 0 && stamps->record.load() != 0;
-  if (result.recordWritten && stamps->fault.load() != 0) {
-    result.faultToRecordMs = static_cast<double>(stamps->record.load() - stamps->fault.load()) / 1e6;
-  }
+  const std::int64_t fault = stamps->fault.load();
+  auto sinceFault = [fault](std::int64_t at) {
+    return fault != 0 && at != 0 ? static_cast<double>(at - fault) / 1e6 : -1.0;
+  };
+  result.recordWritten = stamps->record.load() != 0;
+  result.faultToRecordMs = sinceFault(stamps->record.load());
+  result.faultToMinimalMs = sinceFault(stamps->minimal.load());
+  result.faultToEndMs = sinceFault(ended);
   munmap(page, sizeof(Stamps));
+  result.nextLaunchRecords = recordsAtNextLaunch(runFolder);
   return result;
+}
+
+std::string checkRun(const Kind& kind, const Run& run) {
+  if (run.timedOut) {
+    return "still running at the time limit";
+  }
+  if (!run.signaled || run.signal != kind.signal) {
+    return run.signaled ? "ended by signal " + std::to_string(run.signal)
+                        : "exited with status " + std::to_string(run.exitStatus);
+  }
+  const double watchdog = kind.hangsSavePath ? kHungChildWatchdogMs : kChildWatchdogMs;
+  if (run.faultToEndMs < 0 || run.faultToEndMs > watchdog + 2000) {
+    return "ended " + std::to_string(run.faultToEndMs) + " ms after the fault, past the watchdog";
+  }
+  if (run.faultToMinimalMs < 0) {
+    return "no minimal record";
+  }
+  if (run.recordWritten == kind.hangsSavePath) {
+    return kind.hangsSavePath ? "the save path did not hang" : "the save path stored no record";
+  }
+  if (run.nextLaunchRecords != kind.records) {
+    return "the next launch found " + std::to_string(run.nextLaunchRecords) + " records, not " +
+           std::to_string(kind.records);
+  }
+  return "";
 }
 
 std::vector<Frame> crashedFrames(const std::string& log) {

@@ -1,7 +1,8 @@
 #pragma once
 // The kinds of crash the stack tests and the crash bench make a child process die of, the child's run with
-// the handlers installed, and the check of the crashed thread's frames in the crash log it leaves. Shared
-// by the test executable and the bench, so both judge the stacks alike.
+// the product's crash handler core installed over a store in a folder, the next launch over that folder,
+// and the check of the crashed thread's frames in the crash log the child leaves. Shared by the test
+// executable and the bench, so both judge the runs alike.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,12 @@ struct Kind {
   const char* crashingName;  // its name (an optimised build may place the crash in its ".cold" part)
   const char* bottom;        // a name that must be among the crashed thread's frames ("main", ...)
   const char* otherThread;   // a function another thread's stack must show, or null
+  // Runs in the child before the handlers are installed (threads that must exist before), or null.
+  void (*beforeInstall)() = nullptr;
+  // The save path hangs (forced by the run): the watchdog ends the process, the minimal record remains.
+  bool hangsSavePath = false;
+  // Records the next launch must find (two threads crashing at once leave two).
+  int records = 1;
 };
 
 const std::vector<Kind>& kinds();
@@ -26,14 +33,26 @@ struct Run {
   int signal = 0;
   int exitStatus = -1;
   bool timedOut = false;
-  std::string log;              // the crash log the signal-safe stage wrote
-  bool recordWritten = false;   // the save path wrote the record it built
-  double faultToRecordMs = -1;  // from just before the fault to the record on disk
+  std::string log;               // the crash log the signal-safe stage wrote
+  bool recordWritten = false;    // the save path stored the full record
+  double faultToRecordMs = -1;   // from just before the fault to the full record stored
+  double faultToMinimalMs = -1;  // from just before the fault to the minimal record on disk
+  double faultToEndMs = -1;      // from just before the fault to the child's end
+  int nextLaunchRecords = 0;     // crash records the next launch stores and would upload
 };
 
-// Forks a child that installs the handlers and crashes as the kind says; waits for it (a child still
-// running after timeoutSeconds is killed). Files go to folder.
+// The watchdog of the children's save paths: short, so a hung one ends soon (the product's is 10 s).
+constexpr unsigned kChildWatchdogMs = 3000;
+constexpr unsigned kHungChildWatchdogMs = 300;
+
+// Forks a child that installs the crash handler core (store, model and minimal record in folder) and
+// crashes as the kind says; waits for it (a child still running after timeoutSeconds is killed); then,
+// as the next launch, stores what the child left and counts the records that would be uploaded.
 Run run(const Kind& kind, const std::string& folder, int timeoutSeconds = 30);
+
+// Empty when the run is right for the kind apart from the stacks: died by the kind's signal within the
+// watchdog, the full record stored unless the save path hangs, the next launch finds the kind's records.
+std::string checkRun(const Kind& kind, const Run& run);
 
 // One frame line of a crash log.
 struct Frame {

@@ -1,6 +1,7 @@
-// The crashed thread's stack in the crash log, over the kinds of crash a child process can die of: the
-// crashing function is the first frame of the program's own code at its exact distance, the thread's
-// start is present, and another thread's stack is recorded too.
+// Crashes of child processes with the crash handler core installed, a few runs of each kind: the child dies
+// by its signal within the watchdog (also when its save path hangs), the next launch finds its records, and
+// in the crash log the crashing function is the first frame of the program's own code at its exact
+// distance, the thread's start is present, and another thread's stack is recorded too.
 
 #include <gtest/gtest.h>
 
@@ -23,19 +24,20 @@ namespace {
 
 class CrashStackTableTest : public testing::TestWithParam<crashkinds::Kind> {};
 
-TEST_P(CrashStackTableTest, CrashingFunctionFirstAndThreadStartPresent) {
+TEST_P(CrashStackTableTest, RecordedForTheNextLaunchWithTheCrashingFunctionFirst) {
+  constexpr int kRuns = 3;
   const crashkinds::Kind& kind = GetParam();
   testsupport::TempDir dir("vyn-stack");
-  crashkinds::Run run = crashkinds::run(kind, dir.path().string());
-  ASSERT_FALSE(run.timedOut);
-  ASSERT_TRUE(run.signaled) << "exit status " << run.exitStatus;
-  EXPECT_EQ(run.signal, kind.signal);
-  EXPECT_TRUE(run.recordWritten);
-  EXPECT_EQ(crashkinds::checkStacks(kind, run.log), "") << run.log;
-  // Frame 0 is the interrupted instruction itself, never moved to a boundary.
-  auto frames = crashkinds::crashedFrames(run.log);
-  ASSERT_FALSE(frames.empty());
-  EXPECT_EQ(frames.front().index, 0);
+  for (int i = 0; i < kRuns; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    crashkinds::Run run = crashkinds::run(kind, dir.path().string());
+    ASSERT_EQ(crashkinds::checkRun(kind, run), "");
+    EXPECT_EQ(crashkinds::checkStacks(kind, run.log), "") << run.log;
+    // Frame 0 is the interrupted instruction itself, never moved to a boundary.
+    auto frames = crashkinds::crashedFrames(run.log);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().index, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds,
