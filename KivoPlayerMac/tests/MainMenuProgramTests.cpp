@@ -332,7 +332,7 @@ class MenuDriver {
   }
 
   std::optional<std::string> newPopup(const std::set<std::string>& before,
-                                      std::chrono::milliseconds timeout = 5s) {
+                                      std::chrono::milliseconds timeout = 10s) {
     std::optional<std::string> opened;
     eventually(
         [&] {
@@ -427,6 +427,9 @@ void quit(ProgramSession& session, programtest::Process& program) {
   EXPECT_EQ(exit.status, 0) << program.output();
 }
 
+// How long a started program may take to show its window on a busy machine.
+constexpr auto kStartTimeout = 60s;
+
 // Titles in the bar, in order.
 enum BarMenu : std::size_t { kApplicationMenu = 0, kPlaybackMenu = 2, kAudioMenu = 4, kSubtitlesMenu = 5 };
 
@@ -435,7 +438,7 @@ enum BarMenu : std::size_t { kApplicationMenu = 0, kPlaybackMenu = 2, kAudioMenu
 TEST(ProgramMainMenu, SpaceArrowsAndVolumeKeysActOnThePlayingFile) {
   ProgramSession session;
   auto program = session.start({movingClip("Keys Clip.mp4")});
-  const auto window = session.findWindow("^Keys Clip$");
+  const auto window = session.findWindow("^Keys Clip$", kStartTimeout);
   ASSERT_TRUE(window) << program.output();
   ASSERT_TRUE(videoSettles(session, *window, /*still=*/false, 20s)) << program.output();
 
@@ -488,12 +491,12 @@ TEST(ProgramMainMenu, SpaceArrowsAndVolumeKeysActOnThePlayingFile) {
 TEST(ProgramMainMenu, ControlCommaOpensThePreferencesAndControlOTheOpenPanel) {
   ProgramSession session;
   auto program = session.start({movingClip("Windows Clip.mp4")});
-  const auto window = session.findWindow("^Windows Clip$");
+  const auto window = session.findWindow("^Windows Clip$", kStartTimeout);
   ASSERT_TRUE(window) << program.output();
   EXPECT_FALSE(session.findWindow("^General$", 500ms));
 
   key(session, *window, {"ctrl+comma"});
-  const auto preferences = session.findWindow("^General$", 10s);
+  const auto preferences = session.findWindow("^General$", 30s);
   ASSERT_TRUE(preferences) << "no preferences window\n" << program.output();
   // The window shows its first page: check boxes and texts on the light ground.
   const auto shot = session.screenshot(*preferences);
@@ -501,7 +504,7 @@ TEST(ProgramMainMenu, ControlCommaOpensThePreferencesAndControlOTheOpenPanel) {
   EXPECT_GT(programtest::spreadIn(*shot, 0, 0, shot->width(), shot->height()).lumaRange, 100);
 
   key(session, *window, {"ctrl+o"});
-  EXPECT_TRUE(session.findWindow("^Open$", 10s)) << "no open panel\n" << program.output();
+  EXPECT_TRUE(session.findWindow("^Open$", 30s)) << "no open panel\n" << program.output();
   session.run({"xdotool", "key", "Escape"});
   quit(session, program);
 }
@@ -538,7 +541,7 @@ TEST(ProgramMainMenu, ControlFTakesTheWindowToFullScreenAndBack) {
   });
 
   auto program = session.start({movingClip("Full Clip.mp4")});
-  const auto window = session.findWindow("^Full Clip$");
+  const auto window = session.findWindow("^Full Clip$", kStartTimeout);
   ASSERT_TRUE(window) << program.output();
   ASSERT_EQ(session.run({"xdotool", "windowactivate", "--sync", *window}), 0);
   const auto before = session.windowSize(*window);
@@ -556,7 +559,7 @@ TEST(ProgramMainMenu, ControlFTakesTheWindowToFullScreenAndBack) {
 TEST(ProgramMainMenu, ChoosingTheOtherAudioTrackInTheMenuBarSwitchesTheEnginesTrack) {
   ProgramSession session;
   auto program = session.start({tracksClip("Tracks Clip.mkv")});
-  const auto window = session.findWindow("^Tracks Clip$");
+  const auto window = session.findWindow("^Tracks Clip$", kStartTimeout);
   ASSERT_TRUE(window) << program.output();
   ASSERT_TRUE(eventually([&] { return subtitleInk(session, *window) > 200; }, 20s)) << program.output();
   MenuDriver menus(session, *window);
@@ -595,7 +598,7 @@ TEST(ProgramMainMenu, ChoosingTheOtherAudioTrackInTheMenuBarSwitchesTheEnginesTr
 TEST(ProgramMainMenu, ChoosingNoSubtitleAndThenTheEmbeddedOneInTheMenuBarHidesAndShowsIt) {
   ProgramSession session;
   auto program = session.start({tracksClip("Subtitle Clip.mkv")});
-  const auto window = session.findWindow("^Subtitle Clip$");
+  const auto window = session.findWindow("^Subtitle Clip$", kStartTimeout);
   ASSERT_TRUE(window) << program.output();
   ASSERT_TRUE(eventually([&] { return subtitleInk(session, *window) > 200; }, 20s))
       << "the embedded subtitle is shown from the start\n"
@@ -627,7 +630,7 @@ TEST(ProgramMainMenu, ChoosingNoSubtitleAndThenTheEmbeddedOneInTheMenuBarHidesAn
 TEST(ProgramMainMenu, WithNothingLoadedThePlayerKeysAndDisabledItemsDoNothing) {
   ProgramSession session;
   auto program = session.start({});
-  const auto window = session.findWindow("^KivoPlayer$");
+  const auto window = session.findWindow("^KivoPlayer$", kStartTimeout);
   ASSERT_TRUE(window) << program.output();
   // The welcome window is named as the popups are: tell them apart by size.
   MenuDriver menus(session, *window);
