@@ -1,8 +1,8 @@
 // The main menu of the built program, used as a user uses it on a display of its own: keys pressed in the
-// playing window (space, arrows, Up and Down, Control with comma, O and F) and items chosen with the
-// mouse in the menu bar's menus, the rebuilt audio-track and subtitle lists included. What they did is
-// read where a user (or a support engineer) would see it: the picture, new windows, the window's size,
-// the program's log and the playlist it keeps after quitting.
+// playing window (space, arrows, Up and Down, Control+Shift+S, Control with comma, O and F) and items
+// chosen with the mouse in the menu bar's menus, the rebuilt audio-track and subtitle lists included.
+// What they did is read where a user (or a support engineer) would see it: the picture, new windows, the
+// window's size, saved screenshots, the program's log and the playlist it keeps after quitting.
 //
 // The menu bar's items are GActions of an action group on the bar widget, which the application does
 // not export on the session bus, so the tests click the menus as a hand does: the title in the bar, then
@@ -27,6 +27,7 @@
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
 #include "outside/vxengine/tests/TestMedia.h"
+#include "pal/ui/PNGCodec.h"
 
 extern char** environ;
 
@@ -407,6 +408,20 @@ long subtitleInk(ProgramSession& session, const std::string& window) {
                      shot->height() * 10 / 100);
 }
 
+// A PNG under the test's home folder whose name starts with the prefix.
+std::optional<std::filesystem::path> screenshotFile(const std::string& prefix) {
+  const char* home = std::getenv("HOME");
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(home ? home : "/nonexistent", error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && it->path().extension() == ".png") {
+      return it->path();
+    }
+  }
+  return std::nullopt;
+}
+
 pal::Ref<ZNPPlaylist> savedPlaylist() {
   const auto path = ProgramSession::findFile("index.plist");
   return path ? PlaylistStorage::restorePlaylistFromPath(path->string()) : nullptr;
@@ -477,6 +492,27 @@ TEST(ProgramMainMenu, SpaceArrowsAndVolumeKeysActOnThePlayingFile) {
   EXPECT_NEAR(steps[0], 105, 1);
   EXPECT_NEAR(steps[1], 110, 1);
   EXPECT_NEAR(steps[2], 105, 1);
+
+  // Control+Shift+S saves the picture in the screenshot folder, named after the entry.
+  key(session, *window, {"ctrl+shift+s"});
+  std::optional<std::filesystem::path> saved;
+  EXPECT_TRUE(eventually(
+      [&] {
+        saved = screenshotFile("Keys Clip_");
+        return saved.has_value();
+      },
+      15s))
+      << program.output();
+  if (saved) {
+    std::ifstream in(*saved, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto picture =
+        pal::PNGCodec::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(picture) << *saved;
+    EXPECT_EQ(picture->width(), 320);
+    EXPECT_EQ(picture->height(), 240);
+    EXPECT_GT(programtest::spreadIn(*picture, 0, 0, 320, 240).distinctColours, 50u);
+  }
 
   key(session, *window, {"space"});
   EXPECT_TRUE(videoSettles(session, *window, /*still=*/false, 15s)) << "playing again after space";
