@@ -26,6 +26,12 @@ std::string MZRPreferencesWindow::displayedTitle() const {
   return item ? item->label() : std::string();
 }
 
+void MZRPreferencesWindow::orderFront() {
+  onScreen_ = true;
+  pal::Window::setTitle(displayedTitle());
+  pal::Window::orderFront();
+}
+
 const pal::Ref<pal::ToolbarView>& MZRPreferencesWindow::toolbarView() const {
   const pal::Rect band{0, 0, frame().size.width, isToolbarVisible() ? toolbarHeight() : 0};
   if (toolbarView_->frame() != band) {

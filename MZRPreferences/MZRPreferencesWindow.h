@@ -37,7 +37,8 @@ class MZRPreferencesWindow : public pal::Window {
 
   // On screen: false until ordered front (and again after a close).
   bool isOnScreen() const { return onScreen_ && isVisible(); }
-  void orderFront() { onScreen_ = true; }
+  // Also shows it on the desktop, where a host is installed, titled with the displayed title.
+  void orderFront();
 
   std::string className() const override { return "MZRPreferencesWindow"; }
 

@@ -286,7 +286,8 @@ TEST_F(MainMenuActions, AudioTrackListIsRebuiltAndChoosingATrackSwitchesAndRemem
   f.openAll();
   auto channels = f.submenu(MenuIdentifierPlayAudioChannel);
   ASSERT_EQ(channels->numberOfItems(), 1u);
-  EXPECT_EQ(channels->items()[0]->title(), pal::Bundle::mainBundle()->localizedString("no available audiotrack", "", ""));
+  EXPECT_EQ(channels->items()[0]->title(),
+            pal::Bundle::mainBundle()->localizedString("no available audiotrack", "", ""));
   EXPECT_FALSE(channels->items()[0]->isEnabled());
   EXPECT_EQ(channels->items()[0]->state(), pal::ControlState::On);
   f.play(entry);
@@ -378,6 +379,48 @@ TEST_F(MainMenuActions, SubtitleDelayStepsAddUpAndResetStoresZero) {
     EXPECT_TRUE(f.app->sendAction(action, nullptr, nullptr)) << action;
   }
   EXPECT_TRUE(player().actions().empty());
+}
+
+TEST_F(MainMenuActions, SubtitleDelayItemsShowTheEntrysOffsetAndTheirKeysShiftIt) {
+  const auto title = [this](std::string_view identifier) { return f.item(identifier)->title(); };
+  const auto text = [](std::string_view key) {
+    return pal::Bundle::mainBundle()->localizedString(key, "", "");
+  };
+  // An audio-only entry has no subtitles to shift: the menu and the keys refuse.
+  f.play(f.addEntry("a.mp3", false, true));
+  EXPECT_FALSE(f.choose(MenuIdentifierPlayCaptionSynchronizationIncrease));
+  f.press(30, kOption);
+  f.press(42, kOption);
+  EXPECT_TRUE(sent(ZNPPlayerSyncSubtitleActionType).empty());
+
+  auto entry = f.addEntry("v.mkv", true, true);
+  f.play(entry);
+  EXPECT_EQ(title(MenuIdentifierPlayCaptionSynchronization), text("字幕同步：") + "0.00" + text("秒"));
+  EXPECT_EQ(title(MenuIdentifierPlayCaptionSynchronizationIncrease), text("字幕同步：+0.1秒"));
+  EXPECT_EQ(title(MenuIdentifierPlayCaptionSynchronizationDecrease), text("字幕同步：-0.1秒"));
+  EXPECT_EQ(title(MenuIdentifierPlayCaptionSynchronizationReset), text("重置字幕同步"));
+  // Option with the speed keys: later, earlier, back to none.
+  struct Case {
+    std::uint16_t key;
+    double sent;
+    const char* shown;
+  };
+  const Case cases[] = {{30, 0.1, "0.10"}, {30, 0.2, "0.20"},   {33, 0.1, "0.10"},
+                        {33, 0.0, "0.00"}, {33, -0.1, "-0.10"}, {42, 0.0, "0.00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    player().clearActions();
+    f.press(c.key, kOption);
+    const auto action = only(ZNPPlayerSyncSubtitleActionType);
+    EXPECT_NEAR(action.payload.doubleValue(), c.sent, 1e-6);
+    player().setProperty(ZNPPlayerSubtitleOffsetPropertyKey, action.payload);
+    EXPECT_EQ(title(MenuIdentifierPlayCaptionSynchronization), text("字幕同步：") + c.shown + text("秒"));
+  }
+  // The speed keys without Option still change the speed only.
+  player().clearActions();
+  f.press(30, 0);
+  EXPECT_TRUE(sent(ZNPPlayerSyncSubtitleActionType).empty());
+  EXPECT_EQ(sent(ZNPPlayerRateActionType).size(), 1u);
 }
 
 TEST_F(MainMenuActions, StopAndPlaylistReachTheContentControllerFirst) {

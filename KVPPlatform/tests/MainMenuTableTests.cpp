@@ -14,7 +14,7 @@ namespace {
 
 struct Row {
   const char* identifier;
-  const char* menu;  // the identifier of the menu holding it; "bar" for the menu bar, "-" for none
+  const char* menu;  // the identifier of the menu holding it; "bar" for the menu bar
   int index;
   const char* key;
   const char* enabled;  // nothing loaded, video playing, audio only: Y or N
@@ -84,11 +84,10 @@ const Row kRows[] = {
     {MenuIdentifierPlayCaptionLoad, MenuIdentifierPlayCaption, 0, "Ctrl+Shift+o", "NYN"},
     {MenuIdentifierPlayCaptionList, MenuIdentifierPlayCaption, 1, "", "NYN"},
     {MenuIdentifierPlayCaptionNone, MenuIdentifierPlayCaptionList, 0, "", "YYY"},
-    // The caption menu holds two items, which leaves the subtitle-delay items out.
-    {MenuIdentifierPlayCaptionSynchronization, "-", 0, "", ""},
-    {MenuIdentifierPlayCaptionSynchronizationIncrease, "-", 0, "", ""},
-    {MenuIdentifierPlayCaptionSynchronizationDecrease, "-", 0, "", ""},
-    {MenuIdentifierPlayCaptionSynchronizationReset, "-", 0, "", ""},
+    {MenuIdentifierPlayCaptionSynchronization, MenuIdentifierPlayCaption, 2, "", "NNN"},
+    {MenuIdentifierPlayCaptionSynchronizationIncrease, MenuIdentifierPlayCaption, 3, "Alt+bracketright", "NYN"},
+    {MenuIdentifierPlayCaptionSynchronizationDecrease, MenuIdentifierPlayCaption, 4, "Alt+bracketleft", "NYN"},
+    {MenuIdentifierPlayCaptionSynchronizationReset, MenuIdentifierPlayCaption, 5, "Alt+backslash", "NYN"},
     {MenuIdentifierWindowFront, MenuIdentifierWindow, 0, "Ctrl+t", "YYY"},
     {MenuIdentifierWindowMinimize, MenuIdentifierWindow, 2, "Ctrl+m", "YYY"},
     {MenuIdentifierWindowZoon, MenuIdentifierWindow, 3, "", "YYY"},
@@ -138,10 +137,6 @@ TEST_P(MainMenuTable, EveryIdentifierHasItsPlaceKeyAndEnabledState) {
     SCOPED_TRACE(row.identifier);
     listed.insert(row.identifier);
     auto item = KVPMainMenuLayout::findItem(*f.menu->mainMenu(), row.identifier);
-    if (std::string_view(row.menu) == "-") {
-      EXPECT_EQ(item, nullptr);
-      continue;
-    }
     ASSERT_NE(item, nullptr);
     ASSERT_NE(item->menu(), nullptr);
     const std::string holder = item->menu()->identifier().empty() ? "bar" : item->menu()->identifier();
@@ -172,7 +167,7 @@ TEST(MainMenu, ChangingMenusHoldTheirFixedCountsAndIdentifiersAreTheirOwnNames) 
   const std::pair<const char*, std::size_t> counts[] = {{MenuIdentifierPlayback, 22},
                                                         {MenuIdentifierPlayScreen, 12},
                                                         {MenuIdentifierPlayAudio, 6},
-                                                        {MenuIdentifierPlayCaption, 2},
+                                                        {MenuIdentifierPlayCaption, 6},
                                                         {MenuIdentifierPlaybackLoop, 3}};
   for (const auto& [identifier, count] : counts) {
     auto menu = f.submenu(identifier);

@@ -6,6 +6,7 @@
 #include "MZRPreferences/tests/PreferenceTestSupport.h"
 #include "pal/foundation/Exception.h"
 #include "pal/runtime/ClassRegistry.h"
+#include "pal/ui/WindowHost.h"
 
 namespace {
 
@@ -103,6 +104,35 @@ TEST_F(PreferenceWindow, FirstPageIsSelectedAndItsViewIsTheContent) {
   auto system = defaults->preferenceItemSetForIdentifier("System");
   EXPECT_EQ(controller->window()->contentView(), system->preferenceSetView().get());
   EXPECT_EQ(controller->window()->contentSize(), (pal::Size{500, 300}));
+}
+
+// Records what the desktop would be asked to show.
+class RecordingHost : public pal::WindowHost {
+ public:
+  void orderFront(pal::Window& window) override { shown.push_back({&window, window.title()}); }
+  void close(pal::Window&) override {}
+  void miniaturize(pal::Window&) override {}
+  void titleChanged(pal::Window&) override {}
+  void contentSizeChanged(pal::Window&) override {}
+  std::optional<pal::Rect> screenVisibleFrame(const pal::Window*) override { return std::nullopt; }
+  std::optional<pal::Rect> screenFrame(const pal::Window*) override { return std::nullopt; }
+  std::vector<std::pair<pal::Window*, std::string>> shown;
+};
+
+TEST_F(PreferenceWindow, ShowingOrdersTheWindowInOnTheDesktopTitledWithWhatItsTitleBarShows) {
+  auto host = std::make_shared<RecordingHost>();
+  pal::Window::setHost(host);
+  std::shared_ptr<void> uninstall(nullptr, [](void*) { pal::Window::setHost(nullptr); });
+  defaults->showPreferenceWindow(nullptr);
+  ASSERT_EQ(host->shown.size(), 1u);
+  EXPECT_EQ(host->shown[0].first, controller->window().get());
+  EXPECT_EQ(host->shown[0].second, "Preferences");
+  // Without a title of its own the window is named after the selected page.
+  controller->window()->setTitle("");
+  defaults->showPreferenceWindow(nullptr);
+  ASSERT_EQ(host->shown.size(), 2u);
+  EXPECT_EQ(host->shown[1].second, controller->window()->displayedTitle());
+  EXPECT_FALSE(host->shown[1].second.empty());
 }
 
 TEST_F(PreferenceWindow, PagesWithoutItemsShowButAreNotSelectable) {

@@ -36,7 +36,8 @@ namespace {
 constexpr std::size_t kPlaybackCount = 22;
 constexpr std::size_t kPictureCount = 12;
 constexpr std::size_t kAudioCount = 6;
-constexpr std::size_t kCaptionCount = 2;
+// The load item, the subtitle list and the four subtitle-delay items (display, later, earlier, reset).
+constexpr std::size_t kCaptionCount = 6;
 constexpr std::size_t kLoopCount = 3;
 constexpr std::uint64_t kPlayingStatus = 3;
 
@@ -233,6 +234,29 @@ bool KVPMainMenu::updateItem(pal::Menu& menu, pal::MenuItem& item, std::size_t i
     // The subtitle list's item has no action of its own, so its rule is applied here.
     if (identifier == MenuIdentifierPlayCaptionList) {
       item.setEnabled(isRunning() && hasVideo());
+    }
+    switch (index) {
+      case 2: {
+        const auto manager = playerManager();
+        const auto entry = manager ? manager->currentPlayerItem() : nullptr;
+        const double offset =
+            entry ? entry->valueForPlayerItemAttributeKey(PlayerItemAttributesSubtitleSynchronization)
+                        .doubleValue()
+                  : 0.0;
+        item.setTitle(localized("字幕同步：") + format("%.2f", offset) + localized("秒"));
+        break;
+      }
+      case 3:
+        item.setTitle(localized("字幕同步：+0.1秒"));
+        break;
+      case 4:
+        item.setTitle(localized("字幕同步：-0.1秒"));
+        break;
+      case 5:
+        item.setTitle(localized("重置字幕同步"));
+        break;
+      default:
+        break;
     }
   } else if (menuIdentifier == MenuIdentifierPlaybackLoop) {
     static const std::pair<const char*, int> loops[] = {

@@ -214,13 +214,23 @@ pal::Ref<pal::Menu> mainMenu(const pal::Ref<pal::Object>& delegate) {
       delegate);
 
   auto captions = makeMenu(MenuIdentifierPlayCaptionList, "Subtitle", {}, delegate);
-  auto caption = makeMenu(MenuIdentifierPlayCaption, "Subtitles",
-                          {
-                              {MenuIdentifierPlayCaptionLoad, "Load Subtitle File…",
-                               "loadCaptionAction:", key(kKeyO, kControl | kShift, "o")},
-                              {MenuIdentifierPlayCaptionList, nullptr, nullptr, {}, captions},
-                          },
-                          delegate);
+  auto caption =
+      makeMenu(MenuIdentifierPlayCaption, "Subtitles",
+               {
+                   {MenuIdentifierPlayCaptionLoad, "Load Subtitle File…",
+                    "loadCaptionAction:", key(kKeyO, kControl | kShift, "o")},
+                   {MenuIdentifierPlayCaptionList, nullptr, nullptr, {}, captions},
+                   // The subtitle delay, in the places the caption menu's delegate titles
+                   // (2 to 5); its keys are the speed keys with Option.
+                   {MenuIdentifierPlayCaptionSynchronization, "字幕同步："},
+                   {MenuIdentifierPlayCaptionSynchronizationIncrease, "字幕同步：+0.1秒",
+                    "captionForwordAction:", key(kKeyBracketRight, kOption, "bracketright")},
+                   {MenuIdentifierPlayCaptionSynchronizationDecrease, "字幕同步：-0.1秒",
+                    "captionBackwordAction:", key(kKeyBracketLeft, kOption, "bracketleft")},
+                   {MenuIdentifierPlayCaptionSynchronizationReset, "重置字幕同步",
+                    "resetCaptionSynchronizationAction:", key(kKeyBackslash, kOption, "backslash")},
+               },
+               delegate);
 
   auto window = makeMenu(
       MenuIdentifierWindow, "Window",

@@ -1,0 +1,689 @@
+// The main menu of the built program, used as a user uses it on a display of its own: keys pressed in the
+// playing window (space, arrows, Up and Down, Control+Shift+S, Control with comma, O and F) and items
+// chosen with the mouse in the menu bar's menus, the rebuilt audio-track and subtitle lists included.
+// What they did is read where a user (or a support engineer) would see it: the picture, new windows, the
+// window's size, saved screenshots, the program's log and the playlist it keeps after quitting.
+//
+// The menu bar's items are GActions of an action group on the bar widget, which the application does
+// not export on the session bus, so the tests click the menus as a hand does: the title in the bar, then
+// the row in the menu that opens (menus are popup windows of their own; their rows are found in a
+// screenshot of the popup).
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+
+#include <array>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "KVPPlatform/PlaylistManager/PlayAttributes.h"
+#include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
+#include "KivoPlayerMac/tests/ProgramSession.h"
+#include "outside/vxengine/tests/TestMedia.h"
+#include "pal/ui/PNGCodec.h"
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+using programtest::ProgramSession;
+
+namespace {
+
+std::filesystem::path mediaFolder() {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("menu-program-tests-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// Moving colour bars with a tone, long enough to be paused, sought and quit while playing.
+std::string movingClip(const std::string& name) {
+  const auto path = mediaFolder() / name;
+  if (!std::filesystem::exists(path)) {
+    vxtest::runFFmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=90", "-f", "lavfi", "-i",
+                       "sine=frequency=440:duration=90", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
+                       "aac", "-shortest", path.string()});
+  }
+  return path.string();
+}
+
+// A flat blue picture with two audio tracks ("Low" and "High") and an embedded subtitle ("Words") shown
+// for the whole of the clip, so its white letters are the only white in the picture.
+std::string tracksClip(const std::string& name) {
+  const auto path = mediaFolder() / name;
+  if (!std::filesystem::exists(path)) {
+    const auto subtitles = mediaFolder() / "words.srt";
+    std::ofstream(subtitles) << "1\n00:00:00,000 --> 00:01:25,000\nSUBTITLE SUBTITLE SUBTITLE\n";
+    vxtest::runFFmpeg({"-f",
+                       "lavfi",
+                       "-i",
+                       "color=c=0x336699:size=640x360:rate=25:duration=90",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "sine=frequency=440:duration=90",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "sine=frequency=880:duration=90",
+                       "-i",
+                       subtitles.string(),
+                       "-map",
+                       "0:v",
+                       "-map",
+                       "1:a",
+                       "-map",
+                       "2:a",
+                       "-map",
+                       "3:s",
+                       "-c:v",
+                       "libx264",
+                       "-preset",
+                       "ultrafast",
+                       "-pix_fmt",
+                       "yuv420p",
+                       "-c:a",
+                       "aac",
+                       "-c:s",
+                       "srt",
+                       "-metadata:s:a:0",
+                       "title=Low",
+                       "-metadata:s:a:1",
+                       "title=High",
+                       "-metadata:s:s:0",
+                       "title=Words",
+                       path.string()});
+  }
+  return path.string();
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) {
+      return true;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  return condition();
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+// The numbers the program logged after the text, in order ("call Seek.<time: " gives the seek targets).
+std::vector<double> loggedNumbers(const std::string& log, const std::string& before) {
+  std::vector<double> numbers;
+  const std::regex pattern(std::regex_replace(before, std::regex(R"([.^$|()\[\]{}*+?\\<>])"), R"(\$&)") +
+                           R"(\s*(-?[0-9.]+))");
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), pattern); it != std::sregex_iterator(); ++it) {
+    numbers.push_back(std::stod((*it)[1]));
+  }
+  return numbers;
+}
+
+int luma(const std::array<std::uint8_t, 4>& p) {
+  return (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+}
+
+// How many pixels of the rectangle are near white.
+long whitePixels(const pal::Image& image, int x, int y, int width, int height) {
+  long white = 0;
+  for (int row = std::max(0, y); row < std::min(image.height(), y + height); ++row) {
+    for (int column = std::max(0, x); column < std::min(image.width(), x + width); ++column) {
+      const auto p = image.pixelAt(column, row);
+      white += p[0] > 225 && p[1] > 225 && p[2] > 225 ? 1 : 0;
+    }
+  }
+  return white;
+}
+
+// Bands of text, top to bottom or left to right: runs of lines holding a darker pixel, split where
+// more than `gap` lines hold none.
+struct Band {
+  int from;
+  int to;  // inclusive
+  int middle() const { return (from + to) / 2; }
+};
+std::vector<Band> bands(const std::vector<bool>& inked, int gap) {
+  std::vector<Band> found;
+  int blank = gap + 1;
+  for (int i = 0; i < static_cast<int>(inked.size()); ++i) {
+    if (!inked[i]) {
+      ++blank;
+      continue;
+    }
+    if (blank > gap || found.empty()) {
+      found.push_back(Band{i, i});
+    } else {
+      found.back().to = i;
+    }
+    blank = 0;
+  }
+  return found;
+}
+
+// Text is darker than 170 on the menus' light grounds (disabled rows included); the grey of a
+// highlighted row and of separators is lighter.
+constexpr int kInk = 170;
+constexpr int kMargin = 12;
+
+struct Geometry {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+class MenuDriver {
+ public:
+  MenuDriver(ProgramSession& session, std::string window) : session_(session), window_(std::move(window)) {}
+
+  // Clicks the title of the bar's menu at the index (0 the application menu) and answers the popup that
+  // opens.
+  std::optional<std::string> openMenu(std::size_t index) {
+    const auto titles = barTitles();
+    if (index >= titles.size()) {
+      ADD_FAILURE() << "the menu bar shows " << titles.size() << " titles";
+      return std::nullopt;
+    }
+    const auto before = popups();
+    session_.run(
+        {"xdotool", "mousemove", "--window", window_, std::to_string(titles[index]), "11", "click", "1"});
+    return newPopup(before);
+  }
+
+  // Clicks the row at the index of the popup (separators are not rows) and answers the popup that opens
+  // from it, if any.
+  std::optional<std::string> clickRow(const std::string& popup, std::size_t index) {
+    const auto rows = rowsOf(popup);
+    const auto where = geometry(popup);
+    if (index >= rows.size() || !where) {
+      ADD_FAILURE() << "the menu shows " << rows.size() << " rows";
+      return std::nullopt;
+    }
+    const auto before = popups();
+    session_.run({"xdotool", "mousemove", std::to_string(where->x + where->width / 2),
+                  std::to_string(where->y + rows[index].middle()), "click", "1"});
+    return newPopup(before, 2s);
+  }
+
+  // The rows of the popup, and which of them carries a tick: its ink starts further left than the
+  // others', where the tick is drawn.
+  std::vector<Band> rowsOf(const std::string& popup) {
+    const auto shot = session_.screenshot(popup);
+    if (!shot) {
+      return {};
+    }
+    // The popup's margin around its rounded card is black on a display without a compositor: only
+    // the inside of the card is read.
+    std::vector<bool> inked(shot->height(), false);
+    for (int y = kMargin; y < shot->height() - kMargin; ++y) {
+      for (int x = kMargin; x < shot->width() - kMargin && !inked[y]; ++x) {
+        inked[y] = luma(shot->pixelAt(x, y)) < kInk;
+      }
+    }
+    // Keep bands of text height.
+    std::vector<Band> rows;
+    for (const Band& band : bands(inked, 4)) {
+      if (band.to - band.from >= 5 && band.to - band.from <= 24) {
+        rows.push_back(band);
+      }
+    }
+    return rows;
+  }
+  std::optional<std::size_t> tickedRow(const std::string& popup) {
+    const auto shot = session_.screenshot(popup);
+    const auto rows = rowsOf(popup);
+    if (!shot || rows.empty()) {
+      return std::nullopt;
+    }
+    std::vector<int> starts;
+    for (const Band& row : rows) {
+      int start = shot->width();
+      for (int y = row.from; y <= row.to; ++y) {
+        for (int x = kMargin; x < start; ++x) {
+          if (luma(shot->pixelAt(x, y)) < kInk) {
+            start = x;
+            break;
+          }
+        }
+      }
+      starts.push_back(start);
+    }
+    const auto first = std::min_element(starts.begin(), starts.end());
+    const int latest = *std::max_element(starts.begin(), starts.end());
+    if (latest - *first < 6) {
+      return std::nullopt;  // no row starts apart from the others: nothing ticked
+    }
+    return static_cast<std::size_t>(first - starts.begin());
+  }
+
+  void closeMenus() {
+    for (int i = 0; i < 4; ++i) {
+      const std::size_t open = popups().size();
+      if (open == 0) {
+        return;
+      }
+      session_.run({"xdotool", "key", "Escape"});
+      eventually([&] { return popups().size() < open; }, 1s);
+    }
+  }
+
+  std::set<std::string> popups() {
+    std::string output;
+    session_.run({"xdotool", "search", "--onlyvisible", "--name", "^KivoPlayer$"}, &output);
+    std::set<std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line != window_) {
+        found.insert(line);
+      }
+    }
+    return found;
+  }
+
+  std::optional<Geometry> geometry(const std::string& window) {
+    std::string output;
+    if (session_.run({"xdotool", "getwindowgeometry", "--shell", window}, &output) != 0) {
+      return std::nullopt;
+    }
+    Geometry g;
+    std::smatch m;
+    for (auto [key, field] :
+         {std::pair{"X", &g.x}, {"Y", &g.y}, {"WIDTH", &g.width}, {"HEIGHT", &g.height}}) {
+      if (!std::regex_search(output, m, std::regex(std::string("\\b") + key + "=(-?\\d+)"))) {
+        return std::nullopt;
+      }
+      *field = std::stoi(m[1]);
+    }
+    return g;
+  }
+
+ private:
+  // The middles of the titles in the bar across the top of the window.
+  std::vector<int> barTitles() {
+    const auto shot = session_.screenshot(window_);
+    if (!shot) {
+      return {};
+    }
+    std::vector<bool> inked(shot->width(), false);
+    for (int x = 0; x < shot->width(); ++x) {
+      for (int y = 3; y < 20 && !inked[x]; ++y) {
+        inked[x] = luma(shot->pixelAt(x, y)) < 120;
+      }
+    }
+    std::vector<int> middles;
+    for (const Band& band : bands(inked, 7)) {
+      middles.push_back(band.middle());
+    }
+    return middles;
+  }
+
+  std::optional<std::string> newPopup(const std::set<std::string>& before,
+                                      std::chrono::milliseconds timeout = 10s) {
+    std::optional<std::string> opened;
+    eventually(
+        [&] {
+          for (const auto& popup : popups()) {
+            if (!before.contains(popup)) {
+              opened = popup;
+              return true;
+            }
+          }
+          return false;
+        },
+        timeout);
+    if (opened) {
+      // Drawn once mapped: give it a moment to paint its rows.
+      std::this_thread::sleep_for(300ms);
+    }
+    return opened;
+  }
+
+  ProgramSession& session_;
+  std::string window_;
+};
+
+// How many pixels of the window's middle differ by more than 32 in a channel over the interval.
+long middleChangeOver(ProgramSession& session,
+                      const std::string& window,
+                      std::chrono::milliseconds interval) {
+  const auto before = session.screenshot(window);
+  std::this_thread::sleep_for(interval);
+  const auto after = session.screenshot(window);
+  if (!before || !after || before->width() != after->width() || before->height() != after->height()) {
+    return -1;
+  }
+  long changed = 0;
+  for (int y = before->height() / 4; y < before->height() * 3 / 4; ++y) {
+    for (int x = before->width() / 4; x < before->width() * 3 / 4; ++x) {
+      const auto a = before->pixelAt(x, y);
+      const auto b = after->pixelAt(x, y);
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(a[c] - b[c]) > 32) {
+          ++changed;
+          break;
+        }
+      }
+    }
+  }
+  return changed;
+}
+
+bool videoSettles(ProgramSession& session,
+                  const std::string& window,
+                  bool still,
+                  std::chrono::seconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    const long changed = middleChangeOver(session, window, 1000ms);
+    if (changed >= 0 && (still ? changed < 50 : changed > 500)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The white of the subtitle's letters in the band just above the bottom of the window, below the
+// control bar.
+long subtitleInk(ProgramSession& session, const std::string& window) {
+  const auto shot = session.screenshot(window);
+  if (!shot) {
+    return -1;
+  }
+  return whitePixels(*shot, shot->width() / 5, shot->height() * 88 / 100, shot->width() * 3 / 5,
+                     shot->height() * 10 / 100);
+}
+
+// A PNG under the test's home folder whose name starts with the prefix.
+std::optional<std::filesystem::path> screenshotFile(const std::string& prefix) {
+  const char* home = std::getenv("HOME");
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(home ? home : "/nonexistent", error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && it->path().extension() == ".png") {
+      return it->path();
+    }
+  }
+  return std::nullopt;
+}
+
+pal::Ref<ZNPPlaylist> savedPlaylist() {
+  const auto path = ProgramSession::findFile("index.plist");
+  return path ? PlaylistStorage::restorePlaylistFromPath(path->string()) : nullptr;
+}
+
+void key(ProgramSession& session, const std::string& window, const std::vector<std::string>& keys) {
+  // The pointer rests over the video (the X server's focus follows it when no window manager runs).
+  std::vector<std::string> command{"xdotool", "mousemove", "--window", window, "500",
+                                   "200",     "key",       "--delay",  "150"};
+  command.insert(command.end(), keys.begin(), keys.end());
+  ASSERT_EQ(session.run(command), 0);
+}
+
+void quit(ProgramSession& session, programtest::Process& program) {
+  ASSERT_TRUE(session.sendQuit());
+  const auto exit = program.wait(20s);
+  EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program.output();
+  EXPECT_EQ(exit.status, 0) << program.output();
+}
+
+// How long a started program may take to show its window on a busy machine.
+constexpr auto kStartTimeout = 60s;
+
+// Titles in the bar, in order.
+enum BarMenu : std::size_t { kApplicationMenu = 0, kPlaybackMenu = 2, kAudioMenu = 4, kSubtitlesMenu = 5 };
+
+}  // namespace
+
+TEST(ProgramMainMenu, SpaceArrowsAndVolumeKeysActOnThePlayingFile) {
+  ProgramSession session;
+  auto program = session.start({movingClip("Keys Clip.mp4")});
+  const auto window = session.findWindow("^Keys Clip$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(videoSettles(session, *window, /*still=*/false, 20s)) << program.output();
+
+  key(session, *window, {"space"});
+  EXPECT_TRUE(videoSettles(session, *window, /*still=*/true, 15s)) << "paused by space";
+  EXPECT_TRUE(eventually([&] { return count(program.output(), "call Pause") == 1; }, 5s)) << program.output();
+
+  // Quick presses add up: each Right goes 5 s past the last target, Left 5 s back.
+  key(session, *window, {"Right", "Right", "Right", "Left"});
+  std::vector<double> seeks;
+  EXPECT_TRUE(eventually(
+      [&] {
+        seeks = loggedNumbers(program.output(), "call Seek.<time:");
+        return seeks.size() == 4;
+      },
+      5s))
+      << program.output();
+  ASSERT_EQ(seeks.size(), 4u);
+  EXPECT_DOUBLE_EQ(seeks[1] - seeks[0], 5000);
+  EXPECT_DOUBLE_EQ(seeks[2] - seeks[1], 5000);
+  EXPECT_DOUBLE_EQ(seeks[3] - seeks[2], -5000);
+  EXPECT_GE(seeks[0], 5000);
+
+  // Up and Down step the volume by 5 of its 0 to 100 range (the engine takes it as a percentage).
+  key(session, *window, {"Up", "Up", "Down"});
+  std::vector<double> volumes;
+  EXPECT_TRUE(eventually(
+      [&] {
+        volumes = loggedNumbers(program.output(), "SetVolume =");
+        return volumes.size() >= 3;
+      },
+      5s))
+      << program.output();
+  ASSERT_GE(volumes.size(), 3u);
+  const std::vector<double> steps(volumes.end() - 3, volumes.end());
+  EXPECT_NEAR(steps[0], 105, 1);
+  EXPECT_NEAR(steps[1], 110, 1);
+  EXPECT_NEAR(steps[2], 105, 1);
+
+  // Control+Shift+S saves the picture in the screenshot folder, named after the entry.
+  key(session, *window, {"ctrl+shift+s"});
+  std::optional<std::filesystem::path> saved;
+  EXPECT_TRUE(eventually(
+      [&] {
+        saved = screenshotFile("Keys Clip_");
+        return saved.has_value();
+      },
+      15s))
+      << program.output();
+  if (saved) {
+    std::ifstream in(*saved, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto picture =
+        pal::PNGCodec::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(picture) << *saved;
+    EXPECT_EQ(picture->width(), 320);
+    EXPECT_EQ(picture->height(), 240);
+    EXPECT_GT(programtest::spreadIn(*picture, 0, 0, 320, 240).distinctColours, 50u);
+  }
+
+  key(session, *window, {"space"});
+  EXPECT_TRUE(videoSettles(session, *window, /*still=*/false, 15s)) << "playing again after space";
+  quit(session, program);
+  // Played on from the last target: the kept position is past it.
+  const auto playlist = savedPlaylist();
+  ASSERT_TRUE(playlist);
+  ASSERT_EQ(playlist->count(), 1u);
+  EXPECT_GE(PlayAttributes::progress(*playlist->allItems()[0]), seeks.back());
+}
+
+TEST(ProgramMainMenu, ControlCommaOpensThePreferencesAndControlOTheOpenPanel) {
+  ProgramSession session;
+  auto program = session.start({movingClip("Windows Clip.mp4")});
+  const auto window = session.findWindow("^Windows Clip$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  EXPECT_FALSE(session.findWindow("^General$", 500ms));
+
+  key(session, *window, {"ctrl+comma"});
+  const auto preferences = session.findWindow("^General$", 30s);
+  ASSERT_TRUE(preferences) << "no preferences window\n" << program.output();
+  // The window shows its first page: check boxes and texts on the light ground.
+  const auto shot = session.screenshot(*preferences);
+  ASSERT_TRUE(shot);
+  EXPECT_GT(programtest::spreadIn(*shot, 0, 0, shot->width(), shot->height()).lumaRange, 100);
+
+  key(session, *window, {"ctrl+o"});
+  EXPECT_TRUE(session.findWindow("^Open$", 30s)) << "no open panel\n" << program.output();
+  session.run({"xdotool", "key", "Escape"});
+  quit(session, program);
+}
+
+TEST(ProgramMainMenu, ControlFTakesTheWindowToFullScreenAndBack) {
+  ProgramSession session;
+  // Full screen is the window manager's to grant: a small one runs on this display.
+  pid_t manager = -1;
+  {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      if (std::string(*e).rfind("DISPLAY=", 0) != 0) {
+        env.emplace_back(*e);
+      }
+    }
+    env.push_back("DISPLAY=" + session.display());
+    std::vector<char*> envp;
+    for (auto& e : env) {
+      envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    char name[] = "openbox";
+    char* argv[] = {name, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(posix_spawnp(&manager, "openbox", &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  std::shared_ptr<void> stopManager(nullptr, [manager](void*) {
+    kill(manager, SIGTERM);
+    waitpid(manager, nullptr, 0);
+  });
+
+  auto program = session.start({movingClip("Full Clip.mp4")});
+  const auto window = session.findWindow("^Full Clip$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_EQ(session.run({"xdotool", "windowactivate", "--sync", *window}), 0);
+  const auto before = session.windowSize(*window);
+  ASSERT_TRUE(before);
+  EXPECT_LT(before->first, 1600);
+
+  ASSERT_EQ(session.run({"xdotool", "key", "ctrl+f"}), 0);
+  EXPECT_TRUE(eventually([&] { return session.windowSize(*window) == std::make_pair(1600, 1000); }, 10s))
+      << "not full screen";
+  ASSERT_EQ(session.run({"xdotool", "key", "ctrl+f"}), 0);
+  EXPECT_TRUE(eventually([&] { return session.windowSize(*window) == before; }, 10s)) << "still full screen";
+  quit(session, program);
+}
+
+TEST(ProgramMainMenu, ChoosingTheOtherAudioTrackInTheMenuBarSwitchesTheEnginesTrack) {
+  ProgramSession session;
+  auto program = session.start({tracksClip("Tracks Clip.mkv")});
+  const auto window = session.findWindow("^Tracks Clip$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(eventually([&] { return subtitleInk(session, *window) > 200; }, 20s)) << program.output();
+  MenuDriver menus(session, *window);
+
+  // Audio > Audio Track: the list the engine reports, its first track in use.
+  auto audio = menus.openMenu(kAudioMenu);
+  ASSERT_TRUE(audio) << program.output();
+  auto tracks = menus.clickRow(*audio, 0);
+  ASSERT_TRUE(tracks) << "no audio-track list";
+  ASSERT_EQ(menus.rowsOf(*tracks).size(), 2u);
+  EXPECT_EQ(menus.tickedRow(*tracks), std::optional<std::size_t>(0));
+  EXPECT_FALSE(menus.clickRow(*tracks, 1));
+  EXPECT_TRUE(menus.popups().empty()) << "the menus close once a track is chosen";
+
+  // Opened again, the list is rebuilt from the engine's current track.
+  std::optional<std::size_t> ticked;
+  EXPECT_TRUE(eventually(
+      [&] {
+        menus.closeMenus();
+        audio = menus.openMenu(kAudioMenu);
+        tracks = audio ? menus.clickRow(*audio, 0) : std::nullopt;
+        ticked = tracks ? menus.tickedRow(*tracks) : std::nullopt;
+        return ticked == std::optional<std::size_t>(1);
+      },
+      10s));
+  menus.closeMenus();
+
+  quit(session, program);
+  // The entry keeps the chosen track for the next time it plays.
+  const auto playlist = savedPlaylist();
+  ASSERT_TRUE(playlist);
+  ASSERT_EQ(playlist->count(), 1u);
+  EXPECT_EQ(PlayAttributes::selectedAudioTrackIndex(*playlist->allItems()[0]), 1);
+}
+
+TEST(ProgramMainMenu, ChoosingNoSubtitleAndThenTheEmbeddedOneInTheMenuBarHidesAndShowsIt) {
+  ProgramSession session;
+  auto program = session.start({tracksClip("Subtitle Clip.mkv")});
+  const auto window = session.findWindow("^Subtitle Clip$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(eventually([&] { return subtitleInk(session, *window) > 200; }, 20s))
+      << "the embedded subtitle is shown from the start\n"
+      << program.output();
+  MenuDriver menus(session, *window);
+
+  // Subtitles > Subtitle: the embedded subtitle (ticked), then "No subtitle".
+  auto subtitles = menus.openMenu(kSubtitlesMenu);
+  ASSERT_TRUE(subtitles) << program.output();
+  // Load, list, the delay display and its three commands.
+  EXPECT_EQ(menus.rowsOf(*subtitles).size(), 6u);
+  auto list = menus.clickRow(*subtitles, 1);
+  ASSERT_TRUE(list) << "no subtitle list";
+  ASSERT_EQ(menus.rowsOf(*list).size(), 2u);
+  EXPECT_EQ(menus.tickedRow(*list), std::optional<std::size_t>(0));
+  menus.clickRow(*list, 1);
+  EXPECT_TRUE(eventually([&] { return subtitleInk(session, *window) < 20; }, 10s)) << "still shown";
+
+  subtitles = menus.openMenu(kSubtitlesMenu);
+  ASSERT_TRUE(subtitles);
+  list = menus.clickRow(*subtitles, 1);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(menus.tickedRow(*list), std::optional<std::size_t>(1));
+  menus.clickRow(*list, 0);
+  EXPECT_TRUE(eventually([&] { return subtitleInk(session, *window) > 200; }, 10s)) << "not shown again";
+  quit(session, program);
+}
+
+TEST(ProgramMainMenu, WithNothingLoadedThePlayerKeysAndDisabledItemsDoNothing) {
+  ProgramSession session;
+  auto program = session.start({});
+  const auto window = session.findWindow("^KivoPlayer$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  // The welcome window is named as the popups are: tell them apart by size.
+  MenuDriver menus(session, *window);
+  key(session, *window, {"space", "Right", "alt+Right", "Up", "ctrl+shift+s", "bracketright"});
+  // Playback > Play is disabled: a click on it closes nothing and plays nothing.
+  const auto playback = menus.openMenu(kPlaybackMenu);
+  ASSERT_TRUE(playback) << program.output();
+  const auto rows = menus.rowsOf(*playback);
+  ASSERT_GE(rows.size(), 10u);
+  menus.clickRow(*playback, 0);
+  EXPECT_TRUE(menus.popups().contains(*playback)) << "a disabled row closed its menu";
+  menus.closeMenus();
+  std::this_thread::sleep_for(1s);
+  const std::string log = program.output();
+  for (const char* call :
+       {"call Play", "call Pause", "call Seek", "SetVolume", "call Capture", "SetSpeedRate"}) {
+    EXPECT_EQ(count(log, call), 0u) << call << "\n" << log;
+  }
+  quit(session, program);
+}
