@@ -159,6 +159,10 @@ TEST(ProgramStallMonitor, SwitchedOnAStallDumpsEveryThreadOnceAndTheRepeatIsOnly
   for (const auto& [key, lines] : records[0].allStacks) {
     indices.insert(std::stoi(key.substr(0, key.find('|'))));
     monitorListed = monitorListed || key.ends_with("|BlockMonitorThr");
+    // Each thread walks its own stack; the monitoring thread, which writes the record, leaves its own out.
+    if (!key.ends_with("|BlockMonitorThr")) {
+      EXPECT_FALSE(lines.empty()) << key;
+    }
     if (key.starts_with("0|")) {
       EXPECT_EQ(lines, records[0].callStack);
     }
