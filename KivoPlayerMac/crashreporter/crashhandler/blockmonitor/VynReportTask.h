@@ -4,6 +4,7 @@
 // decode are removed. The taken records go in one exception upload (command 630) to the crash-record
 // address; a result of 0 removes the sent files and books the traffic, anything else keeps them.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
