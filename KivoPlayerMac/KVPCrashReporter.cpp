@@ -5,10 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "KVPBaseKit/Device/MZRDevice.h"
@@ -16,7 +22,10 @@
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPEngine/LogUploadHelper/MZRHelperLauncher.h"
 #include "KVPEngine/LogUploadHelper/MZRLogUploadHelper.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/VynCrashModule.h"
+#include "pal/dispatch/DispatchQueue.h"
 #include "pal/foundation/Bundle.h"
+#include "pal/foundation/StringUtils.h"
 
 extern char** environ;
 
@@ -88,6 +97,52 @@ void writeLine(int fd, const char* label, const char* value) {
   writeText(fd, "\n");
 }
 
+// Blocks the calling thread for the whole duration, whatever signals arrive.
+__attribute__((noinline)) void stallFor(long milliseconds) {
+  milliseconds = std::max(milliseconds, 0L);
+  timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+  asm volatile("");  // keeps the call a real frame
+}
+
+// Stalls the main thread for each duration in turn, 2 s apart, then checks for stall reports 1 s later.
+void scheduleStalls(std::shared_ptr<const std::vector<long>> stalls, std::size_t next, double delay) {
+  pal::DispatchQueue::main()->asyncAfter(
+      std::chrono::duration_cast<pal::Clock::Duration>(std::chrono::duration<double>(delay)), [stalls, next] {
+        if (next < stalls->size()) {
+          stallFor((*stalls)[next]);
+          scheduleStalls(stalls, next + 1, next + 1 < stalls->size() ? 2.0 : 1.0);
+        } else {
+          CrashReporter::sharedInstance().checkBlockDataExistAndReport();
+        }
+      });
+}
+
+// Switches the program's tests use and nothing else sets:
+// PLAYER_TEST_STALL_MONITOR=<timeout ms> switches the stall monitor and its reports on, with the component's
+// log on standard error; PLAYER_TEST_CRASH_REPORT_URL=http://127.0.0.1:<port>/<path> sends reports to a
+// service of the test (nothing but a loopback address is taken); PLAYER_TEST_MAIN_STALLS=<ms>[,<ms>...]
+// stalls the main thread for those durations once the monitor runs (it starts 5 s after install).
+void applyTestSwitches(CrashReporter& reporter) {
+  if (const char* timeout = std::getenv("PLAYER_TEST_STALL_MONITOR"); timeout && *timeout) {
+    reporter.enableLog(true);
+    reporter.setBlockMonitorJudgementLoopTimeout(std::strtod(timeout, nullptr));
+    reporter.enableBlockMonitor(true, true);
+  }
+  if (const char* url = std::getenv("PLAYER_TEST_CRASH_REPORT_URL");
+      url && std::string_view(url).starts_with("http://127.0.0.1:")) {
+    VynCrashModule::sharedInstance()->setLocalUrl(std::string(url));
+  }
+  if (const char* stalls = std::getenv("PLAYER_TEST_MAIN_STALLS"); stalls && *stalls) {
+    auto durations = std::make_shared<std::vector<long>>();
+    for (const auto& part : pal::split(stalls, ",")) {
+      durations->push_back(std::strtol(part.c_str(), nullptr, 10));
+    }
+    scheduleStalls(durations, 0, 6.5);
+  }
+}
+
 }  // namespace
 
 KVPCrashReporter::KVPCrashReporter() : crashReporter_(&CrashReporter::sharedInstance()) {
@@ -98,6 +153,7 @@ KVPCrashReporter::KVPCrashReporter() : crashReporter_(&CrashReporter::sharedInst
   crashReporter_->setDeviceId(device);
   crashReporter_->setUserId(device);
   crashReporter_->setUserCrashHandlerCallback(&exception_callback_handler);
+  applyTestSwitches(*crashReporter_);
   MZR_LOG_INFO("CrashReporter inited");
 }
 

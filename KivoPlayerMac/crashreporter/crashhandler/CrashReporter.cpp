@@ -21,6 +21,7 @@
 #include "KivoPlayerMac/crashreporter/crashhandler/network/VynCrashUploadHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/persist/VynFilePersistHandler.h"
 #include "pal/dispatch/DispatchQueue.h"
+#include "pal/foundation/Bundle.h"
 #include "pal/foundation/StringUtils.h"
 
 namespace {
@@ -93,9 +94,47 @@ bool CrashReporter::installWithAppkey(const std::optional<std::string>& appKey) 
   VynCrashModule::sharedInstance()->enableModule();
   VynCrashUploadHandler::sharedInstance()->uploadCrashes();
   VynAppLifecycleManager::sharedManager()->start();
-  // The stall monitor is switched off by default; its stall reports (and their check 5 s after install) are
-  // not built yet.
+  // Stored stall records go out 5 s later, when the application switched the stall reports on.
+  pal::DispatchQueue::global()->asyncAfter(std::chrono::seconds(5),
+                                           [] { VynBlockMonitorManager::checkLocalDataAndReport(); });
   return true;
+}
+
+bool CrashReporter::install() {
+  return install(pal::Bundle::mainBundle()->infoDictionary());
+}
+
+bool CrashReporter::install(const pal::Dictionary& info) {
+  const auto text = [&info](const char* key) -> std::optional<std::string> {
+    const auto found = info.find(key);
+    if (found == info.end() || !found->second.isString()) {
+      return std::nullopt;
+    }
+    return found->second.stringValue();
+  };
+  if (const auto debug = info.find("TavrikDebugEnable");
+      debug != info.end() && debug->second.asBool().value_or(false)) {
+    enableLog(true);
+    VynLog::info("enable Debug Log");
+  }
+  if (const auto channel = text("TavrikAppChannelString"); isValidNSString(channel)) {
+    setChannel(channel);
+    VynLog::info("set Channel to " + *channel + " from Info.plist");
+  }
+  if (const auto version = text("TavrikAppVersionString"); isValidNSString(version)) {
+    setBundleVer(version);
+    VynLog::info("set Version to " + *version + " from Info.plist");
+  }
+  const auto appId = text("TavrikAppIDString");
+  if (isValidNSString(appId)) {
+    return installWithAppId(appId);
+  }
+  if (info.count("TavrikAppIDString") != 0) {
+    VynLog::plain("<Warning> Tavrik: TavrikAppIDString is NOT an NSString");
+  } else {
+    VynLog::plain("<Warning> Tavrik: Not found TavrikAppIDString field in the .plist of your project.");
+  }
+  return false;
 }
 
 void CrashReporter::uninstall() {
@@ -366,8 +405,18 @@ void CrashReporter::reportException(std::uint64_t category,
 
 // ---- Stall monitor ----
 
-void CrashReporter::enableBlockMonitor(bool enable, bool /*autoReport*/) {
-  VynBlockMonitorManager::enableMonitor(enable, true);
+void CrashReporter::reportUnityExceptionWithName(const std::optional<std::string>&,
+                                                 const std::optional<std::string>&,
+                                                 const std::optional<std::string>&) {
+  VynLog::plain("The sdk has not been initilized");
+}
+
+void CrashReporter::enableBlockMonitor(bool enable, bool autoReport) {
+  VynBlockMonitorManager::enableMonitor(enable, autoReport, true);
+}
+
+bool CrashReporter::checkBlockDataExistAndReport() {
+  return VynBlockMonitorManager::checkLocalDataAndReport();
 }
 
 void CrashReporter::setBlockMonitorJudgementLoopTimeout(double milliseconds) {
@@ -455,6 +504,15 @@ std::optional<std::string> CrashReporter::getCrashStack() const {
 std::optional<std::string> CrashReporter::getCrashType() const {
   const auto record = currentRecord();
   return record ? record->type : std::nullopt;
+}
+
+void CrashReporter::testThrowNSException() {
+  VynLog::plain("[Test] sdk will throw an NSRangeException for test");
+  const pal::Array one{pal::Value(1)};
+  const std::size_t index = 2;
+  if (index >= one.size()) {
+    throw pal::RangeException(pal::format("index %zu beyond bounds [0 .. 0]", index));
+  }
 }
 
 void CrashReporter::testSignalError() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "KivoPlayerMac/crashreporter/crashhandler/persist/VynCrashHandler.h"
 #include "pal/foundation/Error.h"
 #include "pal/foundation/Exception.h"
+#include "pal/foundation/Value.h"
 
 class CrashReporter {
  public:
@@ -25,6 +27,10 @@ class CrashReporter {
   bool installWithAppkey(const std::optional<std::string>& appKey);
   bool installWithAppId(const std::optional<std::string>& appId) { return installWithAppkey(appId); }
   bool installWithAppkey(const std::optional<std::string>& appKey, const std::string& groupIdentifier);
+  // Installs from the main bundle's information keys "TavrikAppIDString", "TavrikAppChannelString",
+  // "TavrikAppVersionString" and "TavrikDebugEnable" (or from the dictionary given).
+  bool install();
+  bool install(const pal::Dictionary& info);
   void uninstall();
   bool isInstalled() const;
   bool isDebuggerAttached();
@@ -84,10 +90,17 @@ class CrashReporter {
                        const std::optional<ExtraInfo>& extraInfo,
                        bool terminateApp);
 
+  // Reports nothing: always logs that the component is not initialised.
+  void reportUnityExceptionWithName(const std::optional<std::string>& name,
+                                    const std::optional<std::string>& reason,
+                                    const std::optional<std::string>& stack);
+
   // ---- Stall monitor (off unless switched on here) ----
-  // The switch and the repeat filter; the auto-report flag is taken for the stall reports, not built yet.
+  // The switch, with the stall reports' switch (the same flag, or the one given) and the repeat filter on.
   void enableBlockMonitor(bool enable) { enableBlockMonitor(enable, enable); }
   void enableBlockMonitor(bool enable, bool autoReport);
+  // Uploads stored stall records when the stall reports are switched on; answers whether a run started.
+  bool checkBlockDataExistAndReport();
   void setBlockMonitorJudgementLoopTimeout(double milliseconds);
   void setBlockMonitorRemoteStrategyIgnored(bool ignored);
   void startBlockMonitor();
@@ -110,7 +123,15 @@ class CrashReporter {
   std::optional<std::string> getCrashStack() const;
   std::optional<std::string> getCrashType() const;
 
+  // ---- Operations kept for callers of other platforms; they do nothing here ----
+  void enableViewControllerTracking(bool) {}
+  void enableConsoleLogReport(bool) {}
+  void checkExtensionExceptions() {}
+  void handleWatchKitExtensionRequest(const pal::Dictionary&, const std::function<void(pal::Dictionary)>&) {}
+
   // ---- Tests by hand ----
+  // Reads past the end of a one-element list: an uncaught range exception.
+  void testThrowNSException();
   void testSignalError();
 
   const std::optional<std::string>& applicationGroupIdentifier() const { return applicationGroupIdentifier_; }

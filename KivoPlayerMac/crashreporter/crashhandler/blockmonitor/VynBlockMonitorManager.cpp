@@ -8,6 +8,7 @@
 #include "KivoPlayerMac/crashreporter/common/VynInfo.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorConfigManager.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockReportManager.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynSandboxManager.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynThreadCollector.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashData.h"
@@ -57,9 +58,14 @@ VynBlockMonitorManager::~VynBlockMonitorManager() {
   stop();
 }
 
-void VynBlockMonitorManager::enableMonitor(bool monitor, bool sameFrameFilter) {
+void VynBlockMonitorManager::enableMonitor(bool monitor, bool autoReporter, bool sameFrameFilter) {
   sharedManager().setMonitor(monitor);
   sharedManager().setNeedFilterRepeat(sameFrameFilter);
+  VynBlockReportManager::sharedManager().enableReporter(autoReporter);
+}
+
+bool VynBlockMonitorManager::checkLocalDataAndReport() {
+  return VynBlockReportManager::sharedManager().checkLocalDataAndReport();
 }
 
 void VynBlockMonitorManager::toggleBlockMonitor(bool on) {

@@ -37,8 +37,10 @@ class VynBlockMonitorManager {
   VynBlockMonitorManager(const VynBlockMonitorManager&) = delete;
   VynBlockMonitorManager& operator=(const VynBlockMonitorManager&) = delete;
 
-  // Sets the shared monitor's switch and repeat filter; starts nothing.
-  static void enableMonitor(bool monitor, bool sameFrameFilter);
+  // Sets the shared monitor's switch and repeat filter and the stall reports' switch; starts nothing.
+  static void enableMonitor(bool monitor, bool autoReporter, bool sameFrameFilter);
+  // The stall reports' check: uploads stored stall records when the reporter is on.
+  static bool checkLocalDataAndReport();
 
   void toggleBlockMonitor(bool on);
   bool isEnable() const;

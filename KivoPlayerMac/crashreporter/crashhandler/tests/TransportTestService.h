@@ -101,9 +101,16 @@ class TestService {
   using Handler = std::function<void(const PostedRequest& request, httplib::Response& response)>;
 
   TestService() {
-    server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
-      PostedRequest posted{
-          req.path, {req.headers.begin(), req.headers.end()}, {req.body.begin(), req.body.end()}};
+    // The body is read through a content reader: a plain handler would refuse a form body (curl's default
+    // type) longer than 8 KB, which a record of many threads passes.
+    server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
+                              const httplib::ContentReader& content) {
+      std::string body;
+      content([&body](const char* data, std::size_t length) {
+        body.append(data, length);
+        return true;
+      });
+      PostedRequest posted{req.path, {req.headers.begin(), req.headers.end()}, {body.begin(), body.end()}};
       Handler handler;
       {
         std::lock_guard lock(mutex_);
