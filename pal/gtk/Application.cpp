@@ -11,6 +11,7 @@
 #include "pal/gtk/GtkDisplaySleepAssertion.h"
 #include "pal/gtk/MainLoopSource.h"
 #include "pal/gtk/RecentFiles.h"
+#include "pal/gtk/RendererChoice.h"
 #include "pal/gtk/WindowPresenter.h"
 #include "pal/ui/ApplicationNotifications.h"
 #include "pal/ui/Cursor.h"
@@ -71,6 +72,8 @@ gboolean Application::quitSignal(gpointer data) {
 
 void Application::startup(GApplication*, gpointer data) {
   auto* self = static_cast<Application*>(data);
+  // Before any window exists: a window's renderer is chosen when it is realised.
+  RendererChoice::apply(gdk_display_get_default());
   self->loopSource_ = std::make_unique<MainLoopSource>();
   // The application stays up without windows until it is told to quit.
   g_application_hold(G_APPLICATION(self->application_.get()));

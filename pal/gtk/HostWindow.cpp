@@ -76,7 +76,7 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
   g_signal_connect(area_, "notify::scale-factor", G_CALLBACK(&HostWindow::scaleChanged), this);
   g_signal_connect(gtkWindow_, "realize", G_CALLBACK(&HostWindow::realized), this);
 
-  window_->setNeedsDisplayHandler([this] { gtk_widget_queue_draw(area_); });
+  window_->setNeedsDisplayHandler([this] { viewsNeedDisplay(); });
   window_->setMinSizeHandler([this](Size size) { applyContentMinSize(size); });
   window_->setMaxSizeHandler([this](Size size) { maxSize_ = size; });
   applyContentMinSize(window_->minSize());
@@ -88,6 +88,9 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
 
 HostWindow::~HostWindow() {
   *alive_ = nullptr;
+  if (viewsDrawTimer_) {
+    g_source_remove(viewsDrawTimer_);
+  }
   ContextMenuPopup::dropFor(area_);
   hosts().erase(window_.get());
   window_->setNeedsDisplayHandler(nullptr);
@@ -294,6 +297,7 @@ void HostWindow::resized(GtkDrawingArea*, int width, int height, gpointer data) 
 
 void HostWindow::draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
+  self->viewsDirty_ = false;
   if (!self->window_->displayIfNeeded() && !self->window_->backingSurface()) {
     return;
   }
@@ -360,11 +364,42 @@ void HostWindow::addVideoView(const Ref<VideoView>& view) {
     DispatchQueue::main()->async([alive] {
       auto host = alive.lock();
       if (host && *host) {
+        (*host)->lastVideoFrameUs_ = g_get_monotonic_time();
         gtk_widget_queue_draw((*host)->area_);
       }
     });
   });
   gtk_widget_queue_draw(area_);
+}
+
+namespace {
+// Video counts as playing while its frames come at least this often; a change of the views then waits
+// for the next frame at most this long.
+constexpr gint64 kVideoFlowingUs = 100'000;
+constexpr guint kViewsWaitMs = 50;
+}  // namespace
+
+// A change of the views redraws the whole area, video included. While frames arrive the change is drawn
+// with the next one, so a video frame is painted once rather than again for each change between frames;
+// should no frame come in time (paused, ended), the views are drawn on their own.
+void HostWindow::viewsNeedDisplay() {
+  viewsDirty_ = true;
+  if (g_get_monotonic_time() - lastVideoFrameUs_ > kVideoFlowingUs) {
+    gtk_widget_queue_draw(area_);
+    return;
+  }
+  if (!viewsDrawTimer_) {
+    viewsDrawTimer_ = g_timeout_add(kViewsWaitMs, &HostWindow::viewsDrawDue, this);
+  }
+}
+
+gboolean HostWindow::viewsDrawDue(gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  self->viewsDrawTimer_ = 0;
+  if (self->viewsDirty_) {
+    gtk_widget_queue_draw(self->area_);
+  }
+  return G_SOURCE_REMOVE;
 }
 
 void HostWindow::paintVideo(cairo_t* cr) {
@@ -417,12 +452,17 @@ void HostWindow::paintVideo(cairo_t* cr) {
       cairo_paint(cr);
       cairo_restore(cr);
       cairo_surface_destroy(image);
+      // For measurements (bench/): the moment the first video frame reaches the window, then every paint
+      // of a video frame with the frame's number, so frames shown and paints per frame can be counted.
+      static const bool timing = std::getenv("PLAYER_FRAME_TIMING") != nullptr;
       if (!paintedVideo_) {
         paintedVideo_ = true;
-        // For start-up measurements (bench/): the moment the first video frame reaches the window.
-        if (std::getenv("PLAYER_FRAME_TIMING")) {
+        if (timing) {
           std::fprintf(stderr, "first video frame painted\n");
         }
+      }
+      if (timing) {
+        std::fprintf(stderr, "video frame %llu painted\n", static_cast<unsigned long long>(frame.serial));
       }
     });
   }

@@ -98,6 +98,8 @@ class HostWindow {
   static gboolean dropped(GtkDropTarget*, const GValue* value, double x, double y, gpointer self);
 
   Point base(double x, double y) const;
+  void viewsNeedDisplay();
+  static gboolean viewsDrawDue(gpointer self);
   void paintVideo(cairo_t* cr);
   void discoverVideoViews(View& view);
   void post(const char* name);
@@ -120,6 +122,10 @@ class HostWindow {
   bool fullScreenRequested_ = false;
   bool closed_ = false;
   bool paintedVideo_ = false;
+  // While video frames arrive, a change of the views is drawn with the next frame (viewsNeedDisplay).
+  gint64 lastVideoFrameUs_ = 0;  // monotonic time of the last frame's redraw request
+  bool viewsDirty_ = false;      // views changed since the last draw
+  guint viewsDrawTimer_ = 0;     // the fallback redraw should no frame come
   std::optional<Size> maxSize_;
   Ref<DraggingInfo> dragInfo_;
   std::shared_ptr<HostWindow*> alive_;  // frame handlers on other threads reach the host through this
