@@ -91,7 +91,8 @@ struct Player {
 // Starts the still clip, pauses it with a click on the picture at its start, shows the controls with a
 // pointer move and takes a screenshot once they stand still.
 std::optional<Player> pausedPlayerWithControls(ProgramSession& session, programtest::Process& program) {
-  const auto window = session.findWindow("^Still Bars$");
+  // A debug build on a busy machine may take a while to show its first window.
+  const auto window = session.findWindow("^Still Bars$", 60s);
   if (!window) {
     ADD_FAILURE() << program.output();
     return std::nullopt;
@@ -101,7 +102,7 @@ std::optional<Player> pausedPlayerWithControls(ProgramSession& session, programt
     ADD_FAILURE() << "no window size";
     return std::nullopt;
   }
-  const auto end = std::chrono::steady_clock::now() + 20s;
+  const auto end = std::chrono::steady_clock::now() + 40s;
   bool shown = false;
   while (!shown && std::chrono::steady_clock::now() < end) {
     auto shot = session.screenshot(*window);
@@ -204,7 +205,7 @@ pal::Ref<pal::Image> doubledSmoothly(const pal::Image& whole,
 TEST(ProgramLook, WelcomeScene) {
   ProgramSession session;
   auto program = session.start({});
-  const auto window = session.findWindow("^KivoPlayer$");
+  const auto window = session.findWindow("^KivoPlayer$", 60s);
   ASSERT_TRUE(window) << program.output();
   // The logo animation plays once, then the scene stands still but for its wave.
   std::this_thread::sleep_for(6s);
