@@ -1,14 +1,9 @@
 // Reference pictures of the screens as a user sees them, rendered headless and compared with the pictures
-// kept in tests/reference with a tolerance (anti-aliasing and font hinting may move a few pixels; a blank
-// button, a lost title or a white band moves many). PLAYER_UPDATE_REFERENCES=1 writes the pictures anew.
+// kept in tests/reference with a tolerance (ReferencePicture). PLAYER_UPDATE_REFERENCES=1 writes them anew.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
@@ -24,6 +19,7 @@
 #include "KVPPlatform/GUIs/Preferences/KVPPreferencesDefaults.h"
 #include "KVPPlatform/tests/ControlElementTestSupport.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
+#include "KVPPlatform/tests/ReferencePicture.h"
 #include "MZRPreferences/MZRPreferenceRouter.h"
 #include "MZRPreferences/MZRPreferencesWindowController.h"
 #include "pal/dispatch/RunLoop.h"
@@ -31,71 +27,15 @@
 #include "pal/ui/ImageView.h"
 #include "pal/ui/Menu.h"
 #include "pal/ui/MenuItem.h"
-#include "pal/ui/PNGCodec.h"
 #include "pal/ui/Window.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A pixel differs when one of its channels is this far from the reference.
-constexpr int kChannelTolerance = 48;
-// A picture matches while at most this share of its pixels differ.
-constexpr double kDifferingShare = 0.015;
-
-fs::path referencePath(const std::string& name) {
-  return pal::Bundle::mainBundleRoot() / "KVPPlatform/tests/reference" / (name + ".png");
-}
-
-void writePng(const pal::Image& image, const fs::path& path) {
-  const std::vector<std::uint8_t> png = pal::PNGCodec::encode(image);
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-}
-
-// The share of pixels that differ beyond the tolerance; 1 when the sizes differ.
-double differingShare(const pal::Image& actual, const pal::Image& reference) {
-  if (actual.width() != reference.width() || actual.height() != reference.height()) {
-    return 1;
-  }
-  const auto& a = actual.pixels();
-  const auto& b = reference.pixels();
-  std::size_t differing = 0;
-  for (std::size_t i = 0; i < a.size(); i += 4) {
-    for (std::size_t c = 0; c < 4; ++c) {
-      if (std::abs(int(a[i + c]) - int(b[i + c])) > kChannelTolerance) {
-        ++differing;
-        break;
-      }
-    }
-  }
-  return double(differing) / double(a.size() / 4);
-}
-
-// Compares with the kept picture; a mismatch leaves the actual picture in the temporary folder.
+// Compares with the kept picture in tests/reference.
 void expectMatchesReference(const pal::Ref<pal::Image>& actual, const std::string& name) {
-  ASSERT_NE(actual, nullptr) << name;
-  const fs::path path = referencePath(name);
-  if (const char* update = std::getenv("PLAYER_UPDATE_REFERENCES"); update && std::string(update) == "1") {
-    fs::create_directories(path.parent_path());
-    writePng(*actual, path);
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const pal::Ref<pal::Image> reference = bytes.empty() ? nullptr : pal::PNGCodec::decode(bytes);
-  const fs::path kept = fs::temp_directory_path() / ("player-screen-" + name + ".png");
-  if (!reference) {
-    writePng(*actual, kept);
-    FAIL() << "no reference picture " << path << "; the rendered one is " << kept;
-  }
-  const double share = differingShare(*actual, *reference);
-  if (share > kDifferingShare) {
-    writePng(*actual, kept);
-  }
-  EXPECT_LE(share, kDifferingShare) << name << " no longer draws what it drew: " << share * 100
-                                    << "% of the pixels differ; the rendered picture is " << kept;
+  referencepicture::expectMatches(actual, pal::Bundle::mainBundleRoot() / "KVPPlatform/tests/reference",
+                                  name);
 }
 
 void drainMainQueue() {

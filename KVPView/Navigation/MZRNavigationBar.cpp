@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "KVPView/Navigation/MZRNavigationBarAnimationDelegate.h"
-#include "pal/foundation/Bundle.h"
 #include "pal/runtime/AssociatedObjects.h"
 #include "pal/ui/GraphicsContext.h"
-#include "pal/ui/PNGCodec.h"
 
 namespace {
 
@@ -76,16 +72,6 @@ void animateTitle(const pal::Ref<pal::Layer>& layer,
       l->setOpacity(std::get<double>(v));
     }
   });
-}
-
-pal::Ref<pal::Image> bundleImage(std::string_view name) {
-  auto path = pal::Bundle::mainBundle()->pathForResource(name, "png");
-  if (!path) {
-    return nullptr;
-  }
-  std::ifstream in(*path, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return pal::PNGCodec::decode(bytes);
 }
 
 }  // namespace
@@ -262,8 +248,8 @@ const pal::Ref<pal::Button>& MZRNavigationBar::backButton() {
   if (!backButton_) {
     backButton_ =
         std::make_shared<pal::Button>(pal::Rect(spacing_.left, (frame().size.height - 14) / 2, 14, 14));
-    backButton_->setImage(bundleImage("icon_small_left_normal"));
-    backButton_->setAlternateImage(bundleImage("icon_small_left_click"));
+    backButton_->setImage(pal::Image::imageNamed("icon_small_left_normal"));
+    backButton_->setAlternateImage(pal::Image::imageNamed("icon_small_left_click"));
     backButton_->setBordered(false);
     backButton_->setButtonType(pal::ButtonType::MomentaryChange);
     addSubview(backButton_);

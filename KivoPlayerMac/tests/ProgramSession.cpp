@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <regex>
@@ -109,7 +110,7 @@ void Process::kill(int signal) {
   }
 }
 
-ProgramSession::ProgramSession() : scratch_(makeScratch()) {
+ProgramSession::ProgramSession(int scale) : scale_(std::max(1, scale)), scratch_(makeScratch()) {
   // The display: Xvfb tells the number it took on a pipe.
   int pipeFds[2];
   if (pipe(pipeFds) == 0) {
@@ -119,7 +120,8 @@ ProgramSession::ProgramSession() : scratch_(makeScratch()) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string fd = std::to_string(pipeFds[1]);
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+    const std::string screen = std::to_string(1600 * scale_) + "x" + std::to_string(1000 * scale_) + "x24";
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
     std::vector<char*> args;
     for (auto& a : argv) {
       args.push_back(a.data());
@@ -170,7 +172,7 @@ std::vector<std::string> ProgramSession::environment(bool withDisplay) const {
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-        entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0) {
+        entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0 || entry.rfind("GDK_SCALE=", 0) == 0) {
       continue;
     }
     env.push_back(entry);
@@ -184,6 +186,9 @@ std::vector<std::string> ProgramSession::environment(bool withDisplay) const {
   env.push_back("PLAYER_AUDIO_OUTPUT=null");
   // No accessibility bus: it would outlive the program and this session's bus.
   env.push_back("GTK_A11Y=none");
+  if (scale_ > 1) {
+    env.push_back("GDK_SCALE=" + std::to_string(scale_));
+  }
   return env;
 }
 

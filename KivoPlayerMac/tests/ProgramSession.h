@@ -40,7 +40,8 @@ class Process {
 
 class ProgramSession {
  public:
-  ProgramSession();
+  // scale: the desktop's scale factor (GDK_SCALE); the screen grows with it, so windows keep their room.
+  explicit ProgramSession(int scale = 1);
   ~ProgramSession();
   ProgramSession(const ProgramSession&) = delete;
   ProgramSession& operator=(const ProgramSession&) = delete;
@@ -67,6 +68,7 @@ class ProgramSession {
  private:
   std::vector<std::string> environment(bool withDisplay) const;
 
+  int scale_ = 1;
   pid_t xvfb_ = -1;
   pid_t bus_ = -1;
   std::string display_;

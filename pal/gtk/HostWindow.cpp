@@ -298,6 +298,12 @@ void HostWindow::resized(GtkDrawingArea*, int width, int height, gpointer data) 
 void HostWindow::draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
   self->viewsDirty_ = false;
+  // The scale can be known only once the window is on its display, which may come without a notification:
+  // the backing follows it here too, so named images take their double-resolution pictures at scale 2.
+  const double deviceScale = gtk_widget_get_scale_factor(self->area_) >= 2 ? 2 : 1;
+  if (deviceScale != self->window_->backingScaleFactor()) {
+    self->window_->setBackingScaleFactor(deviceScale);
+  }
   if (!self->window_->displayIfNeeded() && !self->window_->backingSurface()) {
     return;
   }

@@ -167,13 +167,26 @@ void GraphicsContext::drawImage(const Image& image,
                                 double fraction) {
   dest = dest.standardized();
   const Rect whole(0, 0, image.width(), image.height());
-  const Rect part = src ? src->standardized().intersection(whole) : whole;
+  Rect part = src ? src->standardized().intersection(whole) : whole;
   if (dest.isEmpty() || part.isEmpty()) {
     return;
   }
+  // Where the destination covers more device pixels than the part has (a backing scale of 2), the
+  // double-resolution picture is drawn instead, with the part in its pixels.
+  const Image* drawn = &image;
+  if (const auto& sharper = image.doubleResolution()) {
+    double deviceWidth = dest.width();
+    double deviceHeight = dest.height();
+    cairo_user_to_device_distance(cr_, &deviceWidth, &deviceHeight);
+    if (std::abs(deviceWidth) > part.width() + 0.5 || std::abs(deviceHeight) > part.height() + 0.5) {
+      drawn = sharper.get();
+      part = Rect(part.minX() * 2, part.minY() * 2, part.width() * 2, part.height() * 2);
+    }
+  }
   // The part in the image's rows (top first), whole pixels so that no neighbour bleeds in when stretched.
-  const Rect pixels = Rect(part.minX(), image.height() - part.maxY(), part.width(), part.height()).integral();
-  detail::SurfacePtr wholeSurface = detail::surfaceFromImage(image);
+  const Rect pixels =
+      Rect(part.minX(), drawn->height() - part.maxY(), part.width(), part.height()).integral();
+  detail::SurfacePtr wholeSurface = detail::surfaceFromImage(*drawn);
   detail::SurfacePtr piece(cairo_surface_create_for_rectangle(
       wholeSurface.get(), pixels.minX(), pixels.minY(), pixels.width(), pixels.height()));
   cairo_save(cr_);

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "pal/foundation/Bundle.h"
 #include "pal/foundation/Exception.h"
+#include "pal/foundation/FileUtils.h"
+#include "pal/ui/PNGCodec.h"
 
 namespace pal {
 
@@ -39,6 +42,31 @@ Ref<Image> Image::makeWithPixels(std::int64_t width,
   }
   return std::make_shared<Image>(PrivateTag{}, static_cast<int>(width), static_cast<int>(height),
                                  std::move(copy));
+}
+
+Ref<Image> Image::contentsOfFile(const std::filesystem::path& path) {
+  const auto bytes = FileUtils::readFile(path);
+  return bytes && !bytes->empty() ? PNGCodec::decode(bytes->data(), bytes->size()) : nullptr;
+}
+
+Ref<Image> Image::imageNamed(std::string_view name) {
+  const Ref<Bundle> bundle = Bundle::mainBundle();
+  const auto path = bundle->pathForResource(name, "png");
+  Ref<Image> image = path ? contentsOfFile(*path) : nullptr;
+  if (image) {
+    if (const auto doublePath = bundle->pathForResource(std::string(name) + "@2x", "png")) {
+      image->setDoubleResolution(contentsOfFile(*doublePath));
+    }
+  }
+  return image;
+}
+
+bool Image::setDoubleResolution(Ref<const Image> image) {
+  if (image && (image->width() != 2 * width_ || image->height() != 2 * height_)) {
+    return false;
+  }
+  doubleResolution_ = std::move(image);
+  return true;
 }
 
 std::array<std::uint8_t, 4> Image::pixelAt(int x, int y) const {

@@ -1,10 +1,14 @@
 #pragma once
 // pal::Image: a bitmap of premultiplied RGBA pixels (bytes R, G, B, A, rows top first), made only from a
-// pixel buffer whose size has been checked against the dimensions it claims.
+// pixel buffer whose size has been checked against the dimensions it claims. Its width and height are also
+// its size in points; it may carry the same picture at twice the pixels, which drawing uses where a point
+// covers more than one pixel (a backing scale of 2), so it stays sharp there.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "pal/foundation/Object.h"
@@ -25,12 +29,23 @@ class Image : public Object {
                                    const std::uint8_t* pixels,
                                    std::size_t byteCount);
 
+  // The PNG file decoded; nothing when it is missing or not a PNG.
+  static Ref<Image> contentsOfFile(const std::filesystem::path& path);
+  // The main bundle's "<name>.png", with "<name>@2x.png" beside it as its double-resolution picture when
+  // there is one; nothing when the 1x file is missing or unreadable.
+  static Ref<Image> imageNamed(std::string_view name);
+
   int width() const { return width_; }
   int height() const { return height_; }
   // width * 4 bytes per row, rows top first.
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
   // The R, G, B, A bytes at column x of row y (0, 0 is the top left); throws RangeException outside.
   std::array<std::uint8_t, 4> pixelAt(int x, int y) const;
+
+  // The same picture at exactly twice the width and height, or null. Another size is not taken (it would
+  // be drawn distorted): answers whether it was.
+  bool setDoubleResolution(Ref<const Image> image);
+  const Ref<const Image>& doubleResolution() const { return doubleResolution_; }
 
   std::string className() const override { return "pal::Image"; }
   std::string description() const override;
@@ -44,6 +59,7 @@ class Image : public Object {
   int width_;
   int height_;
   std::vector<std::uint8_t> pixels_;
+  Ref<const Image> doubleResolution_;
 };
 
 }  // namespace pal

@@ -4,10 +4,8 @@
 
 #include "KVPPlatform/GUIs/Main/LoadedLibraryVersion.h"
 #include "pal/foundation/Bundle.h"
-#include "pal/foundation/FileUtils.h"
 #include "pal/foundation/ProcessInfo.h"
 #include "pal/foundation/StringUtils.h"
-#include "pal/ui/PNGCodec.h"
 
 namespace {
 
@@ -45,15 +43,6 @@ pal::TextAttributes listAttributes(double fontSize) {
 
 pal::Color labelColor() {
   return pal::Color::deviceRGB(102 / 255.0, 93 / 255.0, 92 / 255.0, 1);
-}
-
-pal::Ref<pal::Image> imageNamed(const char* name) {
-  auto path = pal::Bundle::mainBundle()->pathForResource(name, "png");
-  if (!path) {
-    return nullptr;
-  }
-  auto bytes = pal::FileUtils::readFile(*path);
-  return bytes ? pal::PNGCodec::decode(*bytes) : nullptr;
 }
 
 // Places a label, sized to its text, centred across the width with its top edge at the given height.
@@ -149,7 +138,7 @@ void MZRAboutWindowController::windowDidLoad() {
   }
   textView_->appendAttributedString(pal::AttributedString(list, listAttributes(12)));
 
-  imageView_->setImage(imageNamed(kBackgroundImageName));
+  imageView_->setImage(pal::Image::imageNamed(kBackgroundImageName));
 
   auto enginePath = engineLibraryPath();
   coreVersionLabel_->setStringValue(

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
+#include "pal/foundation/Bundle.h"
 #include "pal/ui/AttributedString.h"
 #include "pal/ui/BezierPath.h"
 #include "pal/ui/Gradient.h"
+#include "pal/ui/ImageView.h"
 #include "pal/ui/PNGCodec.h"
 #include "pal/ui/PartImages.h"
 #include "pal/ui/Window.h"
@@ -281,6 +284,69 @@ TEST(DrawingImage, SubRectAndOpacityAndUprightInBothOrientations) {
   const Pixel half = faded->makeImage()->pixelAt(5, 5);
   EXPECT_NEAR(half[0], 128, 1);
   EXPECT_NEAR(half[3], 128, 1);
+}
+
+TEST(DrawingImage, TheDoubleResolutionPictureIsDrawnWhereAPointCoversTwoPixels) {
+  // A 4 x 2 red picture whose double-resolution one is green on the left half and blue on the right.
+  const Ref<Image> picture = testing::solidImage(4, 2, Color::redColor());
+  const Ref<Image> sharper = testing::solidImage(8, 4, Color::greenColor());
+  auto right = testing::solidImage(4, 4, Color::blueColor());
+  auto halves = GraphicsContext::makeBitmap({8, 4});
+  halves->drawImage(*sharper, Rect(0, 0, 8, 4));
+  halves->drawImage(*right, Rect(4, 0, 4, 4));
+  EXPECT_FALSE(picture->setDoubleResolution(testing::solidImage(9, 4, Color::greenColor())));
+  EXPECT_EQ(picture->doubleResolution(), nullptr);
+  ASSERT_TRUE(picture->setDoubleResolution(halves->makeImage()));
+
+  struct Case {
+    double scale;
+    Rect dest;
+    std::optional<Rect> src;
+    Pixel left, rightSide;  // at the visual left and right ends of the drawing's middle row
+  } cases[] = {
+      {1, Rect(0, 0, 4, 2), std::nullopt, kRed, kRed},     // one pixel a point: the picture itself
+      {2, Rect(0, 0, 4, 2), std::nullopt, kGreen, kBlue},  // two: the sharper one
+      {1, Rect(0, 0, 8, 4), std::nullopt, kGreen, kBlue},  // stretched at 1x: the sharper one too
+      {1, Rect(0, 0, 2, 1), std::nullopt, kRed, kRed},     // shrunk: the picture itself
+      // A part in the picture's own pixels maps to the same part of the sharper one.
+      {2, Rect(0, 0, 2, 2), Rect(2, 0, 2, 2), kBlue, kBlue},
+      {2, Rect(0, 0, 2, 2), Rect(0, 0, 2, 2), kGreen, kGreen},
+  };
+  for (const Case& c : cases) {
+    auto context = GraphicsContext::makeBitmap({c.dest.width(), c.dest.height()}, c.scale);
+    context->drawImage(*picture, c.dest, c.src);
+    const Ref<Image> image = context->makeImage();
+    const int row = image->height() / 2;
+    EXPECT_EQ(image->pixelAt(0, row), c.left) << c.scale << " " << c.dest.width();
+    EXPECT_EQ(image->pixelAt(image->width() - 1, row), c.rightSide) << c.scale << " " << c.dest.width();
+  }
+}
+
+// The bundle's named images carry their @2x files: at a backing scale of 2 a window shows the @2x file's
+// own pixels, at 1 the 1x file's.
+TEST(DrawingImage, NamedImagesDrawTheirAt2xFileAtScale2) {
+  const std::string name = "ico_Popout_play_normal";
+  const Ref<Image> image = Image::imageNamed(name);
+  ASSERT_NE(image, nullptr);
+  const auto resources = Bundle::mainBundle()->resourcePath();
+  const Ref<Image> one = Image::contentsOfFile(resources / (name + ".png"));
+  const Ref<Image> two = Image::contentsOfFile(resources / (name + "@2x.png"));
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  ASSERT_NE(image->doubleResolution(), nullptr);
+  EXPECT_EQ(image->doubleResolution()->pixels(), two->pixels());
+  EXPECT_EQ(Image::imageNamed("no_such_image"), nullptr);
+  for (const auto& [scale, file] : {std::pair{1.0, one}, std::pair{2.0, two}}) {
+    auto window = Window::make({double(image->width()), double(image->height())}, scale);
+    auto view = std::make_shared<ImageView>(window->contentView()->bounds());
+    view->setImage(image);
+    window->contentView()->addSubview(view);
+    window->display();
+    const Ref<Image> shown = window->backingImage();
+    ASSERT_EQ(shown->width(), file->width()) << scale;
+    ASSERT_EQ(shown->height(), file->height()) << scale;
+    EXPECT_EQ(shown->pixels(), file->pixels()) << scale;
+  }
 }
 
 TEST(DrawingImage, NinePartKeepsCornersUnscaledAndStretchesTheRest) {

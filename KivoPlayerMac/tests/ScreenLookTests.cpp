@@ -1,0 +1,267 @@
+// The program's screens as a user sees them, taken from the running program on a virtual display and
+// compared with the pictures kept in tests/reference (ReferencePicture; PLAYER_UPDATE_REFERENCES=1 writes
+// them anew): the welcome scene, and the player screen with its controls over a still test picture. At a
+// desktop scale of 2 the images are drawn from their double-resolution files, so their edges stay sharp.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "KVPPlatform/tests/ReferencePicture.h"
+#include "KivoPlayerMac/tests/ProgramSession.h"
+#include "outside/vxengine/tests/TestMedia.h"
+#include "pal/foundation/Bundle.h"
+
+using namespace std::chrono_literals;
+using programtest::ProgramSession;
+
+namespace {
+
+std::filesystem::path referenceFolder() {
+  return pal::Bundle::mainBundleRoot() / "KivoPlayerMac/tests/reference";
+}
+
+// Screens compared square by square as well as a whole: a blank button or a missing title is a small
+// share of a screen, but most of its 16-pixel squares.
+// Kept with 16 levels a channel (steps of 17, well within the tolerance of 48), which keeps the files small.
+const referencepicture::Tolerance kScreenTolerance{.channel = 48,
+                                                   .share = 0.015,
+                                                   .tile = 16,
+                                                   .tileShare = 0.2,
+                                                   .keptLevels = 16};
+
+// A still picture as a video: colour bars that do not move, so a paused frame is always the same, long
+// enough that the progress knob stands where it started whenever the pause lands in the first second.
+std::string stillClip(const std::string& name) {
+  const auto path =
+      std::filesystem::temp_directory_path() / ("look-tests-" + std::to_string(getpid())) / name;
+  std::filesystem::create_directories(path.parent_path());
+  if (!std::filesystem::exists(path)) {
+    vxtest::runFFmpeg({"-f", "lavfi", "-i", "smptebars=size=640x360:rate=5:duration=600", "-c:v", "libx264",
+                       "-pix_fmt", "yuv420p", path.string()});
+  }
+  return path.string();
+}
+
+// Takes screenshots until two in a row, a moment apart, are the same: the screen has settled.
+pal::Ref<pal::Image> settledScreenshot(ProgramSession& session,
+                                       const std::string& window,
+                                       std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  pal::Ref<pal::Image> last = session.screenshot(window);
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(700ms);
+    auto next = session.screenshot(window);
+    if (last && next && next->width() == last->width() && next->height() == last->height() &&
+        next->pixels() == last->pixels()) {
+      return next;
+    }
+    last = next;
+  }
+  return last;
+}
+
+bool showsPicture(const pal::Image& shot) {
+  const auto spread =
+      programtest::spreadIn(shot, shot.width() / 4, shot.height() / 4, shot.width() / 2, shot.height() / 2);
+  return spread.distinctColours >= 6 && spread.lumaRange > 60;
+}
+
+// Where the control bar's right-hand icons (screenshot, settings, playlist) are, in a screenshot of the
+// player window: the bar is centred across the window, the icons 97 to 122 points above its bottom.
+struct Region {
+  int left, top, width, height;
+};
+Region controlIcons(const pal::Image& shot, int scale) {
+  return Region{shot.width() / 2 + 150 * scale, shot.height() - 122 * scale, 90 * scale, 25 * scale};
+}
+
+bool showsControlIcons(const pal::Image& shot) {
+  const int scale = shot.width() >= 1900 ? 2 : 1;
+  const Region icons = controlIcons(shot, scale);
+  return programtest::spreadIn(shot, icons.left, icons.top, icons.width, icons.height).lumaRange > 100;
+}
+
+struct Player {
+  std::string window;
+  pal::Ref<pal::Image> shot;
+};
+
+// Starts the still clip, pauses it with a click on the picture at its start, shows the controls with a
+// pointer move and takes a screenshot once they stand still.
+std::optional<Player> pausedPlayerWithControls(ProgramSession& session, programtest::Process& program) {
+  // A debug build on a busy machine may take a while to show its first window.
+  const auto window = session.findWindow("^Still Bars$", 60s);
+  if (!window) {
+    ADD_FAILURE() << program.output();
+    return std::nullopt;
+  }
+  const auto size = session.windowSize(*window);
+  if (!size) {
+    ADD_FAILURE() << "no window size";
+    return std::nullopt;
+  }
+  const auto end = std::chrono::steady_clock::now() + 40s;
+  bool shown = false;
+  while (!shown && std::chrono::steady_clock::now() < end) {
+    auto shot = session.screenshot(*window);
+    shown = shot && showsPicture(*shot);
+    if (!shown) {
+      std::this_thread::sleep_for(250ms);
+    }
+  }
+  if (!shown) {
+    ADD_FAILURE() << "the picture never showed\n" << program.output();
+    return std::nullopt;
+  }
+  const std::string x = std::to_string(size->first / 2);
+  const std::string y = std::to_string(size->second / 3);
+  session.run(
+      {"xdotool", "mousemove", "--window", *window, x, y, "mousedown", "1", "sleep", "0.1", "mouseup", "1"});
+  // Wherever the pause landed, back five minutes is the start.
+  session.run({"xdotool", "sleep", "0.5", "key", "ctrl+Left"});
+  // Let the tips and the controls time out, then bring the controls back with a move that stays away from
+  // the buttons, and wait for them to finish fading in (a busy machine may miss a move: then once more).
+  std::this_thread::sleep_for(7s);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    session.run({"xdotool", "mousemove", "--window", *window,
+                 std::to_string(size->first / 2 + 20 + attempt * 10), y});
+    std::this_thread::sleep_for(1500ms);
+    auto shot = settledScreenshot(session, *window, 5s);
+    if (shot && showsControlIcons(*shot)) {
+      return Player{*window, std::move(shot)};
+    }
+  }
+  ADD_FAILURE() << "the controls did not show";
+  return std::nullopt;
+}
+
+// How steep the edges of a rectangle are: the mean step between neighbouring pixels, weighted by the step
+// (sum of squares over sum), in luma. A picture scaled up from half the pixels spreads each edge over two
+// pixels, which halves it.
+double edgeSteepness(const pal::Image& image, int left, int top, int width, int height) {
+  double sum = 0;
+  double squares = 0;
+  auto luma = [&](int x, int y) {
+    const auto p = image.pixelAt(x, y);
+    return (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000.0;
+  };
+  for (int y = top; y < top + height - 1; ++y) {
+    for (int x = left; x < left + width - 1; ++x) {
+      for (const double step : {luma(x + 1, y) - luma(x, y), luma(x, y + 1) - luma(x, y)}) {
+        sum += std::abs(step);
+        squares += step * step;
+      }
+    }
+  }
+  return sum > 0 ? squares / sum : 0;
+}
+
+// The rectangle of the image twice as large, each pixel between its neighbours as a bilinear scaling makes
+// it.
+pal::Ref<pal::Image> doubledSmoothly(const pal::Image& whole,
+                                     int left,
+                                     int top,
+                                     int partWidth,
+                                     int partHeight) {
+  std::vector<std::uint8_t> part;
+  for (int y = top; y < top + partHeight; ++y) {
+    const auto* row = whole.pixels().data() + (static_cast<std::size_t>(y) * whole.width() + left) * 4;
+    part.insert(part.end(), row, row + static_cast<std::size_t>(partWidth) * 4);
+  }
+  const auto cut = pal::Image::makeWithPixels(partWidth, partHeight, static_cast<std::size_t>(partWidth) * 4,
+                                              part.data(), part.size());
+  const pal::Image& image = *cut;
+  const int width = image.width() * 2;
+  const int height = image.height() * 2;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    const double sy = std::clamp((y + 0.5) / 2 - 0.5, 0.0, image.height() - 1.0);
+    const int y0 = int(sy);
+    const int y1 = std::min(y0 + 1, image.height() - 1);
+    for (int x = 0; x < width; ++x) {
+      const double sx = std::clamp((x + 0.5) / 2 - 0.5, 0.0, image.width() - 1.0);
+      const int x0 = int(sx);
+      const int x1 = std::min(x0 + 1, image.width() - 1);
+      const double fx = sx - x0;
+      const double fy = sy - y0;
+      const auto a = image.pixelAt(x0, y0), b = image.pixelAt(x1, y0), c = image.pixelAt(x0, y1),
+                 d = image.pixelAt(x1, y1);
+      for (int k = 0; k < 4; ++k) {
+        const double top = a[k] * (1 - fx) + b[k] * fx;
+        const double bottom = c[k] * (1 - fx) + d[k] * fx;
+        pixels[(static_cast<std::size_t>(y) * width + x) * 4 + k] =
+            static_cast<std::uint8_t>(std::lround(top * (1 - fy) + bottom * fy));
+      }
+    }
+  }
+  return pal::Image::makeWithPixels(width, height, static_cast<std::size_t>(width) * 4, pixels.data(),
+                                    pixels.size());
+}
+
+}  // namespace
+
+TEST(ProgramLook, WelcomeScene) {
+  ProgramSession session;
+  auto program = session.start({});
+  const auto window = session.findWindow("^KivoPlayer$", 60s);
+  ASSERT_TRUE(window) << program.output();
+  // The logo animation plays once, then the scene stands still but for its wave.
+  std::this_thread::sleep_for(6s);
+  const auto shot = settledScreenshot(session, *window, 10s);
+  ASSERT_NE(shot, nullptr);
+  if (std::getenv("PLAYER_LOOK_SHOTS")) {
+    referencepicture::writePng(*shot,
+                               std::filesystem::path(std::getenv("PLAYER_LOOK_SHOTS")) / "welcome.png");
+  }
+  referencepicture::expectMatches(shot, referenceFolder(), "welcome-scene", kScreenTolerance);
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_EQ(program.wait(20s).status, 0) << program.output();
+}
+
+TEST(ProgramLook, PlayerScreenWithItsControlsOverAStillPicture) {
+  ProgramSession session;
+  auto program = session.start({stillClip("Still Bars.mp4")});
+  const auto player = pausedPlayerWithControls(session, program);
+  ASSERT_TRUE(player);
+  const auto& shot = player->shot;
+  if (std::getenv("PLAYER_LOOK_SHOTS")) {
+    referencepicture::writePng(*shot, std::filesystem::path(std::getenv("PLAYER_LOOK_SHOTS")) / "player.png");
+  }
+  referencepicture::expectMatches(shot, referenceFolder(), "player-screen", kScreenTolerance);
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_EQ(program.wait(20s).status, 0) << program.output();
+}
+
+// The control bar's right-hand icons (screenshot, settings, playlist) at a desktop scale of 2 are drawn from
+// their @2x files: their edges are as steep as at scale 1, where the 1x pictures scaled up would spread each
+// edge over two pixels.
+TEST(ProgramLook, AtScale2TheControlIconsAreSharp) {
+  pal::Ref<pal::Image> shots[2];
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    ProgramSession session(scale);
+    auto program = session.start({stillClip("Still Bars.mp4")});
+    const auto player = pausedPlayerWithControls(session, program);
+    ASSERT_TRUE(player);
+    shots[scale - 1] = player->shot;
+    if (std::getenv("PLAYER_LOOK_SHOTS")) {
+      referencepicture::writePng(*shots[scale - 1], std::filesystem::path(std::getenv("PLAYER_LOOK_SHOTS")) /
+                                                        ("player-" + std::to_string(scale) + "x.png"));
+    }
+    ASSERT_TRUE(session.sendQuit());
+    EXPECT_EQ(program.wait(20s).status, 0) << program.output();
+  }
+  const pal::Image& one = *shots[0];
+  const pal::Image& two = *shots[1];
+  ASSERT_EQ(two.width(), one.width() * 2);
+  ASSERT_EQ(two.height(), one.height() * 2);
+  const Region icons = controlIcons(one, 1);
+  const Region sharper = controlIcons(two, 2);
+  const double sharp = edgeSteepness(two, sharper.left, sharper.top, sharper.width, sharper.height);
+  const double blurred =
+      edgeSteepness(*doubledSmoothly(one, icons.left, icons.top, icons.width, icons.height), 0, 0,
+                    sharper.width, sharper.height);
+  EXPECT_GT(sharp, 2 * blurred) << "edges at 2x: " << sharp << ", the 1x picture scaled up: " << blurred;
+}
