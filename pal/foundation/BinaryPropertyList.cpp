@@ -37,12 +37,6 @@ unsigned bytesFor(std::uint64_t v) {
   return v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : v <= 0xFFFFFFFFull ? 4 : 8;
 }
 
-void putBigEndian(Bytes& out, std::uint64_t v, unsigned size) {
-  for (unsigned i = size; i-- > 0;) {
-    out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
-}
-
 std::uint64_t getBigEndian(const std::uint8_t* p, unsigned size) {
   std::uint64_t v = 0;
   for (unsigned i = 0; i < size; ++i) {
@@ -98,54 +92,67 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 // --- Writing ---------------------------------------------------------------------------------------------
 
+// The writer flattens the value into a table of small, trivially copyable objects (the references of all
+// containers sit in one shared vector), then emits them into one buffer sized in advance. A keyed archive
+// holds tens of thousands of objects, so nothing here allocates per object.
 class Writer {
  public:
-  Writer(int maxDepth, std::string& why) : maxDepth_(maxDepth), why_(why) {}
+  Writer(int maxDepth, std::string& why)
+      : maxDepth_(maxDepth), why_(why), scratch_(static_cast<std::size_t>(std::max(maxDepth, 0)) + 2) {}
 
   std::optional<Bytes> write(const Value& root) {
-    if (!flatten(root, 0)) {
+    if (!flattenValue(root, 0)) {
       return std::nullopt;
     }
     refSize_ = bytesFor(objects_.size());
-    Bytes out(kMagic.begin(), kMagic.end());
+    // Every object fits in its payload plus a marker and a count; the offset table takes at most 8 bytes
+    // per object.
+    const std::size_t bound =
+        kMagic.size() + bound_ + refs_.size() * refSize_ + objects_.size() * 8 + kTrailerSize;
+    Bytes out(bound);
+    std::uint8_t* const begin = out.data();
+    std::uint8_t* p = std::copy(kMagic.begin(), kMagic.end(), begin);
     std::vector<std::uint64_t> offsets;
     offsets.reserve(objects_.size());
     for (const Object& object : objects_) {
-      offsets.push_back(out.size());
-      emit(out, object);
+      offsets.push_back(static_cast<std::uint64_t>(p - begin));
+      p = emit(p, object);
     }
-    const std::uint64_t tableOffset = out.size();
+    const auto tableOffset = static_cast<std::uint64_t>(p - begin);
     const unsigned offsetSize = bytesFor(tableOffset);
     for (std::uint64_t offset : offsets) {
-      putBigEndian(out, offset, offsetSize);
+      p = put(p, offset, offsetSize);
     }
-    out.insert(out.end(), 6, 0);
-    out.push_back(static_cast<std::uint8_t>(offsetSize));
-    out.push_back(static_cast<std::uint8_t>(refSize_));
-    putBigEndian(out, objects_.size(), 8);
-    putBigEndian(out, 0, 8);
-    putBigEndian(out, tableOffset, 8);
+    p = std::fill_n(p, 6, std::uint8_t{0});
+    *p++ = static_cast<std::uint8_t>(offsetSize);
+    *p++ = static_cast<std::uint8_t>(refSize_);
+    p = put(p, objects_.size(), 8);
+    p = put(p, 0, 8);
+    p = put(p, tableOffset, 8);
+    out.resize(static_cast<std::size_t>(p - begin));
     return out;
   }
 
  private:
   enum class Kind : std::uint8_t { Bool, Int, Real, Date, Data, String, Uid, Array, Dict };
   struct Object {
-    explicit Object(Kind k) : kind(k) {}
     Kind kind;
+    std::uint32_t refCount = 0;        // array items; dictionary keys then values
     const Value* value = nullptr;      // the value, or null for a dictionary key
     const std::string* key = nullptr;  // a dictionary key (Kind::String)
-    std::uint64_t number = 0;          // UID, or the date's seconds since 2001 as bits
-    std::vector<std::uint32_t> refs;   // array items; dictionary keys then values
+    std::uint64_t number = 0;          // UID, or the bits of a number or date; a container's first ref
   };
+  // Objects of the format's own marker and largest count.
+  static constexpr std::size_t kHeadBound = 1 + 1 + 8;
 
   bool fail(const char* reason) {
     why_ = reason;
     return false;
   }
 
-  std::uint32_t add(Object object) {
-    objects_.push_back(std::move(object));
+  std::uint32_t add(const Object& object, std::size_t payloadBound) {
+    objects_.push_back(object);
+    bound_ += kHeadBound + payloadBound;
     return static_cast<std::uint32_t>(objects_.size() - 1);
   }
 
@@ -156,12 +163,42 @@ class Writer {
     }
     auto [it, inserted] = strings_.try_emplace(std::string_view(text), 0);
     if (inserted) {
-      Object object(Kind::String);
-      object.value = value;
-      object.key = value ? nullptr : &text;
-      it->second = add(std::move(object));
+      // UTF-16 takes at most two bytes for each byte of UTF-8.
+      it->second = add(Object{Kind::String, 0, value, value ? nullptr : &text, 0}, 2 * text.size());
     }
     return it->second;
+  }
+
+  std::optional<std::uint32_t> shared(std::uint64_t key,
+                                      std::unordered_map<std::uint64_t, std::uint32_t>& table,
+                                      Kind kind,
+                                      const Value& value) {
+    auto [it, inserted] = table.try_emplace(key, 0);
+    if (inserted) {
+      it->second = add(Object{kind, 0, &value, nullptr, key}, 16);
+    }
+    return it->second;
+  }
+
+  std::optional<std::uint32_t> uidObject(std::uint64_t uid, const Value& value) {
+    // Archives number their references densely from 0, so a table indexed by the reference serves them.
+    if (uid < kDenseUids) {
+      if (uid >= uidObjects_.size()) {
+        uidObjects_.resize(
+            std::min<std::size_t>(kDenseUids, std::max<std::size_t>(uid + 1, uidObjects_.size() * 2)), 0);
+      }
+      if (uidObjects_[uid] == 0) {
+        uidObjects_[uid] = add(Object{Kind::Uid, 0, &value, nullptr, uid}, 8) + 1;
+      }
+      return uidObjects_[uid] - 1;
+    }
+    return shared(uid, uids_, Kind::Uid, value);
+  }
+
+  void setRefs(std::uint32_t index, const std::vector<std::uint32_t>& refs) {
+    objects_[index].number = refs_.size();
+    objects_[index].refCount = static_cast<std::uint32_t>(refs.size());
+    refs_.insert(refs_.end(), refs.begin(), refs.end());
   }
 
   // Adds the value and everything inside it; the value's own object comes before its children.
@@ -179,11 +216,8 @@ class Writer {
         return shared(std::bit_cast<std::uint64_t>(*value.asDouble()), reals_, Kind::Real, value);
       case Value::Kind::String:
         return stringObject(*value.asString(), &value);
-      case Value::Kind::Bytes: {
-        Object object(Kind::Data);
-        object.value = &value;
-        return add(std::move(object));
-      }
+      case Value::Kind::Bytes:
+        return add(Object{Kind::Data, 0, &value, nullptr, 0}, value.asBytes()->size());
       case Value::Kind::Date: {
         const double t = value.asDate()->secondsSince1970 - kSecondsFrom1970To2001;
         // The range libplist holds, so both forms take the same dates.
@@ -192,31 +226,30 @@ class Writer {
           fail("date is outside the range a property list can hold");
           return std::nullopt;
         }
-        Object object(Kind::Date);
-        object.number = std::bit_cast<std::uint64_t>(t);
-        return add(std::move(object));
+        return add(Object{Kind::Date, 0, &value, nullptr, std::bit_cast<std::uint64_t>(t)}, 8);
       }
       case Value::Kind::Array: {
-        const std::uint32_t index = add(Object(Kind::Array));
-        std::vector<std::uint32_t> refs;
-        refs.reserve(value.asArray()->size());
+        const std::uint32_t index = add(Object{Kind::Array, 0, &value, nullptr, 0}, 0);
         for (const Value& item : *value.asArray()) {
           auto ref = flattenValue(item, depth + 1);
           if (!ref) {
             return std::nullopt;
           }
-          refs.push_back(*ref);
+          // Gathered after the child is flattened: the child uses the next depth's scratch only.
+          scratchAt(depth).push_back(*ref);
         }
-        objects_[index].refs = std::move(refs);
+        setRefs(index, scratchAt(depth));
+        scratchAt(depth).clear();
         return index;
       }
       case Value::Kind::Dictionary: {
         if (auto uid = PropertyList::asUID(value)) {
-          return shared(*uid, uids_, Kind::Uid, value);
+          return uidObject(*uid, value);
         }
         const Dictionary& dict = *value.asDictionary();
-        const std::uint32_t index = add(Object(Kind::Dict));
-        std::vector<std::uint32_t> refs(dict.size() * 2);
+        const std::uint32_t index = add(Object{Kind::Dict, 0, &value, nullptr, 0}, 0);
+        std::vector<std::uint32_t>& refs = scratchAt(depth);
+        refs.resize(dict.size() * 2);
         std::size_t i = 0;
         for (const auto& [key, item] : dict) {
           if (key.find('\0') != std::string::npos) {
@@ -232,7 +265,8 @@ class Writer {
           refs[dict.size() + i] = *valueRef;
           ++i;
         }
-        objects_[index].refs = std::move(refs);
+        setRefs(index, refs);
+        refs.clear();
         return index;
       }
       case Value::Kind::Null:
@@ -246,111 +280,104 @@ class Writer {
     return std::nullopt;
   }
 
-  std::optional<std::uint32_t> shared(std::uint64_t key,
-                                      std::unordered_map<std::uint64_t, std::uint32_t>& table,
-                                      Kind kind,
-                                      const Value& value) {
-    auto [it, inserted] = table.try_emplace(key, 0);
-    if (inserted) {
-      Object object(kind);
-      object.value = &value;
-      object.number = key;
-      it->second = add(std::move(object));
+  // The references of the container being flattened at `depth`; each depth has its own, made up front, so
+  // a reference to one stays valid while the container's children are flattened.
+  std::vector<std::uint32_t>& scratchAt(int depth) { return scratch_[static_cast<std::size_t>(depth)]; }
+
+  static std::uint8_t* put(std::uint8_t* p, std::uint64_t v, unsigned size) {
+    for (unsigned i = size; i-- > 0;) {
+      *p++ = static_cast<std::uint8_t>(v >> (8 * i));
     }
-    return it->second;
+    return p;
   }
 
-  bool flatten(const Value& root, int depth) { return flattenValue(root, depth).has_value(); }
-
-  void marker(Bytes& out, std::uint8_t type, std::uint64_t count) {
+  static std::uint8_t* marker(std::uint8_t* p, std::uint8_t type, std::uint64_t count) {
     if (count < 0x0F) {
-      out.push_back(static_cast<std::uint8_t>(type << 4 | count));
-      return;
+      *p++ = static_cast<std::uint8_t>(type << 4 | count);
+      return p;
     }
-    out.push_back(static_cast<std::uint8_t>(type << 4 | 0x0F));
+    *p++ = static_cast<std::uint8_t>(type << 4 | 0x0F);
     const unsigned size = bytesFor(count);
-    out.push_back(static_cast<std::uint8_t>(kInt << 4 | std::countr_zero(size)));
-    putBigEndian(out, count, size);
+    *p++ = static_cast<std::uint8_t>(kInt << 4 | std::countr_zero(size));
+    return put(p, count, size);
   }
 
-  void emit(Bytes& out, const Object& object) {
+  std::uint8_t* emit(std::uint8_t* p, const Object& object) {
     switch (object.kind) {
       case Kind::Bool:
-        out.push_back(object.number ? 0x09 : 0x08);
-        break;
+        *p++ = object.number ? 0x09 : 0x08;
+        return p;
       case Kind::Int: {
         // 1, 2 and 4 bytes read as unsigned, 8 bytes as signed.
         const auto v = static_cast<std::int64_t>(object.number);
         const unsigned size = v < 0 ? 8 : bytesFor(object.number);
-        out.push_back(static_cast<std::uint8_t>(kInt << 4 | std::countr_zero(size)));
-        putBigEndian(out, object.number, size);
-        break;
+        *p++ = static_cast<std::uint8_t>(kInt << 4 | std::countr_zero(size));
+        return put(p, object.number, size);
       }
       case Kind::Real:
-        out.push_back(kReal << 4 | 3);
-        putBigEndian(out, object.number, 8);
-        break;
+        *p++ = kReal << 4 | 3;
+        return put(p, object.number, 8);
       case Kind::Date:
-        out.push_back(kDate << 4 | 3);
-        putBigEndian(out, object.number, 8);
-        break;
+        *p++ = kDate << 4 | 3;
+        return put(p, object.number, 8);
       case Kind::Data: {
         const Bytes& data = *object.value->asBytes();
-        marker(out, kData, data.size());
-        out.insert(out.end(), data.begin(), data.end());
-        break;
+        p = marker(p, kData, data.size());
+        return std::copy(data.begin(), data.end(), p);
       }
       case Kind::String: {
         const std::string& text = object.key ? *object.key : *object.value->asString();
         const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
         if (!ascii && decodeUtf8(text, codePoints_)) {
-          std::vector<std::uint16_t> units;
-          units.reserve(codePoints_.size());
+          std::size_t units = codePoints_.size();
+          for (char32_t cp : codePoints_) {
+            units += cp >= 0x10000 ? 1 : 0;
+          }
+          p = marker(p, kUtf16, units);
           for (char32_t cp : codePoints_) {
             if (cp >= 0x10000) {
-              units.push_back(static_cast<std::uint16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-              units.push_back(static_cast<std::uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+              p = put(p, 0xD800 + ((cp - 0x10000) >> 10), 2);
+              p = put(p, 0xDC00 + ((cp - 0x10000) & 0x3FF), 2);
             } else {
-              units.push_back(static_cast<std::uint16_t>(cp));
+              p = put(p, cp, 2);
             }
           }
-          marker(out, kUtf16, units.size());
-          for (std::uint16_t unit : units) {
-            putBigEndian(out, unit, 2);
-          }
-        } else {
-          // ASCII, or bytes that are not UTF-8 (a file name can be): kept as they are.
-          marker(out, kAscii, text.size());
-          out.insert(out.end(), text.begin(), text.end());
+          return p;
         }
-        break;
+        // ASCII, or bytes that are not UTF-8 (a file name can be): kept as they are.
+        p = marker(p, kAscii, text.size());
+        return std::copy(text.begin(), text.end(), p);
       }
       case Kind::Uid: {
         const unsigned size = bytesFor(object.number);
-        out.push_back(static_cast<std::uint8_t>(kUid << 4 | (size - 1)));
-        putBigEndian(out, object.number, size);
-        break;
+        *p++ = static_cast<std::uint8_t>(kUid << 4 | (size - 1));
+        return put(p, object.number, size);
       }
       case Kind::Array:
-        marker(out, kArray, object.refs.size());
-        for (std::uint32_t ref : object.refs) {
-          putBigEndian(out, ref, refSize_);
+      case Kind::Dict: {
+        p = marker(p, object.kind == Kind::Array ? kArray : kDict,
+                   object.kind == Kind::Array ? object.refCount : object.refCount / 2);
+        const std::uint32_t* ref = refs_.data() + object.number;
+        for (std::uint32_t i = 0; i < object.refCount; ++i) {
+          p = put(p, ref[i], refSize_);
         }
-        break;
-      case Kind::Dict:
-        marker(out, kDict, object.refs.size() / 2);
-        for (std::uint32_t ref : object.refs) {
-          putBigEndian(out, ref, refSize_);
-        }
-        break;
+        return p;
+      }
     }
+    return p;
   }
+
+  static constexpr std::uint64_t kDenseUids = 1u << 20;
 
   const int maxDepth_;
   std::string& why_;
   std::vector<Object> objects_;
+  std::vector<std::uint32_t> refs_;
+  std::vector<std::vector<std::uint32_t>> scratch_;
+  std::size_t bound_ = 0;
   std::unordered_map<std::string_view, std::uint32_t> strings_;
   std::unordered_map<std::uint64_t, std::uint32_t> bools_, ints_, reals_, uids_;
+  std::vector<std::uint32_t> uidObjects_;  // object + 1 for each reference below kDenseUids, 0 for none
   std::vector<char32_t> codePoints_;
   unsigned refSize_ = 1;
 };
@@ -529,7 +556,8 @@ class Reader {
           if (!item) {
             return std::nullopt;
           }
-          dict.insert_or_assign(std::move(*key->asString()), std::move(*item));
+          // Keys come sorted from every writer we know, so the end is the right place as a rule.
+          dict.insert_or_assign(dict.end(), std::move(*key->asString()), std::move(*item));
         }
         return Value(std::move(dict));
       }

@@ -141,10 +141,10 @@ Value KeyedArchiver::encodeObjectReference(const Ref<Object>& object) {
   }
   const Object* key = object.get();
   if (auto it = objectIds_.find(key); it != objectIds_.end()) {
-    if (inProgress_.contains(key)) {
+    if (it->second.inProgress) {
       fail("cannot archive a cycle through an object of class " + object->className());
     }
-    return PropertyList::uid(it->second);
+    return PropertyList::uid(it->second.id);
   }
   const auto* coding = dynamic_cast<const Coding*>(object.get());
   std::string name = object->className();
@@ -171,15 +171,14 @@ Value KeyedArchiver::encodeObjectReference(const Ref<Object>& object) {
   // The slot is taken before the object encodes itself, so references to it from inside are found.
   std::uint64_t id = objects_.size();
   objects_.push_back(Value());
-  objectIds_.emplace(key, id);
-  inProgress_.insert(key);
+  objectIds_.emplace(key, Slot{id, true});
   records_.push_back({{"$class", classIndex(name)}});
   ++depth_;
   coding->encodeWithCoder(*this);
   --depth_;
   objects_[id] = Value(std::move(records_.back()));
   records_.pop_back();
-  inProgress_.erase(key);
+  objectIds_.find(key)->second.inProgress = false;
   return PropertyList::uid(id);
 }
 

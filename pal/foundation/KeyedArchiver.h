@@ -24,10 +24,10 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pal/foundation/Coding.h"
@@ -106,8 +106,11 @@ class KeyedArchiver {
   Array& objects_;
   std::vector<Dictionary> records_;  // records being written, innermost last; empty at the top level
   std::map<std::string, std::int64_t, std::less<>> classIndexes_;
-  std::map<const Object*, std::uint64_t> objectIds_;
-  std::set<const Object*> inProgress_;
+  struct Slot {
+    std::uint64_t id;
+    bool inProgress;  // its encodeWithCoder is running: meeting it again is a cycle
+  };
+  std::unordered_map<const Object*, Slot> objectIds_;
   int depth_ = 0;
   Ref<Error> error_;
 };

@@ -65,15 +65,20 @@ bool KeyedUnarchiver::load(std::span<const std::uint8_t> data) {
   Dictionary& fields = *root->asDictionary();
   top_ = std::move(*fields.find("$top")->second.asDictionary());
   objects_ = std::move(*fields.find("$objects")->second.asArray());
+  decoded_.resize(objects_.size());
+  inProgress_.resize(objects_.size(), false);
+  classInfos_.resize(classNames_.size());
+  classLookedUp_.resize(classNames_.size(), false);
+  budget_ = 4 * (data.size() + objects_.size());
   return true;
 }
 
 const std::optional<Coding::ClassInfo>& KeyedUnarchiver::registeredClass(std::size_t classNumber) {
-  auto it = classInfos_.find(classNumber);
-  if (it == classInfos_.end()) {
-    it = classInfos_.emplace(classNumber, Coding::registeredClass(classNames_[classNumber])).first;
+  if (!classLookedUp_[classNumber]) {
+    classInfos_[classNumber] = Coding::registeredClass(classNames_[classNumber]);
+    classLookedUp_[classNumber] = true;
   }
-  return it->second;
+  return classInfos_[classNumber];
 }
 
 void KeyedUnarchiver::addClass(ClassNumbers& classes, std::size_t number) {
@@ -96,7 +101,8 @@ void KeyedUnarchiver::failWithError(Ref<Error> error) {
 
 const Value* KeyedUnarchiver::element(std::string_view key) const {
   const Dictionary& record = records_.empty() ? top_ : *records_.back();
-  auto it = record.find(KeyedArchiver::storedKey(key));
+  // Only keys that begin with "$" are stored differently, so the others are looked up as they are.
+  auto it = key.starts_with('$') ? record.find(KeyedArchiver::storedKey(key)) : record.find(key);
   return it == record.end() ? nullptr : &it->second;
 }
 
@@ -146,6 +152,10 @@ Value KeyedUnarchiver::decodeObjectOfClasses(const ClassSet& allowed, std::strin
 }
 
 Value KeyedUnarchiver::decodeElement(const Value& element, const ClassSet& allowed, ClassNumbers& found) {
+  if (budget_ == 0) {
+    return fail("the archive expands to too many values");
+  }
+  --budget_;
   if (auto id = PropertyList::asUID(element)) {
     return decodeReference(*id, allowed, found);
   }
@@ -159,25 +169,32 @@ Value KeyedUnarchiver::decodeReference(std::uint64_t id, const ClassSet& allowed
   if (error_ || id == 0) {
     return {};
   }
-  auto cached = decoded_.find(id);
-  if (cached == decoded_.end()) {
+  if (id < decoded_.size() && (!decoded_[id] || decoded_[id]->taken)) {
     auto made = decodeRecord(id, allowed);
     if (!made) {
       return {};
     }
-    cached = decoded_.emplace(id, std::move(*made)).first;
+    decoded_[id] = std::move(*made);
   }
-  for (std::size_t number : cached->second.classes) {
+  if (id >= decoded_.size()) {
+    return fail("the archive refers to an object that is not in it");
+  }
+  Decoded& cached = *decoded_[id];
+  for (std::size_t number : cached.classes) {
     const std::string& name = classNames_[number];
     if (!allowed.contains(name)) {
       return fail("the archive holds an object of class " + name +
                   ", which is not among the allowed classes " + listed(allowed));
     }
   }
-  for (std::size_t number : cached->second.classes) {
+  for (std::size_t number : cached.classes) {
     addClass(found, number);
   }
-  return cached->second.value;
+  if (cached.container) {
+    cached.taken = true;
+    return std::move(cached.value);
+  }
+  return cached.value;
 }
 
 std::optional<KeyedUnarchiver::Decoded> KeyedUnarchiver::decodeRecord(std::uint64_t id,
@@ -186,7 +203,7 @@ std::optional<KeyedUnarchiver::Decoded> KeyedUnarchiver::decodeRecord(std::uint6
     fail("the archive refers to an object that is not in it");
     return std::nullopt;
   }
-  if (inProgress_.contains(id)) {
+  if (inProgress_[id]) {
     fail("the archive contains a cycle");
     return std::nullopt;
   }
@@ -213,9 +230,10 @@ std::optional<KeyedUnarchiver::Decoded> KeyedUnarchiver::decodeRecord(std::uint6
     return it == record->end() ? none : it->second;
   };
 
-  inProgress_.insert(id);
+  inProgress_[id] = true;
   ++depth_;
   Decoded result;
+  result.container = className == "pal.Date" || className == "pal.Array" || className == "pal.Dictionary";
   if (className == "pal.Date") {
     const Value& time = field("time");
     if (!time.isDouble()) {
@@ -250,7 +268,7 @@ std::optional<KeyedUnarchiver::Decoded> KeyedUnarchiver::decodeRecord(std::uint6
           fail("the archive holds a dictionary key that is not a string");
           break;
         }
-        dict.insert_or_assign(key.stringValue(),
+        dict.insert_or_assign(dict.end(), key.stringValue(),
                               decodeElement((*values.asArray())[i], allowed, result.classes));
       }
       result.value = Value(std::move(dict));
@@ -271,7 +289,7 @@ std::optional<KeyedUnarchiver::Decoded> KeyedUnarchiver::decodeRecord(std::uint6
     addClass(result.classes, classNumber);
   }
   --depth_;
-  inProgress_.erase(id);
+  inProgress_[id] = false;
   if (error_) {
     return std::nullopt;
   }

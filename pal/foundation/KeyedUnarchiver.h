@@ -74,11 +74,16 @@ class KeyedUnarchiver {
   struct Decoded {
     Value value;
     ClassNumbers classes;  // custom classes inside, checked against each caller's allowed set
+    // A container (array, dictionary, date) is handed out by moving it out of the cache, since archives
+    // seldom share one; a later use decodes its record again. Objects stay cached: they are shared.
+    bool container = false;
+    bool taken = false;
   };
 
   KeyedUnarchiver() = default;
   bool load(std::span<const std::uint8_t> data);
   const Value* element(std::string_view key) const;
+  // Both add the classes inside the value to `found`.
   Value decodeElement(const Value& element, const ClassSet& allowed, ClassNumbers& found);
   Value decodeReference(std::uint64_t id, const ClassSet& allowed, ClassNumbers& found);
   static void addClass(ClassNumbers& classes, std::size_t number);
@@ -90,10 +95,16 @@ class KeyedUnarchiver {
   Dictionary top_;
   Array objects_;
   std::vector<std::string> classNames_;
-  std::map<std::size_t, std::optional<Coding::ClassInfo>> classInfos_;
+  // Indexed by class number: the registry's entry, and whether it has been looked up.
+  std::vector<std::optional<Coding::ClassInfo>> classInfos_;
+  std::vector<bool> classLookedUp_;
   std::vector<const Dictionary*> records_;  // records being decoded, innermost last; empty at the top
-  std::map<std::uint64_t, Decoded> decoded_;
-  std::set<std::uint64_t> inProgress_;
+  // Indexed by object number: what each decoded record made, and which records are being decoded.
+  std::vector<std::optional<Decoded>> decoded_;
+  std::vector<bool> inProgress_;
+  // Elements that decoding may still read: a container used from many places is decoded again at every
+  // use, so a small archive of shared containers could otherwise expand without end.
+  std::uint64_t budget_ = 0;
   int depth_ = 0;
   Ref<Error> error_;
 };

@@ -106,68 +106,62 @@ std::string checkBinaryStructure(std::span<const std::uint8_t> d) {
     if (!countOf(pos, n) || n > (tableOffset - pos) / unit) {
       return "binary property list has a string that overruns its bounds";
     }
+    if (unit == 1) {
+      if (std::memchr(d.data() + pos, 0, n)) {
+        return "binary property list has a string with a NUL character";
+      }
+      continue;
+    }
     for (std::uint64_t k = 0; k < n; ++k) {
       if (readBigEndian(d.data() + pos + k * unit, unit) == 0) {
         return "binary property list has a string with a NUL character";
       }
     }
   }
-  // Child references of a container, or an empty list for a scalar; false when they do not fit.
-  auto children = [&](std::uint64_t index, std::vector<std::uint64_t>& out) -> bool {
-    out.clear();
-    std::uint64_t pos = offsets[index];
-    unsigned type = d[pos] >> 4;
+  // Where a container's references start and how many it has (none for a scalar); false when they do
+  // not fit.
+  auto children = [&](std::uint64_t index, std::uint64_t& at, std::uint64_t& refs) -> bool {
+    at = offsets[index];
+    refs = 0;
+    unsigned type = d[at] >> 4;
     if (type != 0xA && type != 0xB && type != 0xC && type != 0xD) {
       return true;
     }
     std::uint64_t n = 0;
-    if (!countOf(pos, n)) {
+    if (!countOf(at, n)) {
       return false;
     }
-    std::uint64_t refs = type == 0xD ? n * 2 : n;
-    if ((type == 0xD && n > std::numeric_limits<std::uint64_t>::max() / 2) ||
-        refs > (tableOffset - pos) / refSize) {
-      return false;
-    }
-    out.reserve(refs);
-    for (std::uint64_t i = 0; i < refs; ++i) {
-      std::uint64_t ref = readBigEndian(d.data() + pos + i * refSize, refSize);
-      if (ref >= count) {
-        return false;
-      }
-      out.push_back(ref);
-    }
-    return true;
+    refs = type == 0xD ? n * 2 : n;
+    return !(type == 0xD && n > std::numeric_limits<std::uint64_t>::max() / 2) &&
+           refs <= (tableOffset - at) / refSize;
   };
-  // Iterative depth-first walk from the top object; a grey node met again is a cycle.
+  // Iterative depth-first walk from the top object; a grey node met again is a cycle. A frame reads its
+  // references from the data as it goes, so the walk allocates nothing per container.
   enum : std::uint8_t { White, Grey, Black };
   std::vector<std::uint8_t> colour(count, White);
-  std::vector<int> depth(count, 0);
   struct Frame {
-    std::uint64_t node;
-    std::vector<std::uint64_t> kids;
-    std::size_t next = 0;
+    std::uint64_t node, at, refs, next;
   };
   std::vector<Frame> stack;
-  std::vector<std::uint64_t> kids;
-  if (!children(top, kids)) {
+  stack.reserve(64);
+  std::uint64_t at = 0, refs = 0;
+  if (!children(top, at, refs)) {
     return "binary property list has a container that overruns its bounds";
   }
   colour[top] = Grey;
-  stack.push_back({top, kids});
+  stack.push_back({top, at, refs, 0});
   while (!stack.empty()) {
     Frame& frame = stack.back();
-    if (frame.next == frame.kids.size()) {
-      int deepest = 0;
-      for (auto kid : frame.kids) {
-        deepest = std::max(deepest, depth[kid]);
-      }
-      depth[frame.node] = deepest + 1;
+    if (frame.next == frame.refs) {
       colour[frame.node] = Black;
       stack.pop_back();
       continue;
     }
-    std::uint64_t kid = frame.kids[frame.next++];
+    const std::uint64_t kid = readBigEndian(d.data() + frame.at + frame.next * refSize, refSize);
+    ++frame.next;
+    if (kid >= count) {
+      return "binary property list has a container that overruns its bounds";
+    }
     if (colour[kid] == Grey) {
       return "binary property list contains a cycle";
     }
@@ -177,11 +171,11 @@ std::string checkBinaryStructure(std::span<const std::uint8_t> d) {
     if (stack.size() >= static_cast<std::size_t>(PropertyList::kMaxDepth)) {
       return "binary property list is nested too deeply";
     }
-    if (!children(kid, kids)) {
+    if (!children(kid, at, refs)) {
       return "binary property list has a container that overruns its bounds";
     }
     colour[kid] = Grey;
-    stack.push_back({kid, kids});
+    stack.push_back({kid, at, refs, 0});
   }
   return {};
 }
@@ -431,7 +425,10 @@ constexpr std::string_view kBinaryMagic = "bplist00";
 }  // namespace
 
 Value PropertyList::uid(std::uint64_t uid) {
-  return Value(Dictionary{{kUIDKey, Value(static_cast<std::int64_t>(uid))}});
+  // Built in place: archives make one of these for every reference they hold.
+  Dictionary reference;
+  reference.emplace(kUIDKey, static_cast<std::int64_t>(uid));
+  return Value(std::move(reference));
 }
 
 std::optional<std::uint64_t> PropertyList::asUID(const Value& value) {

@@ -311,6 +311,13 @@ TEST_F(KeyedArchiverTest, DamagedArchivesAnswerAnError) {
     chain.push_back(Value(Dictionary{{"$class", 0}, {"items", Array{PropertyList::uid(i + 1)}}}));
   }
   chain.push_back(Value(Dictionary{{"$class", 0}, {"items", Array{}}}));
+  // Each array holds the next one twice: a few hundred bytes that would expand to 2^60 values.
+  Array doubling;
+  for (int i = 1; i <= 60; ++i) {
+    doubling.push_back(Value(
+        Dictionary{{"$class", 0}, {"items", Array{PropertyList::uid(i + 1), PropertyList::uid(i + 1)}}}));
+  }
+  doubling.push_back(Value(Dictionary{{"$class", 0}, {"items", Array{1, 2, 3}}}));
 
   struct Case {
     const char* name;
@@ -339,6 +346,7 @@ TEST_F(KeyedArchiverTest, DamagedArchivesAnswerAnError) {
       {"object that holds itself",
        handmade({{"root", root}}, {Dictionary{{"$class", 0}, {"child", root}}}, {"TestPlaylist"})},
       {"chain 1000 deep", handmade({{"root", root}}, chain, {"pal.Array"})},
+      {"arrays shared at every level", handmade({{"root", root}}, doubling, {"pal.Array"})},
   };
   for (const auto& c : cases) {
     Ref<Error> error;

@@ -112,8 +112,8 @@ Bytes nestedBinaryArrays(std::uint32_t count, std::uint8_t fanOut = 1) {
       std::uint32_t next = i + 1;
       out.push_back(static_cast<std::uint8_t>(0xA0 | fanOut));
       for (std::uint8_t k = 0; k < fanOut; ++k) {
-        out.insert(out.end(),
-                   {std::uint8_t(next >> 24), std::uint8_t(next >> 16), std::uint8_t(next >> 8), std::uint8_t(next)});
+        out.insert(out.end(), {std::uint8_t(next >> 24), std::uint8_t(next >> 16), std::uint8_t(next >> 8),
+                               std::uint8_t(next)});
       }
     } else {
       out.push_back(0xA0);
@@ -217,7 +217,10 @@ TEST(PropertyListTest, BinaryListsKeepStringsNumbersAndSizesOfEveryWidth) {
       {"reals", Array{0.0, -0.5, 1e300, std::numeric_limits<double>::denorm_min()}},
       {"data", Bytes(300, 0xAB)},
       {"many", many},
-      {"references", Array{PropertyList::uid(0), PropertyList::uid(300), PropertyList::uid(1u << 20)}},
+      {"references",
+       Array{PropertyList::uid(0), PropertyList::uid(300), PropertyList::uid(1u << 20),
+             PropertyList::uid(300), PropertyList::uid((1u << 20) - 1), PropertyList::uid(1u << 21),
+             PropertyList::uid(std::uint64_t{1} << 40), PropertyList::uid(1u << 21)}},
   });
   Ref<Error> error;
   auto bytes = PropertyList::write(value, PropertyListFormat::Binary, &error);
