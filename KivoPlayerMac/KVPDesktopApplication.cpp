@@ -7,8 +7,10 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItemView.h"
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPPScreenShotController.h"
 #include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistClearController.h"
 #include "KVPPlatform/Subtitle/SubtitleAlert.h"
 #include "pal/foundation/Bundle.h"
+#include "pal/gtk/AlertDialog.h"
 #include "pal/gtk/ContextMenuPopup.h"
 #include "pal/gtk/HostWindow.h"
 #include "pal/gtk/WindowPresenter.h"
@@ -128,6 +130,22 @@ void KVPDesktopApplication::installMenuAlertAndClipboardHooks() {
     }
   });
 
+  // The playlist's confirm-and-clear sheet: a modal dialog over the window that asked (else the main
+  // window); the answer comes later, through the dialog's response.
+  KVPPlaylistClearController::setPresenter([this](pal::Window* window,
+                                                  const KVPPlaylistClearController::AlertContent& content,
+                                                  KVPPlaylistClearController::CompletionHandler handler) {
+    pal::Window* over = window;
+    if (!over && delegate_->mainWindowController()) {
+      over = delegate_->mainWindowController()->window().get();
+    }
+    pal::gtk::HostWindow* host = over ? pal::gtk::HostWindow::hostFor(over) : nullptr;
+    pal::gtk::AlertDialog::begin(host ? host->gtkWindow() : nullptr,
+                                 {pal::gtk::AlertDialog::Style::Warning, content.messageText, {},
+                                  content.buttonTitles},
+                                 std::move(handler));
+  });
+
   // A picture copied in the program is on the desktop's clipboard as well.
   clipboard_ = std::make_unique<pal::gtk::ClipboardBridge>();
   KVPPScreenShotController::generalPasteboard()->setChangeHandler(
@@ -200,5 +218,6 @@ void KVPDesktopApplication::applicationWillTerminate(pal::gtk::Application&) {
   delegate_->applicationWillTerminate();
   KVPPScreenShotController::generalPasteboard()->setChangeHandler(nullptr);
   SubtitleAlert::setPresenter(nullptr);
+  KVPPlaylistClearController::setPresenter(nullptr);
   KVPMenuAdditions::setCancelTrackingHandler(nullptr);
 }

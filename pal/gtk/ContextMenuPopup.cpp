@@ -31,6 +31,7 @@ void ContextMenuPopup::install(Hooks hooks) {
     shown().reset();
     shown() = std::make_unique<ContextMenuPopup>(menu, installedHooks());
     const Point at = event.locationInWindow();
+    host->popupTookPointer();
     shown()->popUp(host->drawingArea(), at.x, window->contentSize().height - at.y);
   });
 }

@@ -487,6 +487,14 @@ void HostWindow::pointerMoved(double x, double y, GdkModifierType state, double 
       Event::mouseEvent(type, base(x, y), EventTranslator::modifierFlags(state), timestamp, 0));
 }
 
+void HostWindow::popupTookPointer() {
+  leftDown_ = false;
+  rightDown_ = false;
+  otherDown_ = 0;
+  clicks_.reset();
+  window_->endMousePressTakenElsewhere();
+}
+
 void HostWindow::pointerLeft(double timestamp) {
   clicks_.reset();
   const Point last = window_->mouseLocationOutsideOfEventStream().value_or(Point{});

@@ -79,6 +79,10 @@ class HostWindow {
                 GdkModifierType state,
                 double timestamp);
   void keyChanged(bool pressed, guint keyval, GdkModifierType state, double timestamp);
+  // A popup opened under a held button (a context menu on a right press) takes the pointer and so the
+  // button's release: the window stops counting the button as held, so later motion is plain movement
+  // again rather than a drag that never ends.
+  void popupTookPointer();
 
  private:
   void applyContentMinSize(Size size);

@@ -186,6 +186,13 @@ class Window : public Responder, public ActionTarget {
   // deliveries nest), so that views asked during a delivery, hit testing among them, can tell what is being
   // delivered. nullptr outside a delivery; the pointer is good until that delivery returns.
   const Event* currentEvent() const { return currentEvent_; }
+  // Something outside the view tree (a context menu's popup) took the pointer during a press and with it
+  // the release: the press ends here without a mouse-up, and the mouse is tracked as not dragging again.
+  void endMousePressTakenElsewhere() {
+    mouseDownView_.reset();
+    rightMouseDownView_.reset();
+    leftButtonDown_ = false;
+  }
   // Where the mouse was last seen, in base coordinates (no value before the first mouse event or after
   // it left the window).
   std::optional<Point> mouseLocationOutsideOfEventStream() const { return mouseLocation_; }

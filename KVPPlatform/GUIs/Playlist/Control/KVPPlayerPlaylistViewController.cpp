@@ -3,6 +3,7 @@
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
+#include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistClearController.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistGridUpdates.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPViewControllerPresenting.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistViewContextMenuItemView.h"
@@ -19,6 +20,7 @@ pal::Ref<KVPPlayerPlaylistViewController> KVPPlayerPlaylistViewController::initW
     const pal::Ref<ZNPPlayerManager>& manager) {
   auto panel = std::make_shared<KVPPlayerPlaylistViewController>(PrivateTag{});
   panel->listViewController_ = KVPPlaylistViewListViewController::initWithPlayerManager(manager);
+  panel->setPlaylistClearing(KVPPlaylistClearController::shared());
   if (auto list = manager ? manager->playlist() : nullptr) {
     list->addDelegate(panel);
     panel->followedPlaylist_ = list;

@@ -1,6 +1,7 @@
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistViewController.h"
 
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistClearController.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistGridUpdates.h"
 #include "KVPPlatform/GUIs/Playlist/DisplayMode/KVPPlaylistViewDisplaySingleLineMode.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/MZRPlaylistAddButtonCell.h"
@@ -12,6 +13,7 @@ pal::Ref<KVPPlaylistViewController> KVPPlaylistViewController::initWithPlayerMan
     const pal::Ref<ZNPPlayerManager>& manager) {
   auto page = std::make_shared<KVPPlaylistViewController>(PrivateTag{});
   page->listViewController_ = KVPPlaylistViewListViewController::initWithPlayerManager(manager);
+  page->listViewController_->setPlaylistClearing(KVPPlaylistClearController::shared());
   if (auto list = manager ? manager->playlist() : nullptr) {
     list->addDelegate(page);
     page->followedPlaylist_ = list;

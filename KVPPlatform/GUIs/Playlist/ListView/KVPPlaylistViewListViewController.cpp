@@ -7,6 +7,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/LogManager/MZRLog.h"
+#include "KVPPlatform/GUIs/Player/ScreenShot/KVPFileViewer.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPMenuItemAppearance.h"
@@ -59,6 +60,8 @@ pal::Ref<KVPPlaylistViewListViewController> KVPPlaylistViewListViewController::i
   controller->view();
   controller->playerManager_ = playerManager;
   controller->followPlayerManager(playerManager);
+  // The desktop's file manager shows a file unless a caller gives another way.
+  controller->revealer_ = [](const std::string& path, const std::string&) { KVPFileViewer::revealFile(path); };
   return controller;
 }
 

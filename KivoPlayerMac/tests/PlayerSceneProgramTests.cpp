@@ -1,0 +1,217 @@
+// The player scene of the built program on a virtual display of its own, driven with the pointer as a user
+// drives it: the audio-only and error scenes draw what they drew, and a double click enters and leaves full
+// screen under a window manager.
+// PLAYER_UPDATE_REFERENCES=1 writes the reference pictures anew.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+#include "KivoPlayerMac/tests/ProgramSession.h"
+#include "outside/vxengine/tests/TestMedia.h"
+#include "pal/foundation/Bundle.h"
+#include "pal/ui/PNGCodec.h"
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+using programtest::ProgramSession;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path mediaFolder() {
+  const auto folder = fs::temp_directory_path() / ("scene-program-tests-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  return folder;
+}
+
+// A flat grey picture with a tone: whatever the scene draws over it stands out.
+std::string greyClip(const std::string& name) {
+  const auto path = mediaFolder() / name;
+  if (!fs::exists(path)) {
+    vxtest::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=120", "-f", "lavfi",
+                       "-i", "sine=frequency=440:duration=120", "-c:v", "libx264", "-preset", "ultrafast",
+                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
+  }
+  return path.string();
+}
+
+std::string toneOnly(const std::string& name) {
+  const auto path = mediaFolder() / name;
+  if (!fs::exists(path)) {
+    vxtest::runFFmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=120", "-c:a", "aac", path.string()});
+  }
+  return path.string();
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) {
+      return true;
+    }
+    std::this_thread::sleep_for(200ms);
+  }
+  return condition();
+}
+
+constexpr int kChannelTolerance = 48;
+constexpr double kDifferingShare = 0.015;
+
+void writePng(const pal::Image& image, const fs::path& path) {
+  const std::vector<std::uint8_t> png = pal::PNGCodec::encode(image);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+double differingShare(const pal::Image& actual, const pal::Image& reference) {
+  if (actual.width() != reference.width() || actual.height() != reference.height()) {
+    return 1;
+  }
+  long differing = 0;
+  for (int y = 0; y < actual.height(); ++y) {
+    for (int x = 0; x < actual.width(); ++x) {
+      const auto a = actual.pixelAt(x, y);
+      const auto r = reference.pixelAt(x, y);
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(a[c] - r[c]) > kChannelTolerance) {
+          ++differing;
+          break;
+        }
+      }
+    }
+  }
+  return static_cast<double>(differing) / (static_cast<double>(actual.width()) * actual.height());
+}
+
+// The window matches its kept picture within the tolerance; a mismatch leaves the picture taken beside the
+// temporary folder for a look.
+void expectMatchesReference(const pal::Ref<pal::Image>& actual, const std::string& name) {
+  ASSERT_NE(actual, nullptr) << name;
+  const fs::path path = pal::Bundle::mainBundleRoot() / "KivoPlayerMac/tests/reference" / (name + ".png");
+  if (const char* update = std::getenv("PLAYER_UPDATE_REFERENCES"); update && std::string(update) == "1") {
+    fs::create_directories(path.parent_path());
+    writePng(*actual, path);
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const pal::Ref<pal::Image> reference = bytes.empty() ? nullptr : pal::PNGCodec::decode(bytes);
+  const fs::path kept = fs::temp_directory_path() / ("player-program-" + name + ".png");
+  if (!reference) {
+    writePng(*actual, kept);
+    FAIL() << "no reference picture " << path << "; the one taken is " << kept;
+  }
+  const double share = differingShare(*actual, *reference);
+  if (share > kDifferingShare) {
+    writePng(*actual, kept);
+  }
+  EXPECT_LE(share, kDifferingShare) << name << ": " << share * 100
+                                    << "% of the pixels differ; the picture is " << kept;
+}
+
+void quit(ProgramSession& session, programtest::Process& program) {
+  ASSERT_TRUE(session.sendQuit());
+  const auto exit = program.wait(30s);
+  EXPECT_TRUE(exit.exited) << "signal " << exit.signal;
+  EXPECT_EQ(exit.status, 0);
+}
+
+}  // namespace
+
+TEST(PlayerSceneProgram, AnAudioOnlyFileShowsTheAudioScene) {
+  ProgramSession session;
+  auto program = session.start({toneOnly("Tone.m4a")});
+  const auto window = session.findWindow("^Tone$", 60s);
+  ASSERT_TRUE(window) << program.output();
+  // The disc picture over the scene's background, in the middle of the window.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        auto shot = session.screenshot(*window);
+        return shot && programtest::spreadIn(*shot, shot->width() / 2 - 60, shot->height() / 2 - 60, 120, 120)
+                               .distinctColours > 20;
+      },
+      30s))
+      << program.output();
+  std::this_thread::sleep_for(2s);  // the background and the control bar settle
+  expectMatchesReference(session.screenshot(*window), "program-audio-scene");
+  quit(session, program);
+}
+
+TEST(PlayerSceneProgram, AnUnplayableFileShowsTheErrorSceneWithItsText) {
+  ProgramSession session;
+  auto program = session.start({vxtest::TestMedia::shared().randomBytes()});
+  const auto window = session.findWindow("^noise$", 60s);
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return program.output().find("player error:") != std::string::npos; }, 30s))
+      << program.output();
+  std::this_thread::sleep_for(2s);  // the scene is drawn on the next turns of the main loop
+  expectMatchesReference(session.screenshot(*window), "program-error-scene");
+  quit(session, program);
+}
+
+TEST(PlayerSceneProgram, ADoubleClickEntersAndLeavesFullScreenUnderAWindowManager) {
+  ProgramSession session;
+  // A small window manager of the display's own, so the program's full-screen request takes effect.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0) {
+      env.emplace_back(*e);
+    }
+  }
+  env.push_back("DISPLAY=" + session.display());
+  std::vector<char*> envp;
+  for (auto& e : env) {
+    envp.push_back(e.data());
+  }
+  envp.push_back(nullptr);
+  std::string name = "openbox";
+  char* argv[] = {name.data(), nullptr};
+  pid_t manager = -1;
+  ASSERT_EQ(posix_spawnp(&manager, "openbox", nullptr, nullptr, argv, envp.data()), 0);
+  const auto stopManager = [&] {
+    kill(manager, SIGTERM);
+    waitpid(manager, nullptr, 0);
+  };
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return session.run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0;
+      },
+      20s));
+
+  auto program = session.start({greyClip("Full Clip.mp4")});
+  const auto window = session.findWindow("^Full Clip$", 60s);
+  ASSERT_TRUE(window) << program.output();
+  const auto before = session.windowSize(*window);
+  ASSERT_TRUE(before);
+  const auto fullScreen = [&] {
+    std::string state;
+    session.run({"xprop", "-id", *window, "_NET_WM_STATE"}, &state);
+    const auto size = session.windowSize(*window);
+    return state.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos && size &&
+           *size == std::make_pair(1600, 1000);
+  };
+  const auto doubleClick = [&](int x, int y) {
+    return session.run({"xdotool", "mousemove", "--window", *window, std::to_string(x), std::to_string(y),
+                        "click", "--repeat", "2", "--delay", "80", "1"});
+  };
+
+  ASSERT_EQ(doubleClick(before->first / 2, before->second / 3), 0);
+  EXPECT_TRUE(waitUntil(fullScreen, 20s)) << "covers the screen";
+  ASSERT_EQ(doubleClick(800, 330), 0);
+  EXPECT_TRUE(waitUntil([&] { return !fullScreen() && session.windowSize(*window) == before; }, 20s))
+      << "back to its size";
+
+  quit(session, program);
+  stopManager();
+}
