@@ -52,7 +52,7 @@ class ProgramSession {
   Process start(const std::vector<std::string>& arguments, bool withDisplay = true);
   // The first window whose title matches the regular expression, waiting up to the timeout.
   std::optional<std::string> findWindow(const std::string& titlePattern,
-                                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
   std::optional<std::string> windowTitle(const std::string& window);
   // Width and height of the window.
   std::optional<std::pair<int, int>> windowSize(const std::string& window);

@@ -320,13 +320,17 @@ bool RunLoop::iterate(bool mayWait) {
   }
 
   reportActivity(Activity::BeforeWaiting);
+  bool workArrived = false;
   {
     std::lock_guard lock(core_->mutex);
-    if (!core_->posted.empty() || core_->stopRequested) {
-      return false;
-    }
+    workArrived = !core_->posted.empty() || core_->stopRequested;
   }
-  core_->waitForSignal();
+  // Work posted between the notice and the wait makes the wait end at once; observers still see the loop
+  // wake up, so one that pairs the two (the stall monitor: idle from before-waiting to after-waiting)
+  // never takes the work that follows for idle time.
+  if (!workArrived) {
+    core_->waitForSignal();
+  }
   reportActivity(Activity::AfterWaiting);
   return false;
 }
