@@ -44,6 +44,7 @@ void KVPPlatformDelegate::applicationDidFinishLaunching() {
   pal::Application::shared()->setMainMenu(mainMenu_->mainMenu());
   pal::Application::shared()->setDelegate(mainMenu_);
   mainWindowController_ = KVPMainWindowController::init();
+  feedbackWindowController_ = KVPBrowserWindowController::init();
   // Loading the window builds the content controller, the player stack, the restored playlist and the first
   // page.
   const auto& window = mainWindowController_->window();
@@ -114,6 +115,21 @@ std::vector<pal::URL> KVPPlatformDelegate::recentDocumentURLs() {
 
 void KVPPlatformDelegate::clearRecentDocuments() {
   pal::DocumentController::sharedDocumentController().clearRecentDocuments();
+}
+
+void KVPPlatformDelegate::showFeedbackPage(const pal::URL& address, pal::Object* sender) {
+  if (!feedbackWindowController_) {
+    KVPMainMenuHost::showFeedbackPage(address, sender);
+    return;
+  }
+  const auto& window = feedbackWindowController_->window();
+  // A window on screen keeps its place and size; the desktop places a window it shows anew.
+  if (!feedbackShown_ || !window->isVisible()) {
+    window->setContentSize(MZRBrowserWindowController::kContentSize);
+    window->orderFront();
+    feedbackShown_ = true;
+  }
+  feedbackWindowController_->loadRequest(pal::URLRequest::requestWithURL(address));
 }
 
 void KVPPlatformDelegate::terminate(pal::Object*) {
