@@ -2,6 +2,7 @@
 
 #include <mpv/client.h>
 
+#include "KVPPlatform/DataReport/KVPDataReportHooks.h"
 #include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
 #include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
@@ -33,6 +34,9 @@ KVPDesktopApplication::KVPDesktopApplication()
 KVPDesktopApplication::~KVPDesktopApplication() = default;
 
 int KVPDesktopApplication::run(int argc, char** argv) {
+  // The usage reports watch the interface from before the launch (they send nothing unless the collect
+  // address and key are set).
+  KVPDataReportHooks::install();
   GSimpleAction* quitAction = g_simple_action_new("quit", nullptr);
   g_signal_connect(quitAction, "activate", G_CALLBACK(&quitActivated), this);
   g_action_map_add_action(G_ACTION_MAP(application_->gtkApplication()), G_ACTION(quitAction));

@@ -2,6 +2,7 @@
 
 #include "KVPBaseKit/FileAccess/MZRFileAccess.h"
 #include "KVPEngine/LocalFileDraggingHelper/MZRLocalFileDraggingHelper.h"
+#include "KVPPlatform/DataReport/KVPDataReportHooks.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/UserDefaults.h"
 #include "pal/ui/Application.h"
@@ -25,6 +26,8 @@ void KVPPlatformDelegate::applicationWillFinishLaunching() {
     return self && self->applicationOpenFile(path);
   });
   pal::UserDefaults::standardUserDefaults().setInteger(500, "NSInitialToolTipDelay");
+  // The launch's activity report (only where the usage reports are installed).
+  KVPDataReportHooks::applicationWillFinishLaunching();
 }
 
 void KVPPlatformDelegate::applicationDidFinishLaunching() {
