@@ -96,6 +96,9 @@ class WebEngineTest : public ::testing::Test {
   static void SetUpTestSuite() {
     // The virtual display has no GPU: the engine's software compositing would only slow the tests down.
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    // No accessibility bus: the test's runtime folder has none for the sandbox to pass on.
+    setenv("GTK_A11Y", "none", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
     ASSERT_TRUE(gtk_init_check()) << "no display (run under xvfb-run)";
   }
   WebEngineTest() { pal::gtk::WebKitWebViewEngine::install(); }
