@@ -99,6 +99,10 @@ class WebEngineTest : public ::testing::Test {
     // No accessibility bus: the test's runtime folder has none for the sandbox to pass on.
     setenv("GTK_A11Y", "none", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
+    // Tests run in parallel on one virtual display, where the engine's sandbox (bubblewrap) still looks for
+    // an accessibility bus in the test's runtime folder and fails to start: only these tests run the
+    // engine without its sandbox. The product keeps it.
+    setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
     ASSERT_TRUE(gtk_init_check()) << "no display (run under xvfb-run)";
   }
   WebEngineTest() { pal::gtk::WebKitWebViewEngine::install(); }
