@@ -133,13 +133,13 @@ TEST_F(DataReportHooks, MenusOpeningReportTheirExposure) {
   auto b = submenu(a, item("B"));
   auto c = submenu(b, item("C"));
   auto d = submenu(c, item("D"));
+  // Each report is awaited before the next menu opens: the centre may send them in any order.
   a->noteWillOpen();
-  // Three names: fourth stays empty; five names: fourth is the fifth.
-  auto threeLevels = b;
-  threeLevels->noteWillOpen();
-  d->noteWillOpen();
   EXPECT_EQ(next(), (RouteFields{"主菜单", "A", "", "", "exposure"}));
+  // Three names: fourth stays empty; five names: fourth is the fifth.
+  b->noteWillOpen();
   EXPECT_EQ(next(), (RouteFields{"主菜单", "A", "B", "", "exposure"}));
+  d->noteWillOpen();
   EXPECT_EQ(next(), (RouteFields{"主菜单", "A", "B", "D", "exposure"}));
 }
 
