@@ -2,6 +2,8 @@
 
 #include <mpv/client.h>
 
+#include "KVPPlatform/DataReport/KVPDataReportHooks.h"
+#include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
 #include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItemView.h"
@@ -34,6 +36,9 @@ KVPDesktopApplication::KVPDesktopApplication()
 KVPDesktopApplication::~KVPDesktopApplication() = default;
 
 int KVPDesktopApplication::run(int argc, char** argv) {
+  // The usage reports watch the interface from before the launch (they send nothing unless the collect
+  // address and key are set).
+  KVPDataReportHooks::install();
   GSimpleAction* quitAction = g_simple_action_new("quit", nullptr);
   g_signal_connect(quitAction, "activate", G_CALLBACK(&quitActivated), this);
   g_action_map_add_action(G_ACTION_MAP(application_->gtkApplication()), G_ACTION(quitAction));
@@ -144,6 +149,32 @@ void KVPDesktopApplication::installMenuAlertAndClipboardHooks() {
                                  {pal::gtk::AlertDialog::Style::Warning, content.messageText, {},
                                   content.buttonTitles},
                                  std::move(handler));
+  });
+
+  // The feedback window's success sheet: an informational dialog over the window, not waited for; the
+  // window goes on with its page until the user dismisses it.
+  KVPBrowserWindowController::setSheetPresenter([](const pal::Ref<pal::Window>& window,
+                                                   const KVPBrowserWindowController::Alert& alert,
+                                                   std::function<void()> dismissed) {
+    pal::gtk::HostWindow* host = window ? pal::gtk::HostWindow::hostFor(window.get()) : nullptr;
+    GtkWidget* dialog =
+        gtk_message_dialog_new(host ? host->gtkWindow() : nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
+                               GTK_BUTTONS_NONE, "%s", alert.messageText.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(dialog), alert.buttonTitle.c_str(), GTK_RESPONSE_OK);
+    auto* pending = new std::function<void()>(std::move(dismissed));
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(+[](GtkDialog* shown, int, gpointer data) {
+          auto* done = static_cast<std::function<void()>*>(data);
+          auto call = std::move(*done);
+          *done = nullptr;
+          gtk_window_destroy(GTK_WINDOW(shown));
+          if (call) {
+            call();
+          }
+        }),
+        pending, [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+        static_cast<GConnectFlags>(0));
+    gtk_window_present(GTK_WINDOW(dialog));
   });
 
   // A picture copied in the program is on the desktop's clipboard as well.

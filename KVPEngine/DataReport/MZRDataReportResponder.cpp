@@ -94,6 +94,10 @@ pal::Ref<pal::Object> parentDataReportResponder(const pal::Ref<pal::Object>& obj
   if (const auto* cls = overridingClass(*object, "parentDataReportResponder")) {
     return pal::runtime::invoke<ParentSignature>(cls, "parentDataReportResponder", *object);
   }
+  return linkedParentDataReportResponder(object);
+}
+
+pal::Ref<pal::Object> linkedParentDataReportResponder(const pal::Ref<pal::Object>& object) {
   auto adapter =
       pal::runtime::associatedObjectAs<MZRDataReportResponderAdapter>(*object, kParentAssociationKey);
   return adapter ? adapter->responder() : nullptr;

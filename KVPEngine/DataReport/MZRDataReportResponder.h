@@ -46,6 +46,8 @@ std::optional<std::string> dataReportActionParentName(const pal::Ref<pal::Object
 void setParentDataReportResponder(const pal::Ref<pal::Object>& object, const pal::Ref<pal::Object>& parent);
 // Overridable. The linked parent, or nothing when none or gone.
 pal::Ref<pal::Object> parentDataReportResponder(const pal::Ref<pal::Object>& object);
+// The default: the parent linked with setParentDataReportResponder (what an override falls back to).
+pal::Ref<pal::Object> linkedParentDataReportResponder(const pal::Ref<pal::Object>& object);
 
 // Overridable. clickRouteWithReponder(object).
 std::optional<Route> dataReportClickResponderRoute(const pal::Ref<pal::Object>& object);

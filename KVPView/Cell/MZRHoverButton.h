@@ -73,8 +73,13 @@ class MZRHoverButton : public pal::Button, public MZRTrackingObject {
   // Normal, hover, pressed, disabled: [3, 1, 2, 0], made anew on each call.
   static std::vector<long> fourStatus();
 
+  // The help text of the button (kept as the program's other buttons keep theirs).
+  const std::optional<std::string>& toolTip() const { return toolTip_; }
+  void setToolTip(std::optional<std::string> text) { toolTip_ = std::move(text); }
+
   std::string className() const override { return "MZRHoverButton"; }
 
  private:
+  std::optional<std::string> toolTip_;
   pal::Ref<pal::Cursor> hoverCursor_;
 };

@@ -12,6 +12,7 @@
 #include "pal/gtk/MainLoopSource.h"
 #include "pal/gtk/RecentFiles.h"
 #include "pal/gtk/RendererChoice.h"
+#include "pal/gtk/WebKitWebViewEngine.h"
 #include "pal/gtk/WindowPresenter.h"
 #include "pal/ui/ApplicationNotifications.h"
 #include "pal/ui/Cursor.h"
@@ -86,6 +87,7 @@ void Application::startup(GApplication*, gpointer data) {
   DisplaySleepAssertion::setCurrent(std::make_shared<GtkDisplaySleepAssertion>(self->application_.get()));
   OpenPanel::setBackend(std::make_shared<FileChooserBackend>());
   DocumentController::setBackend(std::make_shared<RecentDocumentsBackend>());
+  WebKitWebViewEngine::install();
   self->presenter_ = std::make_shared<WindowPresenter>(self->application_.get());
   Window::setHost(self->presenter_);
   // The pointer hidden while the program hides it (until the mouse moves) over every window.
@@ -211,6 +213,7 @@ void Application::shutdown(GApplication*, gpointer data) {
   self->presenter_.reset();
   OpenPanel::setBackend(nullptr);
   DocumentController::setBackend(nullptr);
+  WebView::setEngineFactory(nullptr);
   DisplaySleepAssertion::setCurrent(nullptr);
   self->loopSource_.reset();
 }

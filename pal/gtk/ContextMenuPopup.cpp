@@ -79,6 +79,7 @@ void ContextMenuPopup::popUp(GtkWidget* parent, double x, double y) {
   if (hooks_.willOpen) {
     hooks_.willOpen(*menu_);
   }
+  menu_->noteWillOpen();
   // The rows as they are now (the menu's delegate and validation run here).
   bridge_.synchronize();
   popover_ = GTK_POPOVER(gtk_popover_menu_new_from_model(bridge_.menuModel()));

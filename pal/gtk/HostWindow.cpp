@@ -12,6 +12,7 @@
 #include "pal/ui/Application.h"
 #include "pal/ui/Cursor.h"
 #include "pal/ui/DraggingDestination.h"
+#include "pal/ui/NativeView.h"
 #include "pal/ui/WindowButton.h"
 #include "pal/ui/WindowNotifications.h"
 
@@ -56,7 +57,11 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
   gtk_widget_set_vexpand(area_, TRUE);
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), &HostWindow::draw, this, nullptr);
   g_signal_connect(area_, "resize", G_CALLBACK(&HostWindow::resized), this);
-  gtk_window_set_child(gtkWindow_, area_);
+  // Native widgets of the view tree (web pages) lie over the drawing area, where their views are.
+  overlay_ = gtk_overlay_new();
+  gtk_overlay_set_child(GTK_OVERLAY(overlay_), area_);
+  g_signal_connect(overlay_, "get-child-position", G_CALLBACK(&HostWindow::nativeChildPosition), this);
+  gtk_window_set_child(gtkWindow_, overlay_);
 
   GtkEventController* legacy = gtk_event_controller_legacy_new();
   g_signal_connect(legacy, "event", G_CALLBACK(&HostWindow::handleEvent), this);
@@ -91,6 +96,12 @@ HostWindow::~HostWindow() {
   if (viewsDrawTimer_) {
     g_source_remove(viewsDrawTimer_);
   }
+  for (const NativePlacement& placed : nativeViews_) {
+    gtk_overlay_remove_overlay(GTK_OVERLAY(overlay_), placed.widget);
+    g_object_unref(placed.widget);
+  }
+  nativeViews_.clear();
+  g_signal_handlers_disconnect_by_data(overlay_, this);
   ContextMenuPopup::dropFor(area_);
   hosts().erase(window_.get());
   window_->setNeedsDisplayHandler(nullptr);
@@ -304,6 +315,7 @@ void HostWindow::draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
   if (deviceScale != self->window_->backingScaleFactor()) {
     self->window_->setBackingScaleFactor(deviceScale);
   }
+  self->scheduleNativeViewSync();
   if (!self->window_->displayIfNeeded() && !self->window_->backingSurface()) {
     return;
   }
@@ -341,12 +353,115 @@ void HostWindow::followContentSize() {
 
 void HostWindow::setMenuBar(GtkWidget* bar) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  g_object_ref(area_);
+  g_object_ref(overlay_);
   gtk_window_set_child(gtkWindow_, nullptr);
   gtk_box_append(GTK_BOX(box), bar);
-  gtk_box_append(GTK_BOX(box), area_);
-  g_object_unref(area_);
+  gtk_box_append(GTK_BOX(box), overlay_);
+  g_object_unref(overlay_);
   gtk_window_set_child(gtkWindow_, box);
+}
+
+void HostWindow::scheduleNativeViewSync() {
+  // Widgets may not be added or moved while GTK paints: the change waits for the main loop's next turn.
+  if (nativeSyncPending_) {
+    return;
+  }
+  nativeSyncPending_ = true;
+  g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE,
+      [](gpointer data) {
+        auto alive = static_cast<std::weak_ptr<HostWindow*>*>(data)->lock();
+        if (alive && *alive) {
+          (*alive)->nativeSyncPending_ = false;
+          (*alive)->syncNativeViews();
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new std::weak_ptr<HostWindow*>(alive_),
+      [](gpointer data) { delete static_cast<std::weak_ptr<HostWindow*>*>(data); });
+}
+
+void HostWindow::collectNativeViews(View& view, std::vector<NativePlacement>& found) const {
+  if (view.isHidden()) {
+    return;
+  }
+  if (auto* native = dynamic_cast<NativeView*>(&view)) {
+    if (auto* widget = static_cast<GtkWidget*>(native->nativeWidget())) {
+      const Rect inBase = native->convertRectToView(native->bounds(), nullptr);
+      const double height = window_->contentSize().height;
+      GdkRectangle rect{static_cast<int>(inBase.origin.x),
+                        static_cast<int>(height - inBase.origin.y - inBase.size.height),
+                        static_cast<int>(inBase.size.width), static_cast<int>(inBase.size.height)};
+      found.push_back({native->sharedFrom<NativeView>(), widget, rect});
+    }
+  }
+  for (const Ref<View>& subview : view.subviews()) {
+    collectNativeViews(*subview, found);
+  }
+}
+
+void HostWindow::syncNativeViews() {
+  std::vector<NativePlacement> found;
+  if (View* content = window_->contentView()) {
+    collectNativeViews(*content, found);
+  }
+  bool moved = false;
+  // Widgets whose views left the tree (or were hidden, or went) leave the overlay.
+  std::erase_if(nativeViews_, [&](const NativePlacement& placed) {
+    const bool stays = std::any_of(found.begin(), found.end(), [&](const NativePlacement& now) {
+      return now.widget == placed.widget && now.view.lock() == placed.view.lock();
+    });
+    if (!stays) {
+      gtk_overlay_remove_overlay(GTK_OVERLAY(overlay_), placed.widget);
+      g_object_unref(placed.widget);
+    }
+    return !stays;
+  });
+  for (const NativePlacement& now : found) {
+    auto known = std::find_if(nativeViews_.begin(), nativeViews_.end(),
+                              [&](const NativePlacement& placed) { return placed.widget == now.widget; });
+    if (known == nativeViews_.end()) {
+      g_object_ref(now.widget);
+      if (GtkWidget* parent = gtk_widget_get_parent(now.widget)) {
+        // Still in another window's overlay: that host lets it go at its next turn.
+        if (GTK_IS_OVERLAY(parent)) {
+          gtk_overlay_remove_overlay(GTK_OVERLAY(parent), now.widget);
+        }
+      }
+      gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), now.widget);
+      nativeViews_.push_back(now);
+      moved = true;
+    } else if (known->rect.x != now.rect.x || known->rect.y != now.rect.y ||
+               known->rect.width != now.rect.width || known->rect.height != now.rect.height) {
+      known->rect = now.rect;
+      moved = true;
+    }
+  }
+  if (moved) {
+    gtk_widget_queue_allocate(overlay_);
+  }
+}
+
+gboolean HostWindow::nativeChildPosition(GtkOverlay*,
+                                         GtkWidget* widget,
+                                         GdkRectangle* allocation,
+                                         gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  for (const NativePlacement& placed : self->nativeViews_) {
+    if (placed.widget == widget) {
+      *allocation = placed.rect;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+std::vector<GtkWidget*> HostWindow::nativeWidgets() const {
+  std::vector<GtkWidget*> widgets;
+  for (const NativePlacement& placed : nativeViews_) {
+    widgets.push_back(placed.widget);
+  }
+  return widgets;
 }
 
 void HostWindow::discoverVideoViews(View& view) {

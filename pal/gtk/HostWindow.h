@@ -33,6 +33,11 @@ class HostWindow {
   const Ref<Window>& window() const { return window_; }
   GtkWindow* gtkWindow() const { return gtkWindow_; }
   GtkWidget* drawingArea() const { return area_; }
+  // The native widgets of the window's native views, in the order they were placed.
+  std::vector<GtkWidget*> nativeWidgets() const;
+  // Places, moves and removes the native views' widgets as the view tree has them now (the host also
+  // does it by itself after each paint).
+  void syncNativeViews();
 
   void show();
   void setTitle(const std::string& title);
@@ -106,12 +111,26 @@ class HostWindow {
   static gboolean viewsDrawDue(gpointer self);
   void paintVideo(cairo_t* cr);
   void discoverVideoViews(View& view);
+  struct NativePlacement {
+    Weak<View> view;
+    GtkWidget* widget = nullptr;  // one reference held while placed
+    GdkRectangle rect{};          // in the overlay, top-left origin
+  };
+  void collectNativeViews(View& view, std::vector<NativePlacement>& found) const;
+  void scheduleNativeViewSync();
+  static gboolean nativeChildPosition(GtkOverlay* overlay,
+                                      GtkWidget* widget,
+                                      GdkRectangle* allocation,
+                                      gpointer self);
   void post(const char* name);
   unsigned dragOperation(double x, double y, bool entering);
 
   Ref<Window> window_;
   GtkWindow* gtkWindow_ = nullptr;  // owned by GTK's toplevel list until destroyed
   GtkWidget* area_ = nullptr;
+  GtkWidget* overlay_ = nullptr;  // holds the drawing area and, over it, the native widgets
+  std::vector<NativePlacement> nativeViews_;
+  bool nativeSyncPending_ = false;
   GtkDropTarget* dropTarget_ = nullptr;
   std::vector<Weak<VideoView>> videoViews_;
   ClickCounter clicks_;

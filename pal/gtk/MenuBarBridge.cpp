@@ -200,6 +200,7 @@ void MenuBarBridge::synchronizeAction(const Ref<MenuItem>& item) {
                            const Ref<Menu> submenu = holder->submenu();
                            bridge->updateMenus(submenu);
                            bridge->synchronizeMenu(submenu, false);
+                           submenu->noteWillOpen();
                          }
                        }),
                        this);

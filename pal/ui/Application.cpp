@@ -117,6 +117,13 @@ Object* Application::targetForAction(std::string_view action, const Ref<Object>&
   return nullptr;
 }
 
+void Application::noteActionSent(std::string_view action, Object* target, Object* sender) {
+  if (actionHook_) {
+    const ActionHook hook = actionHook_;
+    hook(action, target, sender);
+  }
+}
+
 bool Application::sendAction(std::string_view action, const Ref<Object>& target, Object* sender) {
   Object* receiver = targetForAction(action, target);
   if (receiver == nullptr) {

@@ -53,6 +53,9 @@ class Application : public Responder, public ActionResponder {
   bool sendAction(std::string_view action, const Ref<Object>& target, Object* sender);
   using ActionHook = std::function<void(std::string_view action, Object* target, Object* sender)>;
   void setActionHook(ActionHook hook) { actionHook_ = std::move(hook); }
+  // Actions that do not go through sendAction (a control's or a menu item's own function) pass the hook
+  // here, right before they run; the action name is empty for a function and the target may be null.
+  void noteActionSent(std::string_view action, Object* target, Object* sender);
 
   // ---- Menus ----
   // Whether the item is enabled now: an item with an Action function keeps its flag, and so does one that

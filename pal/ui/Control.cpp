@@ -1,6 +1,7 @@
 #include "pal/ui/Control.h"
 
 #include "pal/foundation/Exception.h"
+#include "pal/ui/Application.h"
 
 namespace pal {
 
@@ -32,8 +33,13 @@ void Control::setCell(Ref<Cell> cell) {
 }
 
 bool Control::sendAction() {
+  // Kept for the call: the action may take the control out of its window.
+  const Ref<Object> self = weak_from_this().lock();
   if (handler_) {
-    handler_(*this);
+    Application::shared()->noteActionSent({}, nullptr, this);
+    // A copy: the handler may replace itself.
+    const ActionHandler handler = handler_;
+    handler(*this);
     return true;
   }
   if (action_.empty()) {
@@ -41,7 +47,11 @@ bool Control::sendAction() {
   }
   const Ref<Object> target = target_.lock();
   auto* receiver = dynamic_cast<ActionTarget*>(target.get());
-  return receiver != nullptr && receiver->performAction(action_, *this);
+  if (receiver == nullptr) {
+    return false;
+  }
+  Application::shared()->noteActionSent(action_, target.get(), this);
+  return receiver->performAction(action_, *this);
 }
 
 bool Control::acceptsCell(const Cell&) const {

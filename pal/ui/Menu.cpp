@@ -13,6 +13,11 @@ Menu::Presenter& presenter() {
   return instance;
 }
 
+Menu::WillOpenHook& willOpenHook() {
+  static Menu::WillOpenHook instance;  // main thread only
+  return instance;
+}
+
 }  // namespace
 
 Menu::Menu(PrivateTag, std::string title) : title_(std::move(title)) {}
@@ -21,6 +26,23 @@ Menu::~Menu() {
   for (auto& item : items_) {
     item->menu_ = nullptr;
   }
+}
+
+Menu* Menu::supermenu() const {
+  auto parent = parentItem();
+  return parent ? parent->menu() : nullptr;
+}
+
+void Menu::noteWillOpen() {
+  if (willOpenHook()) {
+    // A copy: the hook may replace itself.
+    const WillOpenHook hook = willOpenHook();
+    hook(*this);
+  }
+}
+
+void Menu::setWillOpenHook(WillOpenHook hook) {
+  willOpenHook() = std::move(hook);
 }
 
 Ref<Menu> Menu::make(std::string title) {

@@ -48,6 +48,17 @@ class Menu : public Object {
   // which then validates the items) before the menu is shown and before a key equivalent is looked up.
   void update();
 
+  // The item whose submenu this menu is (held weakly), or nullptr.
+  Ref<MenuItem> parentItem() const { return parentItem_.lock(); }
+  // The menu holding the parent item, or nullptr.
+  Menu* supermenu() const;
+
+  // A host calls this right before it shows the menu (a submenu of the menu bar opening, a context menu
+  // popping up); the process-wide hook hears it (the usage reports watch menus opening there).
+  void noteWillOpen();
+  using WillOpenHook = std::function<void(Menu& menu)>;
+  static void setWillOpenHook(WillOpenHook hook);
+
   // Shows the menu for a right click in view (where event says), through the host's presenter.
   using Presenter = std::function<void(const Ref<Menu>& menu, const Event& event, View* view)>;
   static void popUpContextMenu(const Ref<Menu>& menu, const Event& event, View* view);
@@ -64,6 +75,8 @@ class Menu : public Object {
   std::string title_;
   std::string identifier_;
   Weak<Object> delegate_;
+  Weak<MenuItem> parentItem_;
+  friend class MenuItem;
   std::vector<Ref<MenuItem>> items_;
 };
 

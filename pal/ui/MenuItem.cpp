@@ -19,7 +19,13 @@ Ref<MenuItem> MenuItem::separatorItem() {
 }
 
 void MenuItem::setSubmenu(Ref<Menu> submenu) {
+  if (submenu_ && submenu_->parentItem_.lock().get() == this) {
+    submenu_->parentItem_.reset();
+  }
   submenu_ = std::move(submenu);
+  if (submenu_) {
+    submenu_->parentItem_ = std::static_pointer_cast<MenuItem>(weak_from_this().lock());
+  }
 }
 
 bool MenuItem::performAction() {
@@ -29,6 +35,8 @@ bool MenuItem::performAction() {
   if (action_) {
     // A copy: the action may replace itself.
     const Action action = action_;
+    const Ref<Object> self = weak_from_this().lock();
+    Application::shared()->noteActionSent({}, nullptr, this);
     action(*this);
     return true;
   }

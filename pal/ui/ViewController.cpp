@@ -23,8 +23,31 @@ const Ref<View>& ViewController::view() {
     }
     loading_ = false;
     viewDidLoad();
+    noteLifecycle(*this, Lifecycle::ViewDidLoad);
   }
   return view_;
+}
+
+namespace {
+ViewController::LifecycleHook& lifecycleHook() {
+  static ViewController::LifecycleHook hook;  // main thread only
+  return hook;
+}
+}  // namespace
+
+void ViewController::setLifecycleHook(LifecycleHook hook) {
+  lifecycleHook() = std::move(hook);
+}
+
+void ViewController::noteLifecycle(ViewController& controller, Lifecycle event) {
+  if (lifecycleHook()) {
+    const LifecycleHook hook = lifecycleHook();
+    hook(controller, event);
+  }
+}
+
+void ViewController::viewDidAppear() {
+  noteLifecycle(*this, Lifecycle::ViewDidAppear);
 }
 
 void ViewController::loadView() {

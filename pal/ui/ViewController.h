@@ -36,11 +36,18 @@ class ViewController : public Responder {
   virtual void loadView();
   // Called once after the view was loaded; the default does nothing.
   virtual void viewDidLoad() {}
-  // Called around the view's entering and leaving the screen by containers and transitions.
+  // Called around the view's entering and leaving the screen by containers and transitions. The base's
+  // viewDidAppear tells the lifecycle hook, so it hears every controller whose own calls the base's.
   virtual void viewWillAppear() {}
-  virtual void viewDidAppear() {}
+  virtual void viewDidAppear();
   virtual void viewWillDisappear() {}
   virtual void viewDidDisappear() {}
+
+  // What the process-wide lifecycle hook hears (the usage reports name screens and report them there):
+  // every controller's view having loaded (after its viewDidLoad) and having appeared.
+  enum class Lifecycle { ViewDidLoad, ViewDidAppear };
+  using LifecycleHook = std::function<void(ViewController& controller, Lifecycle event)>;
+  static void setLifecycleHook(LifecycleHook hook);
 
   const std::string& title() const { return title_; }
   void setTitle(std::string title) { title_ = std::move(title); }
@@ -68,6 +75,7 @@ class ViewController : public Responder {
   std::string className() const override { return "pal::ViewController"; }
 
  private:
+  static void noteLifecycle(ViewController& controller, Lifecycle event);
   Ref<View> view_;
   bool loading_ = false;
   std::string title_;

@@ -2,6 +2,7 @@
 
 #include "KVPBaseKit/FileAccess/MZRFileAccess.h"
 #include "KVPEngine/LocalFileDraggingHelper/MZRLocalFileDraggingHelper.h"
+#include "KVPPlatform/DataReport/KVPDataReportHooks.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/UserDefaults.h"
 #include "pal/ui/Application.h"
@@ -25,6 +26,8 @@ void KVPPlatformDelegate::applicationWillFinishLaunching() {
     return self && self->applicationOpenFile(path);
   });
   pal::UserDefaults::standardUserDefaults().setInteger(500, "NSInitialToolTipDelay");
+  // The launch's activity report (only where the usage reports are installed).
+  KVPDataReportHooks::applicationWillFinishLaunching();
 }
 
 void KVPPlatformDelegate::applicationDidFinishLaunching() {
@@ -44,6 +47,7 @@ void KVPPlatformDelegate::applicationDidFinishLaunching() {
   pal::Application::shared()->setMainMenu(mainMenu_->mainMenu());
   pal::Application::shared()->setDelegate(mainMenu_);
   mainWindowController_ = KVPMainWindowController::init();
+  feedbackWindowController_ = KVPBrowserWindowController::init();
   // Loading the window builds the content controller, the player stack, the restored playlist and the first
   // page.
   const auto& window = mainWindowController_->window();
@@ -114,6 +118,21 @@ std::vector<pal::URL> KVPPlatformDelegate::recentDocumentURLs() {
 
 void KVPPlatformDelegate::clearRecentDocuments() {
   pal::DocumentController::sharedDocumentController().clearRecentDocuments();
+}
+
+void KVPPlatformDelegate::showFeedbackPage(const pal::URL& address, pal::Object* sender) {
+  if (!feedbackWindowController_) {
+    KVPMainMenuHost::showFeedbackPage(address, sender);
+    return;
+  }
+  const auto& window = feedbackWindowController_->window();
+  // A window on screen keeps its place and size; the desktop places a window it shows anew.
+  if (!feedbackShown_ || !window->isVisible()) {
+    window->setContentSize(MZRBrowserWindowController::kContentSize);
+    window->orderFront();
+    feedbackShown_ = true;
+  }
+  feedbackWindowController_->loadRequest(pal::URLRequest::requestWithURL(address));
 }
 
 void KVPPlatformDelegate::terminate(pal::Object*) {

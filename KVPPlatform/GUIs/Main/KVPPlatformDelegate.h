@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
 #include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
 #include "KVPPlatform/GUIs/Main/KVPMainWindowController.h"
 #include "KVPPlatform/GUIs/Menu/KVPMainMenu.h"
@@ -65,6 +66,12 @@ class KVPPlatformDelegate : public pal::Responder, public KVPMainMenuHost {
   std::vector<pal::URL> recentDocumentURLs() override;
   void clearRecentDocuments() override;
   void terminate(pal::Object* sender) override;
+  // The feedback window (made at launch, not shown): sized 670 x 500 and shown when it is not visible,
+  // then the page is loaded in it.
+  void showFeedbackPage(const pal::URL& address, pal::Object* sender) override;
+  const pal::Ref<KVPBrowserWindowController>& feedbackWindowController() const {
+    return feedbackWindowController_;
+  }
 
   // Whether the last launch stopped at the renderer check.
   bool launchRefused() const { return launchRefused_; }
@@ -73,6 +80,8 @@ class KVPPlatformDelegate : public pal::Responder, public KVPMainMenuHost {
 
  private:
   pal::Ref<KVPMainWindowController> mainWindowController_;
+  pal::Ref<KVPBrowserWindowController> feedbackWindowController_;
+  bool feedbackShown_ = false;  // a headless window counts as visible before it was ever shown
   std::optional<pal::URL> startupSchemeUrl_;
   RendererCheck rendererCheck_;
   AlertPresenter alertPresenter_;

@@ -27,8 +27,8 @@ class KVPMainMenuHost {
   virtual void clearRecentDocuments() {}
 
   // Shows the feedback page window (when it is not visible: 670 x 500, centred, key and in front) and
-  // loads the address in it. Until the browser window exists, the default opens the address in the
-  // desktop's browser.
+  // loads the address in it (the application controller's feedback window). A host without a feedback
+  // window opens the address in the desktop's browser.
   virtual void showFeedbackPage(const pal::URL& address, pal::Object* sender);
   // Asks the updater for its check.
   virtual void checkUpdate(pal::Object* /*sender*/) {}

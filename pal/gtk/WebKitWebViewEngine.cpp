@@ -1,0 +1,257 @@
+#include "pal/gtk/WebKitWebViewEngine.h"
+
+#include <vector>
+
+namespace pal::gtk {
+
+namespace {
+
+constexpr const char* kEngineErrorDomain = "pal.gtk.WebKit";
+
+Ref<Error> errorFrom(const GError* error) {
+  Dictionary info;
+  if (error && error->message) {
+    info["NSLocalizedDescription"] = Value(std::string(error->message));
+  }
+  return Error::make(error ? g_quark_to_string(error->domain) : kEngineErrorDomain, error ? error->code : -1,
+                     std::move(info));
+}
+
+std::optional<NavigationAction> navigationActionFrom(WebKitNavigationAction* action, bool mainFrame) {
+  WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  auto url = uri ? URL::URLWithString(uri) : std::nullopt;
+  if (!url) {
+    return std::nullopt;
+  }
+  const char* method = webkit_uri_request_get_http_method(request);
+  return NavigationAction{URLRequest{*url, method ? method : "GET", std::nullopt}, mainFrame};
+}
+
+}  // namespace
+
+void WebKitWebViewEngine::install() {
+  WebView::setEngineFactory([](WebView& view) -> std::unique_ptr<WebViewEngine> {
+    return std::make_unique<WebKitWebViewEngine>(view);
+  });
+}
+
+WebKitWebViewEngine::WebKitWebViewEngine(WebView& view) : view_(view), alive_(std::make_shared<bool>(true)) {
+  webView_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  g_object_ref_sink(webView_);
+  gtk_widget_set_hexpand(GTK_WIDGET(webView_), FALSE);
+  gtk_widget_set_vexpand(GTK_WIDGET(webView_), FALSE);
+  g_signal_connect(webView_, "notify::title", G_CALLBACK(&WebKitWebViewEngine::titleChanged), this);
+  g_signal_connect(webView_, "notify::estimated-load-progress",
+                   G_CALLBACK(&WebKitWebViewEngine::progressChanged), this);
+  g_signal_connect(webView_, "notify::uri", G_CALLBACK(&WebKitWebViewEngine::uriChanged), this);
+  g_signal_connect(webkit_web_view_get_back_forward_list(webView_), "changed",
+                   G_CALLBACK(&WebKitWebViewEngine::historyChanged), this);
+  g_signal_connect(webView_, "load-changed", G_CALLBACK(&WebKitWebViewEngine::loadChanged), this);
+  g_signal_connect(webView_, "load-failed", G_CALLBACK(&WebKitWebViewEngine::loadFailed), this);
+  g_signal_connect(webView_, "decide-policy", G_CALLBACK(&WebKitWebViewEngine::decidePolicy), this);
+  g_signal_connect(webView_, "create", G_CALLBACK(&WebKitWebViewEngine::create), this);
+  g_signal_connect(webView_, "run-file-chooser", G_CALLBACK(&WebKitWebViewEngine::runFileChooser), this);
+}
+
+WebKitWebViewEngine::~WebKitWebViewEngine() {
+  *alive_ = false;
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(webView_), this);
+  g_signal_handlers_disconnect_by_data(webView_, this);
+  webkit_web_view_stop_loading(webView_);
+  g_object_unref(webView_);
+}
+
+void WebKitWebViewEngine::loadRequest(const URLRequest& request) {
+  // WebKitGTK loads no request body: a POST with a body reaches the page as a submitted form instead
+  // (the browser window does that).
+  WebKitURIRequest* uriRequest = webkit_uri_request_new(request.url.absoluteString().c_str());
+  webkit_web_view_load_request(webView_, uriRequest);
+  g_object_unref(uriRequest);
+}
+
+void WebKitWebViewEngine::goBack() {
+  webkit_web_view_go_back(webView_);
+}
+
+void WebKitWebViewEngine::goForward() {
+  webkit_web_view_go_forward(webView_);
+}
+
+void WebKitWebViewEngine::reload() {
+  webkit_web_view_reload(webView_);
+}
+
+void WebKitWebViewEngine::evaluateJavaScript(const std::string& script,
+                                             std::function<void(Ref<Error> error)> completion) {
+  struct Pending {
+    std::function<void(Ref<Error>)> completion;
+    std::weak_ptr<bool> alive;
+  };
+  webkit_web_view_evaluate_javascript(
+      webView_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value) {
+          g_object_unref(value);
+        }
+        Ref<Error> failure = error ? errorFrom(error) : nullptr;
+        if (error) {
+          g_error_free(error);
+        }
+        auto alive = pending->alive.lock();
+        if (alive && *alive && pending->completion) {
+          pending->completion(failure);
+        }
+      },
+      new Pending{std::move(completion), alive_});
+}
+
+void WebKitWebViewEngine::titleChanged(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<WebKitWebViewEngine*>(data);
+  const char* title = webkit_web_view_get_title(self->webView_);
+  self->view_.noteTitle(title ? title : "");
+}
+
+void WebKitWebViewEngine::progressChanged(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<WebKitWebViewEngine*>(data);
+  self->view_.noteEstimatedProgress(webkit_web_view_get_estimated_load_progress(self->webView_));
+}
+
+void WebKitWebViewEngine::uriChanged(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<WebKitWebViewEngine*>(data);
+  const char* uri = webkit_web_view_get_uri(self->webView_);
+  self->view_.noteURL(uri ? uri : "");
+}
+
+void WebKitWebViewEngine::historyChanged(WebKitBackForwardList*,
+                                         WebKitBackForwardListItem*,
+                                         gpointer,
+                                         gpointer data) {
+  auto* self = static_cast<WebKitWebViewEngine*>(data);
+  self->view_.noteBackForward(webkit_web_view_can_go_back(self->webView_),
+                              webkit_web_view_can_go_forward(self->webView_));
+}
+
+void WebKitWebViewEngine::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<WebKitWebViewEngine*>(data);
+  // History may change without the list's own signal (a reload, a same-document move).
+  self->view_.noteBackForward(webkit_web_view_can_go_back(self->webView_),
+                              webkit_web_view_can_go_forward(self->webView_));
+  if (event == WEBKIT_LOAD_FINISHED) {
+    if (auto delegate = self->view_.navigationDelegate()) {
+      delegate->didFinishNavigation(self->view_);
+    }
+  }
+}
+
+gboolean WebKitWebViewEngine::loadFailed(WebKitWebView*,
+                                         WebKitLoadEvent event,
+                                         char*,
+                                         GError* error,
+                                         gpointer data) {
+  auto* self = static_cast<WebKitWebViewEngine*>(data);
+  if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    return TRUE;
+  }
+  if (auto delegate = self->view_.navigationDelegate()) {
+    // A failure before the load committed is a provisional one.
+    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
+      delegate->didFailProvisionalNavigation(self->view_, errorFrom(error));
+    } else {
+      delegate->didFailNavigation(self->view_, errorFrom(error));
+    }
+  }
+  // The view shows no engine error page of its own: the delegate decides what is shown.
+  return TRUE;
+}
+
+gboolean WebKitWebViewEngine::decidePolicy(WebKitWebView*,
+                                           WebKitPolicyDecision* decision,
+                                           WebKitPolicyDecisionType type,
+                                           gpointer data) {
+  auto* self = static_cast<WebKitWebViewEngine*>(data);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    return FALSE;  // new windows are the UI delegate's ("create"), responses the engine's
+  }
+  auto delegate = self->view_.navigationDelegate();
+  WebKitNavigationAction* webAction =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  auto action = navigationActionFrom(webAction, true);
+  if (!delegate || !action) {
+    return FALSE;
+  }
+  g_object_ref(decision);
+  auto answered = std::make_shared<bool>(false);
+  delegate->decidePolicyForNavigationAction(self->view_, *action,
+                                            [decision, answered](NavigationActionPolicy policy) {
+                                              if (*answered) {
+                                                return;
+                                              }
+                                              *answered = true;
+                                              if (policy == NavigationActionPolicy::Allow) {
+                                                webkit_policy_decision_use(decision);
+                                              } else {
+                                                webkit_policy_decision_ignore(decision);
+                                              }
+                                              g_object_unref(decision);
+                                            });
+  return TRUE;
+}
+
+GtkWidget* WebKitWebViewEngine::create(WebKitWebView*, WebKitNavigationAction* webAction, gpointer data) {
+  auto* self = static_cast<WebKitWebViewEngine*>(data);
+  auto delegate = self->view_.UIDelegate();
+  auto action = navigationActionFrom(webAction, false);
+  if (delegate && action) {
+    // WebKitGTK can only open a new window in a view made related to this one, which a pal::WebView is
+    // not: whatever the delegate answers, no second view opens here. The delegate loads the request where
+    // it wants it.
+    delegate->createWebView(self->view_, *action);
+  }
+  return nullptr;
+}
+
+gboolean WebKitWebViewEngine::runFileChooser(WebKitWebView*,
+                                             WebKitFileChooserRequest* request,
+                                             gpointer data) {
+  auto* self = static_cast<WebKitWebViewEngine*>(data);
+  g_object_ref(request);
+  auto answer = [request, answered = std::make_shared<bool>(false)](std::optional<std::vector<URL>> urls) {
+    if (*answered) {
+      return;
+    }
+    *answered = true;
+    std::vector<std::string> paths;
+    if (urls) {
+      for (const URL& url : *urls) {
+        if (url.isFileURL()) {
+          paths.push_back(url.path());
+        }
+      }
+    }
+    if (paths.empty()) {
+      webkit_file_chooser_request_cancel(request);
+    } else {
+      std::vector<const char*> files;
+      for (const auto& path : paths) {
+        files.push_back(path.c_str());
+      }
+      files.push_back(nullptr);
+      webkit_file_chooser_request_select_files(request, files.data());
+    }
+    g_object_unref(request);
+  };
+  OpenPanelParameters parameters;
+  parameters.allowsMultipleSelection = webkit_file_chooser_request_get_select_multiple(request);
+  if (auto delegate = self->view_.UIDelegate()) {
+    delegate->runOpenPanel(self->view_, parameters, answer);
+  } else {
+    answer(std::nullopt);
+  }
+  return TRUE;
+}
+
+}  // namespace pal::gtk
