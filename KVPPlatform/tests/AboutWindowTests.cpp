@@ -176,6 +176,7 @@ TEST(AboutWindowTexts, NameVersionRightsAndLibraryListFromTheBundle) {
     EXPECT_EQ(label->textColor(), brown) << text;
     EXPECT_EQ(label->frame().size, label->intrinsicContentSize()) << text;
   }
+  EXPECT_EQ(controller->window()->title(), "KivoPlayer");
   EXPECT_TRUE(controller->window()->isMovableByWindowBackground());
   EXPECT_TRUE(controller->window()->isZoomButtonHidden());
   EXPECT_TRUE(controller->window()->isMiniaturizeButtonHidden());

@@ -69,6 +69,16 @@ std::int32_t truncatedInt32(double value) {
   return static_cast<std::int32_t>(value);
 }
 
+// A float factor times a scale, cut to an integer as the factor is meant: a float holds 1.05 as
+// 1.0499999523..., which would cut to 104, so a product within the float's own precision of an
+// integer is that integer.
+std::int32_t cutScaledFactor(float factor, double scale) {
+  const double value = static_cast<double>(factor) * scale;
+  const double nearest = std::round(value);
+  const double precision = std::fabs(value) * std::numeric_limits<float>::epsilon();
+  return truncatedInt32(std::fabs(value - nearest) <= precision ? nearest : value);
+}
+
 std::int32_t clampedInt32(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
                                                             std::numeric_limits<std::int32_t>::max()));
@@ -355,13 +365,13 @@ void MZRVortaPlayerAdapter::sendVolume(std::int32_t engineVolume, const std::str
 
 void MZRVortaPlayerAdapter::setVolume(float volume) {
   volume_.store(volume);
-  const std::int32_t engineVolume = truncatedInt32(static_cast<double>(volume) * 100.0);
+  const std::int32_t engineVolume = cutScaledFactor(volume, 100.0);
   sendVolume(engineVolume, format("%s SetVolume = %ld", logName().c_str(), static_cast<long>(engineVolume)));
 }
 
 void MZRVortaPlayerAdapter::setMute(bool muted) {
   muted_.store(muted);
-  const std::int32_t engineVolume = muted ? 0 : truncatedInt32(static_cast<double>(volume_.load()) * 100.0);
+  const std::int32_t engineVolume = muted ? 0 : cutScaledFactor(volume_.load(), 100.0);
   sendVolume(engineVolume, format("%s SetVolume = %ld.<mute: %d>", logName().c_str(),
                                   static_cast<long>(engineVolume), muted ? 1 : 0));
 }

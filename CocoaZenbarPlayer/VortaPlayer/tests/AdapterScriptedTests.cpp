@@ -182,6 +182,25 @@ TEST_F(AdapterScriptedTest, VolumeAndMuteValues) {
   EXPECT_FALSE(adapter->isMuted());
 }
 
+// The volume component sends percent / 100 as a float; the engine gets the percent the user chose,
+// and factors between two percents still cut down.
+TEST_F(AdapterScriptedTest, VolumeFactorsReachTheEngineAsMeant) {
+  player().status = 4;
+  const struct {
+    float factor;
+    const char* call;
+  } cases[] = {{1.05f, "SetVolume(105)"}, {0.29f, "SetVolume(29)"}, {0.57f, "SetVolume(57)"},
+               {5.13f, "SetVolume(513)"}, {0.555f, "SetVolume(55)"}, {0.999f, "SetVolume(99)"},
+               {0.0f, "SetVolume(0)"}};
+  for (const auto& c : cases) {
+    player().log.clear();
+    adapter->setVolume(c.factor);
+    adapter->setMute(true);
+    adapter->setMute(false);
+    EXPECT_EQ(player().log.calls(), (std::vector<std::string>{c.call, "SetVolume(0)", c.call})) << c.factor;
+  }
+}
+
 TEST_F(AdapterScriptedTest, MediaInfosOnlyOncePrepared) {
   auto& record = player().mediaInfo.record;
   record.videoCount = 1;

@@ -104,6 +104,9 @@ void MZRAboutWindowController::windowDidLoad() {
   window_->setMovableByWindowBackground(true);
   window_->setStandardButtonsHidden(true, true);
 
+  // The window's own title (shown by the desktop's title bar and window list) is the product name,
+  // as the heading inside it.
+  window_->setTitle(localized("KivoPlayer"));
   titleTextField_->setStringValue(localized("KivoPlayer"));
   titleTextField_->setTextColor(labelColor());
   nameVersionBaseConstraints_ = nameVersionBaseConstant(currentLanguageCode());

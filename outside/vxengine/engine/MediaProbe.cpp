@@ -468,6 +468,35 @@ ProbeFailure MediaProbe::describe(const std::string& path,
   return {};
 }
 
+std::optional<std::int64_t> MediaProbe::dataEndMs(const std::string& path, std::int64_t fromMs) {
+  FormatPtr format;
+  if (openFormat(path, true, format).majorError)
+    return std::nullopt;
+  AVFormatContext* fc = format.get();
+  const std::int64_t start = fc->start_time == AV_NOPTS_VALUE ? 0 : fc->start_time;
+  // A little before the position, so that the packets around it are read too.
+  const std::int64_t target =
+      start + av_rescale(std::max<std::int64_t>(fromMs - 2000, 0), AV_TIME_BASE, 1000);
+  if (fromMs > 2000 && avformat_seek_file(fc, -1, INT64_MIN, target, target, 0) < 0)
+    return std::nullopt;
+  PacketPtr packet(av_packet_alloc());
+  if (!packet)
+    return std::nullopt;
+  std::optional<std::int64_t> end;
+  while (av_read_frame(fc, packet.get()) >= 0) {
+    const AVStream* stream = fc->streams[packet->stream_index];
+    const std::int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (pts != AV_NOPTS_VALUE) {
+      const std::int64_t packetEnd = av_rescale_q(pts + std::max<std::int64_t>(packet->duration, 0),
+                                                  stream->time_base, AVRational{1, 1000}) -
+                                     av_rescale(start, 1000, AV_TIME_BASE);
+      end = std::max(end.value_or(packetEnd), packetEnd);
+    }
+    av_packet_unref(packet.get());
+  }
+  return end;
+}
+
 ProbeFailure MediaProbe::mediaInfo(const std::string& path,
                                    bool fast,
                                    MZPlayer::Media_Info& info,

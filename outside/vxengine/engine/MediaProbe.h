@@ -54,6 +54,12 @@ class MediaProbe {
                                const ThumbnailRequest* thumbnail,
                                MediaReport& report);
 
+  // Where the file's data ends on the player's clock (milliseconds from the container's start): the
+  // latest end (time stamp + duration) of the packets read from about fromMs to the end of the file. A
+  // whole file's last frame may last seconds (a slide show); a truncated file's data stops short.
+  // Empty when the file cannot be read or positioned.
+  static std::optional<std::int64_t> dataEndMs(const std::string& path, std::int64_t fromMs);
+
   // Fills info and the duration (milliseconds). fast: read the headers with a small probe size.
   static ProbeFailure mediaInfo(const std::string& path,
                                 bool fast,

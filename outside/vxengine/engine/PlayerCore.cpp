@@ -471,7 +471,19 @@ void PlayerCore::endOfMedia() {
   const std::int64_t entry = currentEntry_;
   currentEntry_ = 0;
   const std::int64_t duration = std::max<std::int64_t>(durationMs_, 0);
-  const bool endedEarly = duration > 0 && lastPositionMs_ >= 0 && lastPositionMs_ < duration - kEarlyEndMs;
+  bool endedEarly = duration > 0 && lastPositionMs_ >= 0 && lastPositionMs_ < duration - kEarlyEndMs;
+  if (endedEarly) {
+    // The position is the last frame's start: a whole file whose last frame lasts long (a slide show)
+    // or whose streams stop before the container's end has data up to its duration; a truncated one
+    // has none past where it stopped.
+    std::string path;
+    {
+      std::lock_guard lock(mutex_);
+      path = path_;
+    }
+    const auto dataEnd = MediaProbe::dataEndMs(path, lastPositionMs_);
+    endedEarly = !dataEnd || *dataEnd < duration - kEarlyEndMs;
+  }
   if (endedEarly) {
     // A truncated or damaged file: the host hears where the data really ended, and that it was not
     // the end of the media.

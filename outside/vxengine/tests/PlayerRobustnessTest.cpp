@@ -150,6 +150,21 @@ TEST_F(PlayerRobustnessTest, ATruncatedFileReportsWhereItEndedAndAnErrorInPlaceO
   EXPECT_EQ(events.statuses().back(), VORTA_PLAYER_STATUS_STOPPED);
 }
 
+TEST_F(PlayerRobustnessTest, WholeFilesWhoseStreamsStopBeforeTheContainerEndComplete) {
+  for (const std::string& path : {media.slowFrames(), media.shortAudioTrack()}) {
+    SCOPED_TRACE(path);
+    events.clear();
+    const auto all = playToTheEnd(path);
+    std::int64_t duration = 0;
+    ASSERT_EQ(player->GetDuration(&duration), MZC::MZ_OK);
+    EXPECT_EQ(find(all, VORTA_PLAYER_EVENT_Error), nullptr);
+    ASSERT_NE(find(all, VORTA_PLAYER_EVENT_Complete), nullptr);
+    const auto times = positions(all);
+    ASSERT_FALSE(times.empty());
+    EXPECT_EQ(times.back(), duration);
+  }
+}
+
 TEST_F(PlayerRobustnessTest, DamageThatTheDecoderGetsOverStillCompletes) {
   const auto all = playToTheEnd(media.zeroedMiddle());
   EXPECT_EQ(find(all, VORTA_PLAYER_EVENT_Error), nullptr);

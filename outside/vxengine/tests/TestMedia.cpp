@@ -178,6 +178,17 @@ std::string TestMedia::truncated() {
   return path;
 }
 
+std::string TestMedia::slowFrames() {
+  return make("slides.mp4", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=1/3:duration=9", "-c:v",
+                             "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+}
+
+std::string TestMedia::shortAudioTrack() {
+  return make("short-audio.mkv", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=4", "-f",
+                                  "lavfi", "-i", "sine=frequency=440:duration=1", "-c:v", "libx264",
+                                  "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+}
+
 std::string TestMedia::zeroedMiddle() {
   const std::string path = dir_ + "/zeroed-middle.mp4";
   if (!std::filesystem::exists(path)) {

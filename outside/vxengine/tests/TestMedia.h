@@ -20,6 +20,11 @@ class TestMedia {
   std::string subtitleOnly();  // a Matroska file with only a subtitle stream
   std::string longMp4();       // H.264 + AAC 4 s, index at the front (readable when cut short)
   std::string truncated();     // the first half of longMp4(): its header still says 4 s
+  // Whole files whose streams stop before the container's end: a slide show of one frame every 3 s
+  // (its last frame starts at 6 s and lasts to the 9 s end), and an mkv whose audio ends 3 s before its
+  // 4 s video track.
+  std::string slowFrames();
+  std::string shortAudioTrack();
   std::string zeroedMiddle();  // longMp4() with its middle fifth overwritten by zero bytes
   // An M3U list named `name` that names an http address of 127.0.0.1:port, then a local file.
   std::string playlist(const std::string& name, int port);
