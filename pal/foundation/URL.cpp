@@ -13,7 +13,6 @@ namespace pal {
 namespace {
 
 constexpr std::string_view kUnreservedMarks = "-._~";
-constexpr std::string_view kGenDelims = ":/?#[]@";
 constexpr std::string_view kSubDelims = "!$&'()*+,;=";
 
 bool isVisibleAscii(unsigned char c) {

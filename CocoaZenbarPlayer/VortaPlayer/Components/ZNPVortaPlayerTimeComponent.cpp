@@ -75,10 +75,7 @@ void ZNPVortaPlayerTimeComponent::seekWithAction(const pal::Ref<ZNPPlayerAction>
   if (!adapter) {
     return;
   }
-  pal::Weak<ZNPVortaPlayer> weakPlayer = player;
-  adapter->seekToTime(action->payload().intValue(), [weakPlayer, action](bool) {
-    if (auto player = weakPlayer.lock()) {
-      player->announceAction(action, 1, action->payload());
-    }
-  });
+  // The adapter announces nothing when a seek is done, so a seek has only its will-message; the current-time
+  // messages show where it landed.
+  adapter->seekToTime(action->payload().intValue());
 }

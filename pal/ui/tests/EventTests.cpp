@@ -125,7 +125,7 @@ TEST(EventValues, FieldsAndDeltas) {
   EXPECT_EQ(static_cast<int>(press.type()), 3);
   EXPECT_EQ(press.buttonNumber(), 1);
   EXPECT_EQ(press.clickCount(), 2);
-  EXPECT_EQ(press.locationInWindow(), Point(3, 4));
+  EXPECT_EQ(press.locationInWindow(), (Point{3, 4}));
   EXPECT_EQ(press.modifierFlags(), 1u << 17);
   EXPECT_EQ(press.timestamp(), 12.5);
   EXPECT_EQ(Event::mouseEvent(EventType::MouseMoved, {}, 0, 0, 3).clickCount(), 0);

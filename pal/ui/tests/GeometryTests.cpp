@@ -131,8 +131,8 @@ TEST(Geometry, DivideCutsASliceFromTheGivenEdge) {
 TEST(Geometry, TextForms) {
   EXPECT_EQ(Rect(0, 0, 1440, 900).toString(), "{{0, 0}, {1440, 900}}");
   EXPECT_EQ(Rect(1.5, -2, 100, 0.25).toString(), "{{1.5, -2}, {100, 0.25}}");
-  EXPECT_EQ(Point(-0.0, 0.1).toString(), "{0, 0.1}");
-  EXPECT_EQ(Size(1e21, 3).toString(), "{1e+21, 3}");
+  EXPECT_EQ((Point{-0.0, 0.1}).toString(), "{0, 0.1}");
+  EXPECT_EQ((Size{1e21, 3}).toString(), "{1e+21, 3}");
   EXPECT_EQ((EdgeInsets{1, 2, 3, 4}).toString(), "{1, 2, 3, 4}");
 }
 

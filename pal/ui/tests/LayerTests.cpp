@@ -149,7 +149,7 @@ TEST(LayerTree, InsertBelowAndAboveAndRefusals) {
 TEST(LayerGeometry, FrameFollowsPositionAndAnchorAndSublayersResize) {
   auto layer = Layer::make();
   layer->setFrame(Rect(10, 20, 100, 50));
-  EXPECT_EQ(layer->position(), Point(60, 45));
+  EXPECT_EQ(layer->position(), (Point{60, 45}));
   layer->setAnchorPoint({0, 0});
   EXPECT_EQ(layer->frame(), Rect(60, 45, 100, 50));
   auto stretchy = Layer::make();

@@ -242,16 +242,16 @@ TEST(WindowEvents, TheCurrentEventIsTheOneBeingDeliveredAndOnlyDuringItsDelivery
 
 TEST(WindowLimits, TheMinimumSizeIsKeptWithoutNegativeSidesAndEachChangeIsHeard) {
   auto window = Window::make({300, 200});
-  EXPECT_EQ(window->minSize(), Size(0, 0));
+  EXPECT_EQ(window->minSize(), (Size{0, 0}));
   std::vector<Size> heard;
   window->setMinSizeHandler([&heard](Size size) { heard.push_back(size); });
   window->setMinSize({250, 140});
   window->setMinSize({250, 140});  // no change: not heard again
   window->setMinSize({-5, 322});
-  EXPECT_EQ(window->minSize(), Size(0, 322));
+  EXPECT_EQ(window->minSize(), (Size{0, 322}));
   EXPECT_EQ(heard, (std::vector<Size>{{250, 140}, {0, 322}}));
   // The limit does not resize the window by itself.
-  EXPECT_EQ(window->contentSize(), Size(300, 200));
+  EXPECT_EQ(window->contentSize(), (Size{300, 200}));
 }
 
 }  // namespace
