@@ -9,6 +9,7 @@
 #include "KivoPlayerMac/crashreporter/common/VynModelBase.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/CrashReporter.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/VynCrashModule.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorManager.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockReportManager.h"
 
@@ -61,6 +62,9 @@ TEST(CrashReporterFacadeTest, InstallTakesTheInformationKeysAndNeedsAnApplicatio
                                 {"TavrikAppChannelString", pal::Value("beta")},
                                 {"TavrikAppVersionString", pal::Value("2.0.1")},
                                 {"TavrikDebugEnable", pal::Value(true)}}));
+  // Installing queues the crash module's start-up work in the background, which reads the module's files;
+  // it is done (or waited for) here, so the process never ends while it runs.
+  VynCrashModule::sharedInstance()->startUpWork();
   EXPECT_TRUE(reporter.isInstalled());
   const auto model = VynModelBase::getDefualtAnaModel();
   EXPECT_EQ(model->appId(), "com.example.app");
