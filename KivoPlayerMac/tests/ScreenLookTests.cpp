@@ -30,6 +30,13 @@ const referencepicture::Tolerance kScreenTolerance{.channel = 48,
                                                    .tile = 16,
                                                    .tileShare = 0.2,
                                                    .keptLevels = 16};
+// The welcome scene's wave keeps moving, so the squares on its rings differ with its phase (up to about a
+// fifth of a square); a blank button still moves about 45 % of its square.
+const referencepicture::Tolerance kWelcomeTolerance{.channel = 48,
+                                                    .share = 0.015,
+                                                    .tile = 16,
+                                                    .tileShare = 0.35,
+                                                    .keptLevels = 16};
 
 // A still picture as a video: colour bars that do not move, so a paused frame is always the same, long
 // enough that the progress knob stands where it started whenever the pause lands in the first second.
@@ -215,7 +222,7 @@ TEST(ProgramLook, WelcomeScene) {
     referencepicture::writePng(*shot,
                                std::filesystem::path(std::getenv("PLAYER_LOOK_SHOTS")) / "welcome.png");
   }
-  referencepicture::expectMatches(shot, referenceFolder(), "welcome-scene", kScreenTolerance);
+  referencepicture::expectMatches(shot, referenceFolder(), "welcome-scene", kWelcomeTolerance);
   ASSERT_TRUE(session.sendQuit());
   EXPECT_EQ(program.wait(20s).status, 0) << program.output();
 }
