@@ -83,4 +83,13 @@ struct PixelSpread {
 };
 PixelSpread spreadIn(const pal::Image& image, int x, int y, int width, int height);
 
+// How many pixels of the window's middle quarter differ by more than 32 in a channel between two
+// screenshots taken `interval` apart; -1 when a screenshot fails.
+long middleChangeOver(ProgramSession& session, const std::string& window, std::chrono::milliseconds interval);
+// Waits until the video stands still (still: true) or moves (still: false) over a second.
+bool videoSettles(ProgramSession& session,
+                  const std::string& window,
+                  bool still,
+                  std::chrono::seconds timeout);
+
 }  // namespace programtest

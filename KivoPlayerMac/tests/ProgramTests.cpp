@@ -17,6 +17,7 @@
 
 using namespace std::chrono_literals;
 using programtest::ProgramSession;
+using programtest::videoSettles;
 
 namespace {
 
@@ -46,48 +47,6 @@ bool showsVideo(ProgramSession& session, const std::string& window, std::chrono:
       }
     }
     std::this_thread::sleep_for(250ms);
-  }
-  return false;
-}
-
-// How many pixels of the window's middle quarter differ by more than 32 in a channel between two
-// screenshots taken `interval` apart; -1 when a screenshot fails.
-long middleChangeOver(ProgramSession& session,
-                      const std::string& window,
-                      std::chrono::milliseconds interval) {
-  const auto before = session.screenshot(window);
-  std::this_thread::sleep_for(interval);
-  const auto after = session.screenshot(window);
-  if (!before || !after || before->width() != after->width() || before->height() != after->height()) {
-    return -1;
-  }
-  long changed = 0;
-  for (int y = before->height() / 4; y < before->height() * 3 / 4; ++y) {
-    for (int x = before->width() / 4; x < before->width() * 3 / 4; ++x) {
-      const auto a = before->pixelAt(x, y);
-      const auto b = after->pixelAt(x, y);
-      for (int c = 0; c < 3; ++c) {
-        if (std::abs(a[c] - b[c]) > 32) {
-          ++changed;
-          break;
-        }
-      }
-    }
-  }
-  return changed;
-}
-
-// Waits until the video stands still (still: true) or moves (still: false) over a second.
-bool videoSettles(ProgramSession& session,
-                  const std::string& window,
-                  bool still,
-                  std::chrono::seconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    const long changed = middleChangeOver(session, window, 1000ms);
-    if (changed >= 0 && (still ? changed < 50 : changed > 500)) {
-      return true;
-    }
   }
   return false;
 }
