@@ -2,9 +2,26 @@
 
 #include "KVPEngine/DataReport/KVPDataReportActiveCmd.h"
 #include "KVPPlatform/DataReport/KVPDataReportUserAction.h"
+#include "KVPPlatform/DataReport/KVPMenuDataReport.h"
 #include "KVPPlatform/DataReport/KVPPlayerDataReportMonitor.h"
 #include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
+#include "KVPPlatform/GUIs/Menu/KVPMainMenu.h"
 #include "KVPPlatform/GUIs/Menu/KVPMenuIdentifiers.h"
+#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
+#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerAudioTrackMenuItem.h"
+#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuController.h"
+#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerPlaybackMenuItems.h"
+#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerSubtitleMenuItems.h"
+#include "KVPPlatform/GUIs/PlayerSetting/audio-setting/KVPPlayerSettingAudioTrackSelectionViewController.h"
+#include "KVPPlatform/GUIs/PlayerSetting/subtitle-setting/KVPPlayerSettingSubtitleSelectionViewController.h"
+#include "KVPPlatform/GUIs/PlayerSetting/subtitle-setting/KVPPlayerSettingSubtitleSelectorCellViewController.h"
+#include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingPlayRateSettingCellViewController.h"
+#include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingPlayRotateSettingCellViewController.h"
+#include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingVideoColourSettingViewController.h"
+#include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingVideoRatioSettingViewController.h"
+#include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistViewController.h"
+#include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistViewListViewController.h"
+#include "pal/foundation/NotificationCenter.h"
 #include "pal/foundation/StringUtils.h"
 #include "pal/runtime/AssociatedObjects.h"
 #include "pal/runtime/ClassRegistry.h"
@@ -17,7 +34,8 @@ namespace {
 
 namespace Responder = MZRDataReportResponder;
 
-bool installed = false;  // main thread only
+bool installed = false;                // main thread only
+pal::ObservationToken selectionToken;  // main thread only
 
 constexpr char kRulesClassName[] = "KVPDataReportResponderRules";
 constexpr char kButtonTypeKey[] = "kvpButtonType";
@@ -130,11 +148,14 @@ void install() {
   installed = true;
   registerRules();
   pal::Application::shared()->setActionHook(&actionSent);
-  pal::Menu::setWillOpenHook([](pal::Menu& menu) {
-    if (auto held = refOf(menu)) {
-      Responder::sendExposureAction(held);
-    }
-  });
+  pal::Menu::setWillOpenHook(&menuWillOpen);
+  selectionToken = pal::NotificationCenter::defaultCenter().addObserver(
+      kMZRNavigationSelectionListViewSelectionDidChangeNotification, nullptr,
+      [](const pal::Notification& notification) {
+        if (auto* list = dynamic_cast<MZRNavigationSelectionListViewController*>(notification.object.get())) {
+          selectionDidChange(*list);
+        }
+      });
   pal::ViewController::setLifecycleHook(
       [](pal::ViewController& controller, pal::ViewController::Lifecycle event) {
         if (event == pal::ViewController::Lifecycle::ViewDidLoad) {
@@ -150,6 +171,7 @@ void uninstall() {
   pal::Application::shared()->setActionHook(nullptr);
   pal::Menu::setWillOpenHook(nullptr);
   pal::ViewController::setLifecycleHook(nullptr);
+  selectionToken.reset();
 }
 
 void applicationWillFinishLaunching() {
@@ -316,19 +338,169 @@ unsigned long kvpButtonType(const pal::Button& button) {
 
 // ---- View controllers ----
 
+namespace {
+
+// Gives the object (when there is one) an action name and, when given, a parent name.
+void name(pal::Object* object, const char* action, const char* parent = nullptr) {
+  if (!object) {
+    return;
+  }
+  auto held = refOf(*object);
+  if (!held) {
+    return;
+  }
+  Responder::setDataReportActionName(held, std::string(action));
+  if (parent) {
+    Responder::setDataReportActionParentName(held, std::string(parent));
+  }
+}
+
+// Names the rows a list holds now, each reporting below the list's view; the row's own title when no
+// name is given.
+void nameListItems(MZRNavigationListViewController& list, const char* action) {
+  const auto view = list.view();
+  for (const auto& item : list.listItems()) {
+    if (!item) {
+      continue;
+    }
+    Responder::setDataReportActionName(item, action ? std::optional<std::string>(action) : item->title());
+    Responder::setParentDataReportResponder(item, view);
+  }
+}
+
+// The report names of the effects panel's and the playlist's screens, set once their views have loaded.
+void nameScreen(pal::ViewController& controller) {
+  pal::View* view = controller.view().get();
+  if (auto* rotate = dynamic_cast<KVPPlayerSettingPlayRotateSettingCellViewController*>(&controller)) {
+    name(view, "旋转", "画面");
+    name(rotate->clockwiseRotateButton(), "顺时针90°");
+    name(rotate->anticlockwiseRotateButton(), "逆时针90°");
+    name(rotate->verticalFlipButton(), "垂直翻转");
+    name(rotate->horizontalFlipButton(), "水平翻转");
+  } else if (auto* rate = dynamic_cast<KVPPlayerSettingPlayRateSettingCellViewController*>(&controller)) {
+    name(rate->playRateSlider(), "倍速调节", "速度");
+  } else if (auto* ratio = dynamic_cast<KVPPlayerSettingVideoRatioSettingViewController*>(&controller)) {
+    name(view, "比例", "画面");
+    nameListItems(*ratio, nullptr);
+  } else if (auto* colour = dynamic_cast<KVPPlayerSettingVideoColourSettingViewController*>(&controller)) {
+    name(view, "色彩", "画面");
+    name(colour->brightnessSlider(), "亮度");
+    name(colour->saturationSlider(), "饱和度");
+    name(colour->constrastSlider(), "对比度");
+    name(colour->hueSlider(), "色相");
+  } else if (auto* tracks = dynamic_cast<KVPPlayerSettingAudioTrackSelectionViewController*>(&controller)) {
+    name(view, "音轨", "声音");
+    nameListItems(*tracks, "选择音轨");
+  } else if (auto* subtitles = dynamic_cast<KVPPlayerSettingSubtitleSelectionViewController*>(&controller)) {
+    name(view, "字幕文件", "字幕");
+    nameListItems(*subtitles, "选择字幕");
+  } else if (auto* selector =
+                 dynamic_cast<KVPPlayerSettingSubtitleSelectorCellViewController*>(&controller)) {
+    name(view, "字幕文件", "字幕");
+    name(selector->addButton(), "加载字幕");
+  } else if (dynamic_cast<KVPPlaylistViewListViewController*>(&controller)) {
+    name(view, "播放列表");
+  } else if (auto* playlist = dynamic_cast<KVPPlaylistViewController*>(&controller)) {
+    name(view, "初始界面");
+    name(playlist->addButton().get(), "打开文件", "播放列表");
+  }
+}
+
+}  // namespace
+
 void viewControllerDidLoad(pal::ViewController& controller) {
   if (auto* content = dynamic_cast<KVPMainWindowContentViewController*>(&controller)) {
     if (content->playerManager() && refOf(controller)) {
       auto monitor = KVPPlayerDataReportMonitor::monitorWithPlayerManager(content->playerManager());
       pal::runtime::setAssociatedObject(controller, kPlayerDataReportMonitorKey, pal::Value(monitor));
     }
+    return;
   }
+  nameScreen(controller);
 }
 
 void viewControllerDidAppear(pal::ViewController& controller) {
   if (controller.isViewLoaded()) {
     Responder::sendExposureAction(controller.view());
   }
+}
+
+// ---- Menus opening ----
+
+void menuWillOpen(pal::Menu& menu) {
+  const auto held = refOf(menu);
+  if (!held) {
+    return;
+  }
+  const auto owner = menu.delegate();
+  if (auto* reporter = dynamic_cast<KVPMenuDataReport*>(owner.get())) {
+    reporter->menuWillOpen(menu);
+    return;
+  }
+  // The application controller's main-menu side, delegate of the menus that change with the player.
+  if (dynamic_cast<KVPMainMenu*>(owner.get())) {
+    Responder::sendExposureAction(held);
+    return;
+  }
+  const auto delegate = KVPMenuAdditions::delegate(menu);
+  if (auto* controller = dynamic_cast<KVPPlayerMenuController*>(delegate.get())) {
+    for (const auto& row : controller->menuItems()) {
+      playerMenuItemWillAppear(*row);
+    }
+    Responder::sendExposureAction(held);
+  } else if (auto* parentRow = dynamic_cast<KVPPlayerMenuItem*>(delegate.get())) {
+    for (const auto& row : parentRow->subItems()) {
+      playerMenuItemWillAppear(*row);
+    }
+    Responder::sendExposureAction(held);
+  } else if (auto* grid = dynamic_cast<KVPPlaylistViewListViewController*>(delegate.get());
+             grid && grid->contextMenu().get() == &menu) {
+    // The grid's menu reports below the screen that holds the grid, not below the grid itself.
+    menu.setTitle("右键菜单");
+    Responder::setParentDataReportResponder(held, viewParentResponder(*grid->view()));
+    Responder::sendExposureAction(held);
+  }
+  // Menus without a reporting delegate report nothing.
+}
+
+void playerMenuItemWillAppear(KVPPlayerMenuItem& item) {
+  auto nameSubmenuRows = [&item](const char* action) {
+    if (const auto submenu = item.menuItem()->submenu()) {
+      for (const auto& row : submenu->items()) {
+        Responder::setDataReportActionName(row, std::string(action));
+      }
+    }
+  };
+  if (dynamic_cast<KVPPlayerPlayCycleListMenuItem*>(&item) ||
+      dynamic_cast<KVPPlayerCycleSingleMenuItem*>(&item) ||
+      dynamic_cast<KVPPlayerCycleRandMenuItem*>(&item)) {
+    Responder::setDataReportActionName(item.menuItem(), std::string("播放顺序"));
+  } else if (dynamic_cast<KVPPlayerSpeedAddMenuItem*>(&item) ||
+             dynamic_cast<KVPPlayerSpeedSubtractMenuItem*>(&item) ||
+             dynamic_cast<KVPPlayerSpeedResetMenuItem*>(&item)) {
+    Responder::setDataReportActionName(item.menuItem(), std::string("倍速"));
+  } else if (dynamic_cast<KVPPlayerSubtitleSwitchMenuItem*>(&item)) {
+    nameSubmenuRows("点击字幕");
+  } else if (dynamic_cast<KVPPlayerAudioTrackMenuItem*>(&item)) {
+    nameSubmenuRows("选择音轨");
+  }
+}
+
+// ---- Selection lists ----
+
+void selectionDidChange(MZRNavigationSelectionListViewController& controller) {
+  // Only the effects panel's three single-choice lists report their rows.
+  if (!dynamic_cast<KVPPlayerSettingVideoRatioSettingViewController*>(&controller) &&
+      !dynamic_cast<KVPPlayerSettingAudioTrackSelectionViewController*>(&controller) &&
+      !dynamic_cast<KVPPlayerSettingSubtitleSelectionViewController*>(&controller)) {
+    return;
+  }
+  const std::int64_t selected = controller.selectedIndex();
+  const auto& items = controller.listItems();
+  if (selected < 0 || static_cast<std::size_t>(selected) >= items.size() || !items[selected]) {
+    return;
+  }
+  Responder::sendClickAction(items[selected]);
 }
 
 }  // namespace KVPDataReportHooks

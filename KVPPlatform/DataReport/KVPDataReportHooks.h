@@ -3,8 +3,12 @@
 // application launches, it adds to the report services' responder rules the routes of menu items, menus,
 // views and buttons, and watches pal's hook points: every action sent (menu items and controls report a
 // click), menus opening (an exposure), view controllers' views loading (the player report monitor of the
-// main window's content) and appearing (an exposure of a named view). The launch sends an activity report.
-// Reports go to the report centre, which sends nothing unless the collect address and key are set.
+// main window's content, the report names of the effects panel's and the playlist's screens) and appearing
+// (an exposure of a named view), and the effects panel's lists changing their selection (a click of the
+// selected row). A menu reports its opening when its delegate is one that reports (KVPMenuDataReport, the
+// application controller's main menu, the player's context menu and its rows, the playlist grid); the rows of
+// the player's context menu take their report names by class as they appear. The launch sends an activity
+// report. Reports go to the report centre, which sends nothing unless the collect address and key are set.
 // Main thread only.
 
 #include <optional>
@@ -16,6 +20,9 @@
 #include "pal/ui/MenuItem.h"
 #include "pal/ui/View.h"
 #include "pal/ui/ViewController.h"
+
+class KVPPlayerMenuItem;
+class MZRNavigationSelectionListViewController;
 
 namespace KVPDataReportHooks {
 
@@ -52,5 +59,12 @@ unsigned long kvpButtonType(const pal::Button& button);
 // What the hooks do when a view controller's view loaded or appeared.
 void viewControllerDidLoad(pal::ViewController& controller);
 void viewControllerDidAppear(pal::ViewController& controller);
+
+// What the hooks do when a menu is about to open (see above).
+void menuWillOpen(pal::Menu& menu);
+// The report names a row of the player's context menu gives by its class as it appears.
+void playerMenuItemWillAppear(KVPPlayerMenuItem& item);
+// After the selection of one of the effects panel's lists changed: the selected row's click report.
+void selectionDidChange(MZRNavigationSelectionListViewController& controller);
 
 }  // namespace KVPDataReportHooks

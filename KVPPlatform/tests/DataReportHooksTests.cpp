@@ -1,21 +1,40 @@
 // The usage-report hooks end to end: clicks of menu items, context-menu rows and buttons of each type, menus
 // opening, views appearing and the launch each reach a collect server on 127.0.0.1 with exactly the route
 // fields the rules give (decrypted with the configured key), and nothing is sent without a collect address.
+// The screens of the effects panel and the playlist name their views and controls as they load, the effects
+// lists report their selected row, the player context menu names its rows by class, and the playlist grid's
+// menu reports below the screen that holds the grid.
 
 #include <gtest/gtest.h>
 
 #include <future>
 
+#include "CocoaZenbarPlayer/Core/ZNPAudioTrackItem.h"
 #include "KVPEngine/DataReport/DataReportBase/MZRDataReportCenter.h"
 #include "KVPEngine/DataReport/KVPDataReportActiveCmd.h"
 #include "KVPEngine/DataReport/KVPDataReportClickActionCmd.h"
 #include "KVPEngine/tests/DataReportTestSupport.h"
 #include "KVPPlatform/DataReport/KVPDataReportHooks.h"
 #include "KVPPlatform/DataReport/KVPDataReportUserAction.h"
+#include "KVPPlatform/DataReport/KVPMenuDataReport.h"
 #include "KVPPlatform/GUIs/Menu/KVPMenuIdentifiers.h"
+#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerAudioTrackMenuItem.h"
+#include "KVPPlatform/GUIs/PlayerSetting/audio-setting/KVPPlayerSettingAudioTrackSelectionViewController.h"
+#include "KVPPlatform/GUIs/PlayerSetting/subtitle-setting/KVPPlayerSettingSubtitleSelectionViewController.h"
+#include "KVPPlatform/GUIs/PlayerSetting/subtitle-setting/KVPPlayerSettingSubtitleSelectorCellViewController.h"
+#include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingPlayRateSettingCellViewController.h"
+#include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingPlayRotateSettingCellViewController.h"
+#include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingVideoColourSettingViewController.h"
+#include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingVideoRatioSettingViewController.h"
+#include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistViewController.h"
+#include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistViewListViewController.h"
+#include "KVPPlatform/tests/EffectsPanelTestSupport.h"
+#include "KVPPlatform/tests/MainMenuTestSupport.h"
+#include "KVPPlatform/tests/PlayerMenuTestSupport.h"
 #include "pal/ui/Button.h"
 #include "pal/ui/Menu.h"
 #include "pal/ui/MenuItem.h"
+#include "pal/ui/Window.h"
 
 namespace {
 
@@ -78,6 +97,14 @@ class DataReportHooks : public ::testing::Test {
     Responder::sendClickActionWithCmd(nullptr, marker);
     EXPECT_EQ(next().first, "marker") << what << " sent a report";
   }
+  // Lets every report sent so far arrive and forgets them.
+  void skipSent() {
+    auto marker = std::make_shared<KVPDataReportClickActionCmd>();
+    marker->data()->setFirst("skip marker");
+    Responder::sendClickActionWithCmd(nullptr, marker);
+    for (int i = 0; i < 100 && next().first != "skip marker"; ++i) {
+    }
+  }
 
   reporttest::CollectServer server;
   reporttest::ReportSettings settings;
@@ -133,6 +160,9 @@ TEST_F(DataReportHooks, MenusOpeningReportTheirExposure) {
   auto b = submenu(a, item("B"));
   auto c = submenu(b, item("C"));
   auto d = submenu(c, item("D"));
+  for (const auto& menu : {a, b, c, d}) {
+    menu->setDelegate(KVPMenuDataReport::shared());
+  }
   // Each report is awaited before the next menu opens: the centre may send them in any order.
   a->noteWillOpen();
   EXPECT_EQ(next(), (RouteFields{"主菜单", "A", "", "", "exposure"}));
@@ -141,12 +171,38 @@ TEST_F(DataReportHooks, MenusOpeningReportTheirExposure) {
   EXPECT_EQ(next(), (RouteFields{"主菜单", "A", "B", "", "exposure"}));
   d->noteWillOpen();
   EXPECT_EQ(next(), (RouteFields{"主菜单", "A", "B", "D", "exposure"}));
+
+  // Only a menu whose delegate reports openings reports: none, or one that does not, sends nothing.
+  auto plain = submenu(main, item("E"));
+  plain->noteWillOpen();
+  auto other = submenu(main, item("F"));
+  auto unrelated = std::make_shared<pal::View>(pal::Rect());
+  other->setDelegate(unrelated);
+  other->noteWillOpen();
+  expectNothingSent("a menu without a reporting delegate");
+}
+
+TEST_F(DataReportHooks, MainMenuLayoutMenusReportThroughTheirDelegates) {
+  platformtest::MainMenuFixture f;
+  // A menu the player does not change reports through the shared KVPMenuDataReport; a changing one through
+  // the main menu that keeps it in step.
+  auto product = f.submenu(MenuIdentifierProduct);
+  ASSERT_NE(product, nullptr);
+  EXPECT_EQ(product->delegate(), KVPMenuDataReport::shared());
+  product->noteWillOpen();
+  EXPECT_EQ(next(), (RouteFields{"主菜单", product->title(), "", "", "exposure"}));
+  auto playback = f.submenu(MenuIdentifierPlayback);
+  ASSERT_NE(playback, nullptr);
+  EXPECT_EQ(playback->delegate(), f.menu);
+  playback->noteWillOpen();
+  EXPECT_EQ(next(), (RouteFields{"主菜单", playback->title(), "", "", "exposure"}));
 }
 
 TEST_F(DataReportHooks, ContextMenuRowsFollowTheMenusParentResponder) {
   auto list = std::make_shared<pal::View>(pal::Rect(0, 0, 100, 100));
   Responder::setDataReportActionName(list, "播放列表");
   auto menu = pal::Menu::make("右键菜单");
+  menu->setDelegate(KVPMenuDataReport::shared());
   Responder::setParentDataReportResponder(menu, list);
   auto row = item("删除");
   menu->addItem(row);
@@ -219,6 +275,179 @@ TEST_F(DataReportHooks, LaunchSendsAnActivityReportOfTypeOne) {
   EXPECT_EQ(fields.at("HaduId"), KVPDataReportActiveCmd::kHaduId);
 }
 
+// The effects panel's lists, with rows from what the test gives.
+class ListSource : public effectspaneltest::StoringDataSource {
+ public:
+  std::vector<std::string> contentGravitys() const override { return gravities; }
+  std::vector<std::string> gravities;
+};
+
+TEST_F(DataReportHooks, ScreensNameTheirViewsAndControlsWhenTheyLoad) {
+  auto source = std::make_shared<ListSource>();
+  source->subtitles = {"English"};
+  auto rotate = std::make_shared<KVPPlayerSettingPlayRotateSettingCellViewController>();
+  auto rate = KVPPlayerSettingPlayRateSettingCellViewController::make();
+  auto colour = std::make_shared<KVPPlayerSettingVideoColourSettingViewController>();
+  auto selector = std::make_shared<KVPPlayerSettingSubtitleSelectorCellViewController>();
+  for (KVPPlayerSettingDataSourceHolder* holder : std::initializer_list<KVPPlayerSettingDataSourceHolder*>{
+           rotate.get(), rate.get(), colour.get(), selector.get()}) {
+    holder->setDataSource(source);
+  }
+  platformtest::ScriptedStack stack;
+  auto playlist = KVPPlaylistViewController::initWithPlayerManager(stack.manager);
+  for (const pal::Ref<pal::ViewController>& controller :
+       std::initializer_list<pal::Ref<pal::ViewController>>{rotate, rate, colour, selector, playlist}) {
+    controller->view();
+  }
+
+  // The click each named control reports (the services' rule for sliders, the button rule for buttons).
+  const std::pair<pal::View*, RouteFields> clicks[] = {
+      {rotate->clockwiseRotateButton(), {"画面", "旋转", "顺时针90°", "顺时针90°", "click"}},
+      {rotate->anticlockwiseRotateButton(), {"画面", "旋转", "逆时针90°", "逆时针90°", "click"}},
+      {rotate->verticalFlipButton(), {"画面", "旋转", "垂直翻转", "垂直翻转", "click"}},
+      {rotate->horizontalFlipButton(), {"画面", "旋转", "水平翻转", "水平翻转", "click"}},
+      {rate->playRateSlider(), {"速度", "倍速调节", "", "倍速调节", "click"}},
+      {colour->brightnessSlider(), {"画面", "色彩", "亮度", "亮度", "click"}},
+      {colour->saturationSlider(), {"画面", "色彩", "饱和度", "饱和度", "click"}},
+      {colour->constrastSlider(), {"画面", "色彩", "对比度", "对比度", "click"}},
+      {colour->hueSlider(), {"画面", "色彩", "色相", "色相", "click"}},
+      {selector->addButton(), {"字幕", "字幕文件", "加载字幕", "加载字幕", "click"}},
+      {playlist->addButton().get(), {"初始界面", "播放列表", "打开文件", "打开文件", "click"}},
+  };
+  for (const auto& [control, expected] : clicks) {
+    ASSERT_NE(control, nullptr) << expected;
+    Responder::sendClickAction(control->shared_from_this());
+    EXPECT_EQ(next(), expected);
+  }
+
+  // The screens themselves report when they appear: the playlist page once per appearance (its own
+  // appearance handling tells the hooks), the grid on it below it.
+  playlist->viewDidAppear();
+  EXPECT_EQ(next(), (RouteFields{"初始界面", "", "", "", "exposure"}));
+  expectNothingSent("a second report of one appearance");
+  playlist->listViewController()->viewDidAppear();
+  EXPECT_EQ(next(), (RouteFields{"初始界面", "播放列表", "", "", "exposure"}));
+  colour->viewDidAppear();
+  EXPECT_EQ(next(), (RouteFields{"画面", "色彩", "", "", "exposure"}));
+}
+
+TEST_F(DataReportHooks, AChangedSelectionOfAnEffectsListReportsTheSelectedRow) {
+  auto source = std::make_shared<ListSource>();
+  source->gravities = {"默认", "铺满", "拉伸"};
+  source->audioTracks = {"a", "b", "c"};
+  source->subtitles = {"English", "中文"};
+  auto ratio = std::make_shared<KVPPlayerSettingVideoRatioSettingViewController>();
+  auto tracks = std::make_shared<KVPPlayerSettingAudioTrackSelectionViewController>();
+  auto subtitles = std::make_shared<KVPPlayerSettingSubtitleSelectionViewController>();
+  ratio->setDataSource(source);
+  tracks->setDataSource(source);
+  subtitles->setDataSource(source);
+  for (const pal::Ref<KVPPlayerSettingSelectionListViewController>& list :
+       std::initializer_list<pal::Ref<KVPPlayerSettingSelectionListViewController>>{ratio, tracks,
+                                                                                    subtitles}) {
+    list->view();
+    list->viewWillAppear();
+  }
+  skipSent();  // what the lists' first selections sent
+
+  const std::tuple<pal::Ref<KVPPlayerSettingSelectionListViewController>, std::int64_t, RouteFields> cases[] =
+      {
+          {ratio, 2, {"画面", "比例", "拉伸", "拉伸", "click"}},
+          {ratio, 1, {"画面", "比例", "铺满", "铺满", "click"}},
+          {tracks, 2, {"声音", "音轨", "选择音轨", "选择音轨", "click"}},
+      };
+  for (const auto& [list, index, expected] : cases) {
+    list->setSelectedIndex(index);
+    ASSERT_EQ(list->selectedIndex(), index);
+    EXPECT_EQ(next(), expected) << list->className() << " " << index;
+  }
+  // No row selected: nothing. The subtitle list makes its rows anew each time it appears, after its
+  // view loaded, so its rows carry no names and report nothing.
+  ratio->listView()->deselectAll();
+  ASSERT_EQ(ratio->selectedIndex(), -1);
+  subtitles->setSelectedIndex(1);
+  ASSERT_EQ(subtitles->selectedIndex(), 1);
+  expectNothingSent("a list without a selected named row");
+}
+
+TEST_F(DataReportHooks, PlayerContextMenuRowsAreNamedByClassAsTheirMenuOpens) {
+  platformtest::PlayerMenuScene scene;
+  scene.player().setProperty(ZNPPlayerAudioTrackItemsPropertyKey,
+                             pal::Array{pal::Value(std::make_shared<ZNPAudioTrackItem>("language:eng")),
+                                        pal::Value(std::make_shared<ZNPAudioTrackItem>("language:chi"))});
+  scene.player().setProperty(ZNPPlayerCurrentAudioTrackIndexPropertyKey, 0);
+  // Opens a menu as the desktop host does: its delegate first, then the will-open notice.
+  auto open = [](KVPMenuDelegate& delegate, const pal::Ref<pal::Menu>& menu) {
+    delegate.menuWillOpen(*menu);
+    menu->noteWillOpen();
+  };
+  const auto top = scene.controller->menu();
+  open(*scene.controller, top);
+  EXPECT_EQ(next(), (RouteFields{KVPPlayerMenuController::kMenuTitle, "", "", "", "exposure"}));
+
+  const auto play = scene.find("KVPPlayerPlayMenu");
+  const auto voice = scene.find("KVPPlayerVoiceMenuItem");
+  ASSERT_TRUE(play && voice);
+  // Before their menu opened the rows have no report names of their own.
+  const auto single = scene.find("KVPPlayerCycleSingleMenuItem")->menuItem();
+  EXPECT_EQ(Responder::dataReportActionName(single), std::nullopt);
+  open(*play, play->menuItem()->submenu());
+  EXPECT_EQ(next(), (RouteFields{KVPPlayerMenuController::kMenuTitle, "", "", "", "exposure"}));
+  open(*voice, voice->menuItem()->submenu());
+  EXPECT_EQ(next(), (RouteFields{KVPPlayerMenuController::kMenuTitle, "", "", "", "exposure"}));
+
+  // The rows that open submenus and the rows of other classes report the names their looks give them.
+  const std::string playTitle = "播放";
+  const auto audio = scene.find("KVPPlayerAudioTrackMenuItem");
+  ASSERT_TRUE(audio->menuItem()->submenu());
+  const auto screenshot = scene.find("KVPPlayerScreenshotMenuItem")->menuItem();
+  const std::pair<pal::Ref<pal::MenuItem>, RouteFields> cases[] = {
+      {single, {KVPPlayerMenuController::kMenuTitle, playTitle, "播放顺序", "播放顺序", "click"}},
+      {scene.find("KVPPlayerCycleRandMenuItem")->menuItem(),
+       {KVPPlayerMenuController::kMenuTitle, playTitle, "播放顺序", "播放顺序", "click"}},
+      {scene.find("KVPPlayerPlayCycleListMenuItem")->menuItem(),
+       {KVPPlayerMenuController::kMenuTitle, playTitle, "播放顺序", "播放顺序", "click"}},
+      {scene.find("KVPPlayerSpeedAddMenuItem")->menuItem(),
+       {KVPPlayerMenuController::kMenuTitle, playTitle, "倍速", "倍速", "click"}},
+      {scene.find("KVPPlayerSpeedSubtractMenuItem")->menuItem(),
+       {KVPPlayerMenuController::kMenuTitle, playTitle, "倍速", "倍速", "click"}},
+      {scene.find("KVPPlayerSpeedResetMenuItem")->menuItem(),
+       {KVPPlayerMenuController::kMenuTitle, playTitle, "倍速", "倍速", "click"}},
+      // A row of another class keeps its own name.
+      {screenshot, {KVPPlayerMenuController::kMenuTitle, playTitle, "截图", "截图", "click"}},
+      {audio->menuItem()->submenu()->items()[1],
+       {KVPPlayerMenuController::kMenuTitle, "声音", "音轨", "选择音轨", "click"}},
+  };
+  for (const auto& [row, expected] : cases) {
+    Responder::sendClickAction(row);
+    EXPECT_EQ(next(), expected) << row->title();
+  }
+  // Chosen as the user does, through the application's action dispatch.
+  ASSERT_TRUE(single->performAction());
+  EXPECT_EQ(next(),
+            (RouteFields{KVPPlayerMenuController::kMenuTitle, playTitle, "播放顺序", "播放顺序", "click"}));
+}
+
+TEST_F(DataReportHooks, PlaylistGridContextMenuReportsBelowTheScreenHoldingTheGrid) {
+  platformtest::ScriptedStack stack;
+  auto page = KVPPlaylistViewController::initWithPlayerManager(stack.manager);
+  auto window = pal::Window::make({980, 552});
+  window->setContentView(page->view());
+  const auto& grid = page->listViewController();
+  const auto& menu = grid->contextMenu();
+  ASSERT_TRUE(menu);
+  grid->menuWillOpen(*menu);
+  menu->noteWillOpen();
+  EXPECT_EQ(next(), (RouteFields{"初始界面", "右键菜单", "", "", "exposure"}));
+  EXPECT_EQ(menu->title(), "右键菜单");
+  EXPECT_EQ(Responder::parentDataReportResponder(menu), page->view());
+
+  // The clear row is shown with nothing selected; it reports below the menu.
+  pal::Ref<pal::MenuItem> clear = menu->items().at(KVPPlaylistViewListViewController::ClearTag);
+  Responder::sendClickAction(clear);
+  EXPECT_EQ(next(), (RouteFields{"初始界面", "右键菜单", clear->title(), clear->title(), "click"}));
+}
+
 TEST(DataReportHooksWithoutAddress, NothingIsSent) {
   reporttest::CollectServer server;
   reporttest::ReportSettings settings("");
@@ -227,6 +456,7 @@ TEST(DataReportHooksWithoutAddress, NothingIsSent) {
   auto file = submenu(main, item("文件"));
   auto open = item("打开");
   file->addItem(open);
+  file->setDelegate(KVPMenuDataReport::shared());
   file->noteWillOpen();
   open->performAction();
   KVPDataReportHooks::applicationWillFinishLaunching();

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "KVPPlatform/DataReport/KVPMenuDataReport.h"
 #include "KVPPlatform/GUIs/Menu/KVPMenuIdentifiers.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/Event.h"
@@ -62,9 +63,8 @@ pal::Ref<pal::Menu> makeMenu(const char* identifier,
                              const pal::Ref<pal::Object>& delegate = nullptr) {
   auto menu = pal::Menu::make(localized(title));
   menu->setIdentifier(identifier);
-  if (delegate) {
-    menu->setDelegate(delegate);
-  }
+  // A menu the player does not change still reports its openings.
+  menu->setDelegate(delegate ? delegate : pal::Ref<pal::Object>(KVPMenuDataReport::shared()));
   for (const Row& row : rows) {
     if (row.identifier == nullptr) {
       menu->addItem(pal::MenuItem::separatorItem());

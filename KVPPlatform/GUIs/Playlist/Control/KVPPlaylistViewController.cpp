@@ -141,6 +141,8 @@ void KVPPlaylistViewController::viewDidAppear() {
     }
   }
   layoutDisplayElements();
+  // The base's appearance notice: the usage reports count each appearance of the page.
+  pal::ViewController::viewDidAppear();
 }
 
 void KVPPlaylistViewController::layoutDisplayElements() {
