@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 extern "C" {
@@ -255,6 +256,15 @@ void readStreams(const AVFormatContext* format,
   }
 }
 
+// Whether a seek in the file's container leaves wrong timestamps on the frames after it. A program
+// stream's packs cut frames anywhere, and a pack's timestamp belongs to the first frame that begins in
+// it; right after a seek the parser gives that timestamp to the piece of a frame the pack begins with,
+// and counts the frames after it from there (one to three frames off, half frames too) until the next
+// pack that carries a timestamp. Read from the start, every frame is labelled right.
+bool stampsSettleAfterSeek(const AVFormatContext* format) {
+  return format->iformat && std::strcmp(format->iformat->name, "mpeg") == 0;
+}
+
 // Decodes the picture shown at a time of the player's clock. The player counts time from the start of
 // the container, so the target is that start plus the position, in the stream's time base.
 class FrameFinder {
@@ -264,7 +274,11 @@ class FrameFinder {
               int index,
               std::int64_t positionMs,
               bool keyOnly)
-      : format_(format), decoder_(decoder), index_(index), keyOnly_(keyOnly) {
+      : format_(format),
+        decoder_(decoder),
+        index_(index),
+        keyOnly_(keyOnly),
+        stampsSettle_(stampsSettleAfterSeek(format)) {
     stream_ = format->streams[index];
     start_ = format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
     target_ = av_rescale_q(start_ + positionMs * 1000, AV_TIME_BASE_Q, stream_->time_base);
@@ -280,9 +294,12 @@ class FrameFinder {
   // first frame when the target lies before it. A seek that lands after the target, as seeks in
   // streams without an index may, or past the only key frame, is retried further back.
   FramePtr find() {
-    // Seeking back by these amounts (seconds), then from the very start.
+    // Seeking back by these amounts (seconds), then from the very start. Where timestamps settle only
+    // after a seek, the first seek goes a second back, so that they have settled by the target.
     static constexpr int kBackOff[] = {0, 1, 5, 30, 180};
     for (int back : kBackOff) {
+      if (back == 0 && stampsSettle_ && !atStart_)
+        continue;
       if (!atStart_ && !seek(back))
         break;
       if (auto frame = scan(); frame.result == Scan::Found)
@@ -319,10 +336,12 @@ class FrameFinder {
     if (av_seek_frame(format_, index_, target_ - back, AVSEEK_FLAG_BACKWARD) < 0)
       return seekToStart() && (atStart_ = true);
     avcodec_flush_buffers(decoder_);
+    aimed_ = backSeconds == 0;
     return true;
   }
 
   bool seekToStart() {
+    aimed_ = false;
     avcodec_flush_buffers(decoder_);
     if (avformat_seek_file(format_, -1, INT64_MIN, start_, start_, 0) >= 0)
       return true;
@@ -330,12 +349,20 @@ class FrameFinder {
                          AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
   }
 
+  // Decodes forward from where the file is positioned. Where timestamps settle only after a seek,
+  // frames count from the second packet after it that carries a timestamp of its own (the parser
+  // gives those a position): the first may be the one misplaced on a piece of a frame, and the frames
+  // that come out after the second are labelled from it. The frames before it are decoded (they are
+  // the references of the later ones) but neither chosen nor compared with the target.
   ScanResult scan() {
     PacketPtr packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
     FramePtr candidate;
     FramePtr first;
     std::int64_t lastPts = AV_NOPTS_VALUE;
+    const bool settling = stampsSettle_ && !atStart_;
+    bool settled = !settling;
+    int ownStamps = 0;
     // Packets this far past the target without a single frame mean the decoder waits for a key frame
     // that comes too late: the seek is retried further back.
     const std::int64_t giveUp = target_ + av_rescale_q(2 * AV_TIME_BASE, AV_TIME_BASE_Q, stream_->time_base);
@@ -348,8 +375,12 @@ class FrameFinder {
           draining = true;
         } else if (packet->stream_index == index_) {
           const std::int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+          const bool ownStamp =
+              packet->pos >= 0 && (packet->pts != AV_NOPTS_VALUE || packet->dts != AV_NOPTS_VALUE);
           avcodec_send_packet(decoder_, packet.get());
           av_packet_unref(packet.get());
+          if (!settled && ownStamp && ++ownStamps == 2)
+            settled = true;
           if (!candidate && !first && !atStart_ && dts != AV_NOPTS_VALUE && dts > giveUp)
             return {};
         } else {
@@ -364,6 +395,10 @@ class FrameFinder {
         if (pts == AV_NOPTS_VALUE && lastPts != AV_NOPTS_VALUE)
           pts = lastPts + frameDuration_;
         lastPts = pts;
+        if (!settled) {
+          av_frame_unref(frame.get());
+          continue;
+        }
         const bool key = frame->key_frame || frame->pict_type == AV_PICTURE_TYPE_I;
         if (!first) {
           first.reset(av_frame_clone(frame.get()));
@@ -375,8 +410,10 @@ class FrameFinder {
         }
         if (!keyOnly_ || key) {
           candidate.reset(av_frame_clone(frame.get()));
-          if (keyOnly_ && pts != AV_NOPTS_VALUE)
-            return {Scan::Found, std::move(candidate)};  // the key frame the seek went back to
+          // The key frame a seek to the target went back to; after a seek further back, a later key
+          // frame may still come before the target.
+          if (keyOnly_ && pts != AV_NOPTS_VALUE && aimed_)
+            return {Scan::Found, std::move(candidate)};
         }
         av_frame_unref(frame.get());
       }
@@ -392,12 +429,14 @@ class FrameFinder {
   AVCodecContext* decoder_;
   int index_;
   bool keyOnly_;
+  bool stampsSettle_;  // timestamps are right only a while after a seek
   AVStream* stream_ = nullptr;
   std::int64_t start_ = 0;          // the container's start, AV_TIME_BASE
   std::int64_t target_ = 0;         // stream time base
   std::int64_t streamStart_ = 0;    // stream time base
   std::int64_t frameDuration_ = 1;  // stream time base
   bool atStart_ = false;
+  bool aimed_ = false;  // the last seek went to the key frame at or before the target itself
 };
 
 ProbeFailure makeThumbnail(AVFormatContext* format, const ThumbnailRequest& request, RgbaImage& image) {
@@ -419,9 +458,13 @@ ProbeFailure makeThumbnail(AVFormatContext* format, const ThumbnailRequest& requ
   if (int rc = avcodec_open2(decoder.get(), codec, nullptr); rc < 0) {
     return fail(MZPlayer::VORTA_MODULE_PLAYBACK, MZPlayer::VORTA_ERROR_PLAYBACK_FAILED, rc);
   }
+  // Past the end gives the last frame. The container's duration may end before the last frame (a
+  // program stream's counts to the last timestamp a pack carries, frames before the end), so the
+  // clamp, which keeps a time far past the end from searching back through the whole file, leaves a
+  // second.
   std::int64_t positionMs = std::max<std::int64_t>(request.positionMs, 0);
   if (format->duration > 0)
-    positionMs = std::min<std::int64_t>(positionMs, format->duration / 1000);
+    positionMs = std::min<std::int64_t>(positionMs, format->duration / 1000 + 1000);
 
   FramePtr chosen = FrameFinder(format, decoder.get(), index, positionMs, request.fast).find();
   if (!chosen)

@@ -6,6 +6,15 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 #include "outside/vxengine/engine/MediaProbe.h"
 #include "outside/vxengine/tests/EngineTestSupport.h"
@@ -39,44 +48,46 @@ struct Case {
   int exactFrame;  // the last frame starting at or before ms (25 fps)
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.kind << " at " << c.ms << " ms";
+}
+
+int gopOf(const std::string& kind) {
+  return kind == "ps" ? 12 : kind == "long-gop-ts" ? 1000 : 25;
+}
+
 class ExactThumbnailTest : public ::testing::TestWithParam<Case> {};
 
 // Frames start every 40 ms; a time between two frames shows the earlier one, as the player would.
 TEST_P(ExactThumbnailTest, TheFrameAtOrBeforeTheTimeOnThePlayersClock) {
   const Case& c = GetParam();
   const std::string path = TestMedia::shared().numberedFrames(c.kind);
-  const int exact = frameNumber(thumbnailOf(path, c.ms, false));
-  if (std::string(c.kind) == "ps") {
-    // FFmpeg's own seek in a program stream labels the frames after it one frame off (its command-line
-    // tool shows the same); within one frame is what it allows.
-    EXPECT_NEAR(exact, c.exactFrame, 1);
-  } else {
-    EXPECT_EQ(exact, c.exactFrame);
-  }
-  // The fast mode gives a key frame at or before the time: a frame of a GOP start (25 or, for the
-  // program stream, 12 frames) no later than the exact one.
-  const int fast = frameNumber(thumbnailOf(path, c.ms, true));
-  const int gop = std::string(c.kind) == "ps" ? 12 : std::string(c.kind) == "long-gop-ts" ? 1000 : 25;
-  EXPECT_LE(fast, c.exactFrame);
-  EXPECT_EQ(fast % gop, 0) << "frame " << fast;
+  EXPECT_EQ(frameNumber(thumbnailOf(path, c.ms, false)), c.exactFrame);
+  // The fast mode gives the last key frame at or before the time: the GOP start (every 25 frames or,
+  // for the program stream, 12) at or before the exact frame.
+  const int gop = gopOf(c.kind);
+  EXPECT_EQ(frameNumber(thumbnailOf(path, c.ms, true)), c.exactFrame / gop * gop);
+}
+
+std::vector<Case> containerCases() {
+  std::vector<Case> cases = {Case{"mp4", 530, 13}, Case{"mp4", 3010, 75}, Case{"mkv", 530, 13},
+                             Case{"mkv", 1500, 37}, Case{"ts", 500, 12}, Case{"ts", 530, 13},
+                             Case{"ts", 2990, 74}, Case{"long-gop-ts", 530, 13},
+                             Case{"long-gop-ts", 3010, 75},
+                             // Its timestamps begin at 10 s; the player's clock at 0.
+                             Case{"offset-mkv", 0, 0}, Case{"offset-mkv", 1010, 25}};
+  // A seek in a program stream leaves the timestamps of the frames after it off until the next pack
+  // that carries one; over the whole clip, including the frames past the duration the container
+  // claims (3.56 s: it counts to the last timestamp a pack carries, ten frames before the end).
+  for (std::int64_t ms = 0; ms < 4000; ms += 250)
+    cases.push_back(Case{"ps", ms, static_cast<int>(ms / 40)});
+  cases.push_back(Case{"ps", 3999, 99});
+  return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers,
                          ExactThumbnailTest,
-                         ::testing::Values(Case{"mp4", 530, 13},
-                                           Case{"mp4", 3010, 75},
-                                           Case{"mkv", 530, 13},
-                                           Case{"mkv", 1500, 37},
-                                           Case{"ts", 500, 12},
-                                           Case{"ts", 530, 13},
-                                           Case{"ts", 2990, 74},
-                                           Case{"ps", 530, 13},
-                                           Case{"ps", 2010, 50},
-                                           Case{"long-gop-ts", 530, 13},
-                                           Case{"long-gop-ts", 3010, 75},
-                                           // Its timestamps begin at 10 s; the player's clock at 0.
-                                           Case{"offset-mkv", 0, 0},
-                                           Case{"offset-mkv", 1010, 25}),
+                         ::testing::ValuesIn(containerCases()),
                          [](const auto& info) {
                            std::string name =
                                std::string(info.param.kind) + "_" + std::to_string(info.param.ms);
@@ -86,6 +97,70 @@ INSTANTIATE_TEST_SUITE_P(Containers,
                            }
                            return name;
                          });
+
+// The table's frame numbers are the frames FFmpeg decodes when it reads the program stream from its
+// start: frame n at 40n ms of the container's clock.
+TEST(ThumbnailTest, TheProgramStreamReadFromItsStartHasFrameNAt40nMs) {
+  const std::string path = TestMedia::shared().numberedFrames("ps");
+  AVFormatContext* raw = nullptr;
+  ASSERT_EQ(avformat_open_input(&raw, path.c_str(), nullptr, nullptr), 0);
+  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> format(
+      raw, [](AVFormatContext* c) { avformat_close_input(&c); });
+  ASSERT_GE(avformat_find_stream_info(raw, nullptr), 0);
+  const AVCodec* codec = nullptr;
+  const int index = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  ASSERT_GE(index, 0);
+  const AVStream* stream = raw->streams[index];
+  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> decoder(
+      avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
+  ASSERT_GE(avcodec_parameters_to_context(decoder.get(), stream->codecpar), 0);
+  decoder->pkt_timebase = stream->time_base;
+  ASSERT_EQ(avcodec_open2(decoder.get(), codec, nullptr), 0);
+
+  std::vector<std::pair<std::int64_t, int>> frames;  // (ms on the container's clock, luma number)
+  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),
+                                                        [](AVPacket* p) { av_packet_free(&p); });
+  std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+  auto receive = [&] {
+    while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+      // The last frame, drained at the end, has no timestamp: it follows the one before, as FFmpeg's
+      // command-line tool labels it.
+      const std::int64_t ms = frame->best_effort_timestamp == AV_NOPTS_VALUE && !frames.empty()
+                                  ? frames.back().first + 40
+                                  : av_rescale_q(frame->best_effort_timestamp, stream->time_base, {1, 1000}) -
+                                        raw->start_time / 1000;
+      const int luma = frame->data[0][frame->linesize[0] * (frame->height / 2) + frame->width / 2];
+      frames.emplace_back(ms, (luma - 16) / 2);
+      av_frame_unref(frame.get());
+    }
+  };
+  while (av_read_frame(raw, packet.get()) >= 0) {
+    if (packet->stream_index == index)
+      avcodec_send_packet(decoder.get(), packet.get());
+    av_packet_unref(packet.get());
+    receive();
+  }
+  avcodec_send_packet(decoder.get(), nullptr);
+  receive();
+
+  ASSERT_EQ(frames.size(), 100u);
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    EXPECT_EQ(frames[n].first, static_cast<std::int64_t>(n) * 40) << "frame " << n;
+    EXPECT_EQ(frames[n].second, static_cast<int>(n));
+  }
+}
+
+// Every frame of the program stream, asked at its first and its last millisecond: a label half a frame
+// or a frame off shows at one of the two.
+TEST(ThumbnailTest, EveryFrameOfTheProgramStreamAtItsBounds) {
+  const std::string path = TestMedia::shared().numberedFrames("ps");
+  for (int n = 0; n < 100; ++n) {
+    for (const std::int64_t ms : {n * 40, n * 40 + 39}) {
+      SCOPED_TRACE("at " + std::to_string(ms) + " ms");
+      EXPECT_EQ(frameNumber(thumbnailOf(path, ms, false)), n);
+    }
+  }
+}
 
 TEST(ThumbnailTest, BT709VideoKeepsItsColours) {
   const std::string path = TestMedia::shared().solidBt709();
