@@ -22,6 +22,7 @@
 
 using namespace std::chrono_literals;
 using programtest::ProgramSession;
+using programtest::waitUntil;
 
 namespace {
 
@@ -194,17 +195,6 @@ std::set<std::string> threadNames(pid_t pid) {
   return names;
 }
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
 TEST(ProgramStallMonitor, SwitchedOffByDefaultAStallDumpsNothing) {
   crashtest::TestService service;
   setenv("PLAYER_TEST_MAIN_STALLS", "3000", 1);
@@ -213,11 +203,11 @@ TEST(ProgramStallMonitor, SwitchedOffByDefaultAStallDumpsNothing) {
   auto program = session.start({});
   ASSERT_TRUE(session.findWindow("^KivoPlayer$")) << program.output();
   // The stall begins about 6.5 s after launch and lasts 3 s; no monitoring thread is there meanwhile.
-  ASSERT_TRUE(waitFor([&] { return mainThreadSleeps(program.pid()); }, 30s)) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return mainThreadSleeps(program.pid()); }, 30s)) << program.output();
   EXPECT_EQ(threadNames(program.pid()).count("BlockMonitorThr"), 0u);
-  ASSERT_TRUE(waitFor([&] { return !mainThreadSleeps(program.pid()); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !mainThreadSleeps(program.pid()); }, 10s));
   // The report check comes 1 s after the stall; nothing is written or sent before or after it.
-  EXPECT_FALSE(waitFor([&] { return stallRecordsOnDisk() > 0 || !stallUploads(service).empty(); }, 3s));
+  EXPECT_FALSE(waitUntil([&] { return stallRecordsOnDisk() > 0 || !stallUploads(service).empty(); }, 3s));
   ASSERT_TRUE(session.sendQuit());
   EXPECT_EQ(program.wait(20s).status, 0) << program.output();
   EXPECT_EQ(stallRecordsOnDisk(), 0u);
