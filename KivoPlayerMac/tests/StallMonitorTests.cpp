@@ -119,10 +119,7 @@ TEST(ProgramStallMonitor, SwitchedOnAStallDumpsEveryThreadOnceAndTheRepeatIsOnly
   auto program = session.start({});
   ASSERT_TRUE(session.findWindow("^KivoPlayer$")) << program.output();
   // Stalls from 6.5 s to 14.5 s and from 16.5 s to 19.5 s after launch; the report check 1 s later.
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (stallUploads(service).empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(250ms);
-  }
+  waitUntil([&] { return !stallUploads(service).empty(); }, 60s, 250ms);
   std::this_thread::sleep_for(500ms);  // the answer removes the sent record
   const std::string log = program.output();
   ASSERT_TRUE(session.sendQuit());
