@@ -10,8 +10,7 @@
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/Subtitle/KVPDoubleLocalSubtitleItem.h"
 #include "KVPPlatform/Subtitle/KVPLocalSubtitleItem.h"
-#include "pal/dispatch/DispatchQueue.h"
-#include "pal/dispatch/RunLoop.h"
+#include "pal/dispatch/MainThread.h"
 #include "pal/foundation/FileUtils.h"
 #include "pal/foundation/StringUtils.h"
 #include "pal/runtime/AssociatedObjects.h"
@@ -351,17 +350,12 @@ bool readyForAudioChannel(const ZNPPlayerController& controller) {
 }
 
 void loadSubtitleFrom(ZNPPlayerController& controller, const pal::Ref<ZNPPlayerItem>& item) {
-  if (pal::RunLoop::isMainThread()) {
+  if (pal::MainThread::isCurrent()) {
     restoreOnMain(controller, item);
     return;
   }
-  pal::Weak<ZNPPlayerController> weakController =
-      std::static_pointer_cast<ZNPPlayerController>(controller.shared_from_this());
-  pal::DispatchQueue::main()->async([weakController, item] {
-    if (auto strong = weakController.lock()) {
-      restoreOnMain(*strong, item);
-    }
-  });
+  pal::MainThread::post(std::static_pointer_cast<ZNPPlayerController>(controller.shared_from_this()),
+                        [item](ZNPPlayerController& strong) { restoreOnMain(strong, item); });
 }
 
 std::vector<std::string> sameNameCaptionFiles(const std::string& mediaPath) {

@@ -14,6 +14,8 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+#include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
+#include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/RunLoop.h"
@@ -114,6 +116,12 @@ inline pal::Ref<ZNPPlayerErrorMessage> errorMessage(std::optional<std::string> c
 inline void drainMainQueue() {
   while (pal::RunLoop::main().runOnce()) {
   }
+}
+
+// Forgets where a bar was dragged to (the preferences keep it across openings), so a case starts with the
+// bar at its first-run place whatever an earlier case in the same process did.
+inline void forgetStoredBarAnchor() {
+  KVPPStorageManager::shared()->setPreferenceValue(pal::Value(), KVPPreferencePlayerControlViewOrigin);
 }
 
 }  // namespace controltest

@@ -77,7 +77,7 @@ class ControlField : public ::testing::Test {
 
   // Each case starts as a first run, whatever an earlier case in the same process stored.
   static bool forgetStoredAnchor() {
-    KVPPStorageManager::shared()->setPreferenceValue(pal::Value(), KVPPreferencePlayerControlViewOrigin);
+    controltest::forgetStoredBarAnchor();
     return true;
   }
 

@@ -31,11 +31,11 @@
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/ManualClock.h"
 #include "pal/foundation/Bundle.h"
-#include "pal/ui/WindowNotifications.h"
 #include "pal/ui/Cursor.h"
 #include "pal/ui/Menu.h"
 #include "pal/ui/Window.h"
 #include "pal/ui/WindowButton.h"
+#include "pal/ui/WindowNotifications.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ class PlayerScene : public ::testing::Test {
  protected:
   PlayerScene() {
     // The control bar at its default place, whatever an earlier case in this process dragged it to.
-    KVPPStorageManager::shared()->setPreferenceValue(pal::Value(), KVPPreferencePlayerControlViewOrigin);
+    controltest::forgetStoredBarAnchor();
     KVPPlayerControlElementClasses::registerElementClasses();
     manager =
         ZNPPlayerManager::managerWithPlayerController(ZNPPlayerController::controllerWithPlayer(player));

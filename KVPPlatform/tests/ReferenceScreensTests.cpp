@@ -194,7 +194,7 @@ TEST(ReferenceScreens, ContextMenuRows) {
 
 TEST(ReferenceScreens, ControlBarOverATestPicture) {
   // The bar at its first-run place, whatever an earlier case in this process dragged it to.
-  KVPPStorageManager::shared()->setPreferenceValue(pal::Value(), KVPPreferencePlayerControlViewOrigin);
+  controltest::forgetStoredBarAnchor();
   controltest::ControlStack stack;
   auto window = pal::Window::make({800, 450});
   auto picture = std::make_shared<pal::ImageView>(pal::Rect{0, 0, 800, 450});

@@ -7,8 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "pal/dispatch/DispatchQueue.h"
-#include "pal/dispatch/RunLoop.h"
+#include "pal/dispatch/MainThread.h"
 #include "pal/ui/ProgressIndicator.h"
 
 namespace ThreadSafe {
@@ -33,16 +32,12 @@ std::string callStackSymbols() {
   return text + ")";
 }
 
-void redoOnMain(pal::Weak<pal::View> weak, pal::View::RedrawRequest request) {
-  pal::DispatchQueue::main()->async([weak = std::move(weak), request] {
-    pal::Ref<pal::View> view = weak.lock();
-    if (!view) {
-      return;
-    }
+void redoOnMain(const pal::Weak<pal::View>& weak, pal::View::RedrawRequest request) {
+  pal::MainThread::post(weak, [request](pal::View& view) {
     if (request.inRect) {
-      view->setNeedsDisplayInRect(request.rect);
+      view.setNeedsDisplayInRect(request.rect);
     } else {
-      view->setNeedsDisplay(request.flag);
+      view.setNeedsDisplay(request.flag);
     }
   });
 }
@@ -65,7 +60,7 @@ bool isExempt(const pal::View& view) {
 
 bool checkRedrawRequest(pal::View& view, const pal::View::RedrawRequest& request) {
   const bool exempt = isExempt(view);
-  if (pal::RunLoop::isMainThread()) {
+  if (pal::MainThread::isCurrent()) {
     return true;
   }
   if (!exempt) {

@@ -34,6 +34,7 @@ extern char** environ;
 using namespace std::chrono_literals;
 using programtest::ProgramSession;
 using programtest::videoSettles;
+using programtest::waitUntil;
 
 namespace {
 
@@ -103,17 +104,6 @@ std::string tracksClip(const std::string& name) {
                        path.string()});
   }
   return path.string();
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) {
-      return true;
-    }
-    std::this_thread::sleep_for(100ms);
-  }
-  return condition();
 }
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -279,7 +269,7 @@ class MenuDriver {
         return;
       }
       session_.run({"xdotool", "key", "Escape"});
-      eventually([&] { return popups().size() < open; }, 1s);
+      waitUntil([&] { return popups().size() < open; }, 1s, 100ms);
     }
   }
 
@@ -336,7 +326,7 @@ class MenuDriver {
   std::optional<std::string> newPopup(const std::set<std::string>& before,
                                       std::chrono::milliseconds timeout = 10s) {
     std::optional<std::string> opened;
-    eventually(
+    waitUntil(
         [&] {
           for (const auto& popup : popups()) {
             if (!before.contains(popup)) {
@@ -346,7 +336,7 @@ class MenuDriver {
           }
           return false;
         },
-        timeout);
+        timeout, 100ms);
     if (opened) {
       // Drawn once mapped: give it a moment to paint its rows.
       std::this_thread::sleep_for(300ms);
@@ -420,17 +410,18 @@ TEST(ProgramMainMenu, SpaceArrowsAndVolumeKeysActOnThePlayingFile) {
 
   key(session, *window, {"space"});
   EXPECT_TRUE(videoSettles(session, *window, /*still=*/true, 15s)) << "paused by space";
-  EXPECT_TRUE(eventually([&] { return count(program.output(), "call Pause") == 1; }, 5s)) << program.output();
+  EXPECT_TRUE(waitUntil([&] { return count(program.output(), "call Pause") == 1; }, 5s, 100ms))
+      << program.output();
 
   // Quick presses add up: each Right goes 5 s past the last target, Left 5 s back.
   key(session, *window, {"Right", "Right", "Right", "Left"});
   std::vector<double> seeks;
-  EXPECT_TRUE(eventually(
+  EXPECT_TRUE(waitUntil(
       [&] {
         seeks = loggedNumbers(program.output(), "call Seek.<time:");
         return seeks.size() == 4;
       },
-      5s))
+      5s, 100ms))
       << program.output();
   ASSERT_EQ(seeks.size(), 4u);
   EXPECT_DOUBLE_EQ(seeks[1] - seeks[0], 5000);
@@ -441,12 +432,12 @@ TEST(ProgramMainMenu, SpaceArrowsAndVolumeKeysActOnThePlayingFile) {
   // Up and Down step the volume by 5 of its 0 to 100 range (the engine takes it as a percentage).
   key(session, *window, {"Up", "Up", "Down"});
   std::vector<double> volumes;
-  EXPECT_TRUE(eventually(
+  EXPECT_TRUE(waitUntil(
       [&] {
         volumes = loggedNumbers(program.output(), "SetVolume =");
         return volumes.size() >= 3;
       },
-      5s))
+      5s, 100ms))
       << program.output();
   ASSERT_GE(volumes.size(), 3u);
   const std::vector<double> steps(volumes.end() - 3, volumes.end());
@@ -457,12 +448,12 @@ TEST(ProgramMainMenu, SpaceArrowsAndVolumeKeysActOnThePlayingFile) {
   // Control+Shift+S saves the picture in the screenshot folder, named after the entry.
   key(session, *window, {"ctrl+shift+s"});
   std::optional<std::filesystem::path> saved;
-  EXPECT_TRUE(eventually(
+  EXPECT_TRUE(waitUntil(
       [&] {
         saved = screenshotFile("Keys Clip_");
         return saved.has_value();
       },
-      15s))
+      15s, 100ms))
       << program.output();
   if (saved) {
     std::ifstream in(*saved, std::ios::binary);
@@ -546,10 +537,12 @@ TEST(ProgramMainMenu, ControlFTakesTheWindowToFullScreenAndBack) {
   EXPECT_LT(before->first, 1600);
 
   ASSERT_EQ(session.run({"xdotool", "key", "ctrl+f"}), 0);
-  EXPECT_TRUE(eventually([&] { return session.windowSize(*window) == std::make_pair(1600, 1000); }, 10s))
+  EXPECT_TRUE(
+      waitUntil([&] { return session.windowSize(*window) == std::make_pair(1600, 1000); }, 10s, 100ms))
       << "not full screen";
   ASSERT_EQ(session.run({"xdotool", "key", "ctrl+f"}), 0);
-  EXPECT_TRUE(eventually([&] { return session.windowSize(*window) == before; }, 10s)) << "still full screen";
+  EXPECT_TRUE(waitUntil([&] { return session.windowSize(*window) == before; }, 10s, 100ms))
+      << "still full screen";
   quit(session, program);
 }
 
@@ -558,7 +551,7 @@ TEST(ProgramMainMenu, ChoosingTheOtherAudioTrackInTheMenuBarSwitchesTheEnginesTr
   auto program = session.start({tracksClip("Tracks Clip.mkv")});
   const auto window = session.findWindow("^Tracks Clip$", kStartTimeout);
   ASSERT_TRUE(window) << program.output();
-  ASSERT_TRUE(eventually([&] { return subtitleInk(session, *window) > 200; }, 20s)) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return subtitleInk(session, *window) > 200; }, 20s, 100ms)) << program.output();
   MenuDriver menus(session, *window);
 
   // Audio > Audio Track: the list the engine reports, its first track in use.
@@ -573,7 +566,7 @@ TEST(ProgramMainMenu, ChoosingTheOtherAudioTrackInTheMenuBarSwitchesTheEnginesTr
 
   // Opened again, the list is rebuilt from the engine's current track.
   std::optional<std::size_t> ticked;
-  EXPECT_TRUE(eventually(
+  EXPECT_TRUE(waitUntil(
       [&] {
         menus.closeMenus();
         audio = menus.openMenu(kAudioMenu);
@@ -581,7 +574,7 @@ TEST(ProgramMainMenu, ChoosingTheOtherAudioTrackInTheMenuBarSwitchesTheEnginesTr
         ticked = tracks ? menus.tickedRow(*tracks) : std::nullopt;
         return ticked == std::optional<std::size_t>(1);
       },
-      10s));
+      10s, 100ms));
   menus.closeMenus();
 
   quit(session, program);
@@ -597,7 +590,7 @@ TEST(ProgramMainMenu, ChoosingNoSubtitleAndThenTheEmbeddedOneInTheMenuBarHidesAn
   auto program = session.start({tracksClip("Subtitle Clip.mkv")});
   const auto window = session.findWindow("^Subtitle Clip$", kStartTimeout);
   ASSERT_TRUE(window) << program.output();
-  ASSERT_TRUE(eventually([&] { return subtitleInk(session, *window) > 200; }, 20s))
+  ASSERT_TRUE(waitUntil([&] { return subtitleInk(session, *window) > 200; }, 20s, 100ms))
       << "the embedded subtitle is shown from the start\n"
       << program.output();
   MenuDriver menus(session, *window);
@@ -612,7 +605,7 @@ TEST(ProgramMainMenu, ChoosingNoSubtitleAndThenTheEmbeddedOneInTheMenuBarHidesAn
   ASSERT_EQ(menus.rowsOf(*list).size(), 2u);
   EXPECT_EQ(menus.tickedRow(*list), std::optional<std::size_t>(0));
   menus.clickRow(*list, 1);
-  EXPECT_TRUE(eventually([&] { return subtitleInk(session, *window) < 20; }, 10s)) << "still shown";
+  EXPECT_TRUE(waitUntil([&] { return subtitleInk(session, *window) < 20; }, 10s, 100ms)) << "still shown";
 
   subtitles = menus.openMenu(kSubtitlesMenu);
   ASSERT_TRUE(subtitles);
@@ -620,7 +613,8 @@ TEST(ProgramMainMenu, ChoosingNoSubtitleAndThenTheEmbeddedOneInTheMenuBarHidesAn
   ASSERT_TRUE(list);
   EXPECT_EQ(menus.tickedRow(*list), std::optional<std::size_t>(1));
   menus.clickRow(*list, 0);
-  EXPECT_TRUE(eventually([&] { return subtitleInk(session, *window) > 200; }, 10s)) << "not shown again";
+  EXPECT_TRUE(waitUntil([&] { return subtitleInk(session, *window) > 200; }, 10s, 100ms))
+      << "not shown again";
   quit(session, program);
 }
 

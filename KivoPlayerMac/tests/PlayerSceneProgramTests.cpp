@@ -10,20 +10,19 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <thread>
 
+#include "KVPPlatform/tests/ReferencePicture.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
 #include "outside/vxengine/tests/TestMedia.h"
 #include "pal/foundation/Bundle.h"
-#include "pal/ui/PNGCodec.h"
 
 extern char** environ;
 
 using namespace std::chrono_literals;
 using programtest::ProgramSession;
+using programtest::waitUntil;
 
 namespace {
 
@@ -54,70 +53,10 @@ std::string toneOnly(const std::string& name) {
   return path.string();
 }
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) {
-      return true;
-    }
-    std::this_thread::sleep_for(200ms);
-  }
-  return condition();
-}
-
-constexpr int kChannelTolerance = 48;
-constexpr double kDifferingShare = 0.015;
-
-void writePng(const pal::Image& image, const fs::path& path) {
-  const std::vector<std::uint8_t> png = pal::PNGCodec::encode(image);
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-}
-
-double differingShare(const pal::Image& actual, const pal::Image& reference) {
-  if (actual.width() != reference.width() || actual.height() != reference.height()) {
-    return 1;
-  }
-  long differing = 0;
-  for (int y = 0; y < actual.height(); ++y) {
-    for (int x = 0; x < actual.width(); ++x) {
-      const auto a = actual.pixelAt(x, y);
-      const auto r = reference.pixelAt(x, y);
-      for (int c = 0; c < 3; ++c) {
-        if (std::abs(a[c] - r[c]) > kChannelTolerance) {
-          ++differing;
-          break;
-        }
-      }
-    }
-  }
-  return static_cast<double>(differing) / (static_cast<double>(actual.width()) * actual.height());
-}
-
-// The window matches its kept picture within the tolerance; a mismatch leaves the picture taken beside the
-// temporary folder for a look.
+// The window matches its kept picture within the default tolerance.
 void expectMatchesReference(const pal::Ref<pal::Image>& actual, const std::string& name) {
-  ASSERT_NE(actual, nullptr) << name;
-  const fs::path path = pal::Bundle::mainBundleRoot() / "KivoPlayerMac/tests/reference" / (name + ".png");
-  if (const char* update = std::getenv("PLAYER_UPDATE_REFERENCES"); update && std::string(update) == "1") {
-    fs::create_directories(path.parent_path());
-    writePng(*actual, path);
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const pal::Ref<pal::Image> reference = bytes.empty() ? nullptr : pal::PNGCodec::decode(bytes);
-  const fs::path kept = fs::temp_directory_path() / ("player-program-" + name + ".png");
-  if (!reference) {
-    writePng(*actual, kept);
-    FAIL() << "no reference picture " << path << "; the one taken is " << kept;
-  }
-  const double share = differingShare(*actual, *reference);
-  if (share > kDifferingShare) {
-    writePng(*actual, kept);
-  }
-  EXPECT_LE(share, kDifferingShare) << name << ": " << share * 100
-                                    << "% of the pixels differ; the picture is " << kept;
+  referencepicture::expectMatches(actual, pal::Bundle::mainBundleRoot() / "KivoPlayerMac/tests/reference",
+                                  name);
 }
 
 void quit(ProgramSession& session, programtest::Process& program) {
@@ -141,7 +80,7 @@ TEST(PlayerSceneProgram, AnAudioOnlyFileShowsTheAudioScene) {
         return shot && programtest::spreadIn(*shot, shot->width() / 2 - 60, shot->height() / 2 - 60, 120, 120)
                                .distinctColours > 20;
       },
-      30s))
+      30s, 200ms))
       << program.output();
   std::this_thread::sleep_for(2s);  // the background and the control bar settle
   expectMatchesReference(session.screenshot(*window), "program-audio-scene");
@@ -153,7 +92,8 @@ TEST(PlayerSceneProgram, AnUnplayableFileShowsTheErrorSceneWithItsText) {
   auto program = session.start({vxtest::TestMedia::shared().randomBytes()});
   const auto window = session.findWindow("^noise$", 60s);
   ASSERT_TRUE(window) << program.output();
-  ASSERT_TRUE(waitUntil([&] { return program.output().find("player error:") != std::string::npos; }, 30s))
+  ASSERT_TRUE(
+      waitUntil([&] { return program.output().find("player error:") != std::string::npos; }, 30s, 200ms))
       << program.output();
   std::this_thread::sleep_for(2s);  // the scene is drawn on the next turns of the main loop
   expectMatchesReference(session.screenshot(*window), "program-error-scene");
@@ -187,7 +127,7 @@ TEST(PlayerSceneProgram, ADoubleClickEntersAndLeavesFullScreenUnderAWindowManage
       [&] {
         return session.run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0;
       },
-      20s));
+      20s, 200ms));
 
   auto program = session.start({greyClip("Full Clip.mp4")});
   const auto window = session.findWindow("^Full Clip$", 60s);
@@ -207,9 +147,9 @@ TEST(PlayerSceneProgram, ADoubleClickEntersAndLeavesFullScreenUnderAWindowManage
   };
 
   ASSERT_EQ(doubleClick(before->first / 2, before->second / 3), 0);
-  EXPECT_TRUE(waitUntil(fullScreen, 20s)) << "covers the screen";
+  EXPECT_TRUE(waitUntil(fullScreen, 20s, 200ms)) << "covers the screen";
   ASSERT_EQ(doubleClick(800, 330), 0);
-  EXPECT_TRUE(waitUntil([&] { return !fullScreen() && session.windowSize(*window) == before; }, 20s))
+  EXPECT_TRUE(waitUntil([&] { return !fullScreen() && session.windowSize(*window) == before; }, 20s, 200ms))
       << "back to its size";
 
   quit(session, program);

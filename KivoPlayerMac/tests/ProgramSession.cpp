@@ -66,18 +66,20 @@ std::string readAll(const std::filesystem::path& path) {
   return text.str();
 }
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+}  // namespace
+
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout,
+               std::chrono::milliseconds interval) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < end) {
     if (condition()) {
       return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(interval);
   }
   return condition();
 }
-
-}  // namespace
 
 bool Process::isRunning() {
   if (ended_) {
@@ -97,7 +99,7 @@ bool Process::isRunning() {
 }
 
 Exit Process::wait(std::chrono::milliseconds timeout) {
-  waitFor([this] { return !isRunning(); }, timeout);
+  waitUntil([this] { return !isRunning(); }, timeout);
   return ended_.value_or(Exit{});
 }
 
@@ -152,7 +154,7 @@ ProgramSession::ProgramSession(int scale) : scale_(std::max(1, scale)), scratch_
     env.emplace_back(*e);
   }
   bus_ = spawn(busArgs, env, busOutput);
-  waitFor([&] { return readAll(busOutput).find('\n') != std::string::npos; }, std::chrono::seconds(10));
+  waitUntil([&] { return readAll(busOutput).find('\n') != std::string::npos; }, std::chrono::seconds(10));
   busAddress_ = readAll(busOutput);
   busAddress_ = busAddress_.substr(0, busAddress_.find('\n'));
 }
@@ -218,7 +220,7 @@ int ProgramSession::run(const std::vector<std::string>& command, std::string* ou
 std::optional<std::string> ProgramSession::findWindow(const std::string& titlePattern,
                                                       std::chrono::milliseconds timeout) {
   std::optional<std::string> found;
-  waitFor(
+  waitUntil(
       [&] {
         std::string output;
         if (run({"xdotool", "search", "--onlyvisible", "--name", titlePattern}, &output) != 0) {

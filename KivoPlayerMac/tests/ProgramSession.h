@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@
 #include "pal/ui/Image.h"
 
 namespace programtest {
+
+// Asks the condition every `interval` until it holds or the timeout has passed; answers it once more at the
+// end. The program runs on its own, so its state can only be polled.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout,
+               std::chrono::milliseconds interval = std::chrono::milliseconds(50));
 
 struct Exit {
   bool exited = false;  // false: still running at the deadline, or killed by a signal

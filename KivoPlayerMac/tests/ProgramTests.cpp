@@ -37,18 +37,17 @@ std::string clip(const std::string& name, int seconds) {
 
 // Waits until the middle of the window shows a picture, not a flat colour: the video is painted.
 bool showsVideo(ProgramSession& session, const std::string& window, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (auto shot = session.screenshot(window)) {
-      const auto spread = programtest::spreadIn(*shot, shot->width() / 4, shot->height() / 4,
-                                                shot->width() / 2, shot->height() / 2);
-      if (spread.distinctColours > 50 && spread.lumaRange > 60) {
-        return true;
-      }
-    }
-    std::this_thread::sleep_for(250ms);
-  }
-  return false;
+  return programtest::waitUntil(
+      [&] {
+        const auto shot = session.screenshot(window);
+        if (!shot) {
+          return false;
+        }
+        const auto spread = programtest::spreadIn(*shot, shot->width() / 4, shot->height() / 4,
+                                                  shot->width() / 2, shot->height() / 2);
+        return spread.distinctColours > 50 && spread.lumaRange > 60;
+      },
+      timeout, 250ms);
 }
 
 pal::Ref<ZNPPlaylist> savedPlaylist() {
@@ -109,15 +108,12 @@ TEST(Program, WithoutAFileItShowsTheWelcomeSceneAtLeast980By552) {
   EXPECT_GE(size->first, 980);
   EXPECT_GE(size->second, 552);
   // The scene draws its picture and animation once the window is up.
-  bool drawn = false;
-  for (int attempt = 0; attempt < 40 && !drawn; ++attempt) {
-    auto shot = session.screenshot(*window);
-    drawn = shot && programtest::spreadIn(*shot, 0, 0, shot->width(), shot->height()).distinctColours > 20;
-    if (!drawn) {
-      std::this_thread::sleep_for(250ms);
-    }
-  }
-  EXPECT_TRUE(drawn);
+  EXPECT_TRUE(programtest::waitUntil(
+      [&] {
+        const auto shot = session.screenshot(*window);
+        return shot && programtest::spreadIn(*shot, 0, 0, shot->width(), shot->height()).distinctColours > 20;
+      },
+      15s, 250ms));
   ASSERT_TRUE(session.sendQuit());
   EXPECT_EQ(program.wait(20s).status, 0) << program.output();
 }

@@ -22,6 +22,7 @@
 
 using namespace std::chrono_literals;
 using programtest::ProgramSession;
+using programtest::waitUntil;
 
 namespace {
 
@@ -118,10 +119,7 @@ TEST(ProgramStallMonitor, SwitchedOnAStallDumpsEveryThreadOnceAndTheRepeatIsOnly
   auto program = session.start({});
   ASSERT_TRUE(session.findWindow("^KivoPlayer$")) << program.output();
   // Stalls from 6.5 s to 14.5 s and from 16.5 s to 19.5 s after launch; the report check 1 s later.
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (stallUploads(service).empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(250ms);
-  }
+  waitUntil([&] { return !stallUploads(service).empty(); }, 60s, 250ms);
   std::this_thread::sleep_for(500ms);  // the answer removes the sent record
   const std::string log = program.output();
   ASSERT_TRUE(session.sendQuit());
@@ -194,17 +192,6 @@ std::set<std::string> threadNames(pid_t pid) {
   return names;
 }
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
 TEST(ProgramStallMonitor, SwitchedOffByDefaultAStallDumpsNothing) {
   crashtest::TestService service;
   setenv("PLAYER_TEST_MAIN_STALLS", "3000", 1);
@@ -213,11 +200,11 @@ TEST(ProgramStallMonitor, SwitchedOffByDefaultAStallDumpsNothing) {
   auto program = session.start({});
   ASSERT_TRUE(session.findWindow("^KivoPlayer$")) << program.output();
   // The stall begins about 6.5 s after launch and lasts 3 s; no monitoring thread is there meanwhile.
-  ASSERT_TRUE(waitFor([&] { return mainThreadSleeps(program.pid()); }, 30s)) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return mainThreadSleeps(program.pid()); }, 30s)) << program.output();
   EXPECT_EQ(threadNames(program.pid()).count("BlockMonitorThr"), 0u);
-  ASSERT_TRUE(waitFor([&] { return !mainThreadSleeps(program.pid()); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return !mainThreadSleeps(program.pid()); }, 10s));
   // The report check comes 1 s after the stall; nothing is written or sent before or after it.
-  EXPECT_FALSE(waitFor([&] { return stallRecordsOnDisk() > 0 || !stallUploads(service).empty(); }, 3s));
+  EXPECT_FALSE(waitUntil([&] { return stallRecordsOnDisk() > 0 || !stallUploads(service).empty(); }, 3s));
   ASSERT_TRUE(session.sendQuit());
   EXPECT_EQ(program.wait(20s).status, 0) << program.output();
   EXPECT_EQ(stallRecordsOnDisk(), 0u);

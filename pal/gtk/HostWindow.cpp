@@ -42,14 +42,15 @@ std::optional<bool> isLeftButton(int gdkButton) {
 
 HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
     : window_(std::move(window)), alive_(std::make_shared<HostWindow*>(this)) {
-  gtkWindow_ = GTK_WINDOW(gtk_window_new());
-  g_object_ref_sink(gtkWindow_);
+  // GTK's toplevel list owns the new window; the host holds a reference of its own until it has destroyed
+  // the window.
+  gtkWindow_ = GObjectPtr<GtkWindow>::adopt(GTK_WINDOW(g_object_ref_sink(gtk_window_new())));
   if (application) {
-    gtk_window_set_application(gtkWindow_, application);
+    gtk_window_set_application(gtkWindow_.get(), application);
   }
   const Size size = window_->contentSize();
-  gtk_window_set_default_size(gtkWindow_, static_cast<int>(size.width), static_cast<int>(size.height));
-  gtk_window_set_title(gtkWindow_, window_->title().c_str());
+  gtk_window_set_default_size(gtkWindow_.get(), static_cast<int>(size.width), static_cast<int>(size.height));
+  gtk_window_set_title(gtkWindow_.get(), window_->title().c_str());
 
   area_ = gtk_drawing_area_new();
   gtk_widget_set_focusable(area_, TRUE);
@@ -61,7 +62,7 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
   overlay_ = gtk_overlay_new();
   gtk_overlay_set_child(GTK_OVERLAY(overlay_), area_);
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(&HostWindow::nativeChildPosition), this);
-  gtk_window_set_child(gtkWindow_, overlay_);
+  gtk_window_set_child(gtkWindow_.get(), overlay_);
 
   GtkEventController* legacy = gtk_event_controller_legacy_new();
   g_signal_connect(legacy, "event", G_CALLBACK(&HostWindow::handleEvent), this);
@@ -72,14 +73,15 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
   g_signal_connect(dropTarget_, "enter", G_CALLBACK(&HostWindow::dropEnter), this);
   g_signal_connect(dropTarget_, "motion", G_CALLBACK(&HostWindow::dropMotion), this);
   g_signal_connect(dropTarget_, "leave", G_CALLBACK(&HostWindow::dropLeave), this);
-  g_signal_connect(dropTarget_, "drop", G_CALLBACK(&HostWindow::dropped), this);
+  g_signal_connect(dropTarget_, "drop", G_CALLBACK(&HostWindow::dropReceived), this);
   gtk_widget_add_controller(area_, GTK_EVENT_CONTROLLER(dropTarget_));
 
-  g_signal_connect(gtkWindow_, "close-request", G_CALLBACK(&HostWindow::closeRequested), this);
-  g_signal_connect(gtkWindow_, "notify::is-active", G_CALLBACK(&HostWindow::activeChanged), this);
-  g_signal_connect(gtkWindow_, "notify::fullscreened", G_CALLBACK(&HostWindow::fullScreenChanged), this);
+  g_signal_connect(gtkWindow_.get(), "close-request", G_CALLBACK(&HostWindow::closeRequested), this);
+  g_signal_connect(gtkWindow_.get(), "notify::is-active", G_CALLBACK(&HostWindow::activeChanged), this);
+  g_signal_connect(gtkWindow_.get(), "notify::fullscreened", G_CALLBACK(&HostWindow::fullScreenChanged),
+                   this);
   g_signal_connect(area_, "notify::scale-factor", G_CALLBACK(&HostWindow::scaleChanged), this);
-  g_signal_connect(gtkWindow_, "realize", G_CALLBACK(&HostWindow::realized), this);
+  g_signal_connect(gtkWindow_.get(), "realize", G_CALLBACK(&HostWindow::realized), this);
 
   window_->setNeedsDisplayHandler([this] { viewsNeedDisplay(); });
   window_->setMinSizeHandler([this](Size size) { applyContentMinSize(size); });
@@ -117,12 +119,12 @@ HostWindow::~HostWindow() {
       view->setFrameHandler(nullptr);
     }
   }
-  g_signal_handlers_disconnect_by_data(gtkWindow_, this);
+  g_signal_handlers_disconnect_by_data(gtkWindow_.get(), this);
   g_signal_handlers_disconnect_by_data(area_, this);
   g_signal_handlers_disconnect_by_data(dropTarget_, this);
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), nullptr, nullptr, nullptr);
-  gtk_window_destroy(gtkWindow_);
-  g_object_unref(gtkWindow_);
+  gtk_window_destroy(gtkWindow_.get());
+  gtkWindow_.reset();
 }
 
 HostWindow* HostWindow::hostFor(const Window* window) {
@@ -132,16 +134,16 @@ HostWindow* HostWindow::hostFor(const Window* window) {
 
 void HostWindow::show() {
   closed_ = false;
-  gtk_window_present(gtkWindow_);
+  gtk_window_present(gtkWindow_.get());
   gtk_widget_grab_focus(area_);
 }
 
 void HostWindow::setTitle(const std::string& title) {
-  gtk_window_set_title(gtkWindow_, title.c_str());
+  gtk_window_set_title(gtkWindow_.get(), title.c_str());
 }
 
 std::string HostWindow::title() const {
-  const char* text = gtk_window_get_title(gtkWindow_);
+  const char* text = gtk_window_get_title(gtkWindow_.get());
   return text ? text : "";
 }
 
@@ -158,8 +160,8 @@ void HostWindow::setContentMaxSize(Size size) {
   int minWidth = 0;
   int minHeight = 0;
   gtk_widget_get_size_request(area_, &minWidth, &minHeight);
-  gtk_window_set_resizable(
-      gtkWindow_, !(minWidth == static_cast<int>(size.width) && minHeight == static_cast<int>(size.height)));
+  gtk_window_set_resizable(gtkWindow_.get(), !(minWidth == static_cast<int>(size.width) &&
+                                               minHeight == static_cast<int>(size.height)));
 }
 
 void HostWindow::post(const char* name) {
@@ -170,16 +172,16 @@ void HostWindow::toggleFullScreen() {
   fullScreenRequested_ = true;
   if (fullScreen_) {
     post(kWindowWillExitFullScreenNotification);
-    gtk_window_unfullscreen(gtkWindow_);
+    gtk_window_unfullscreen(gtkWindow_.get());
   } else {
     post(kWindowWillEnterFullScreenNotification);
-    gtk_window_fullscreen(gtkWindow_);
+    gtk_window_fullscreen(gtkWindow_.get());
   }
 }
 
 void HostWindow::fullScreenChanged(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
-  const bool now = gtk_window_is_fullscreen(self->gtkWindow_);
+  const bool now = gtk_window_is_fullscreen(self->gtkWindow_.get());
   if (now == self->fullScreen_) {
     return;
   }
@@ -193,7 +195,7 @@ void HostWindow::fullScreenChanged(GObject*, GParamSpec*, gpointer data) {
 }
 
 void HostWindow::miniaturize() {
-  gtk_window_minimize(gtkWindow_);
+  gtk_window_minimize(gtkWindow_.get());
   if (!minimized_) {
     minimized_ = true;
     window_->noteMiniaturized();
@@ -203,7 +205,7 @@ void HostWindow::miniaturize() {
 
 void HostWindow::realized(GtkWidget*, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
-  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(self->gtkWindow_));
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(self->gtkWindow_.get()));
   if (!surface || surface == self->surface_) {
     return;
   }
@@ -226,7 +228,7 @@ void HostWindow::surfaceStateChanged(GObject*, GParamSpec*, gpointer data) {
   }
   self->minimized_ = minimized;
   // X11 reports a window hidden on close as minimised: only a shown window is minimised by the desktop.
-  if (self->closed_ || !gtk_widget_get_visible(GTK_WIDGET(self->gtkWindow_))) {
+  if (self->closed_ || !gtk_widget_get_visible(GTK_WIDGET(self->gtkWindow_.get()))) {
     return;
   }
   // Minimised by the desktop (its title bar, a key of the window manager): the program hears it as from
@@ -242,7 +244,7 @@ void HostWindow::surfaceStateChanged(GObject*, GParamSpec*, gpointer data) {
 void HostWindow::applyStandardButtons() {
   // GTK's own title bar has no per-button visibility but for the close button (the window's deletable
   // state); the minimise and zoom buttons stay as the desktop draws them.
-  gtk_window_set_deletable(gtkWindow_, !window_->isStandardButtonHidden(WindowButtonKind::Close));
+  gtk_window_set_deletable(gtkWindow_.get(), !window_->isStandardButtonHidden(WindowButtonKind::Close));
 }
 
 void HostWindow::setPointerHidden(bool hidden) {
@@ -271,7 +273,7 @@ void HostWindow::close() {
   closed_ = true;
   post(kWindowWillCloseNotification);
   window_->noteClosed();
-  gtk_widget_set_visible(GTK_WIDGET(gtkWindow_), FALSE);
+  gtk_widget_set_visible(GTK_WIDGET(gtkWindow_.get()), FALSE);
 }
 
 gboolean HostWindow::closeRequested(GtkWindow*, gpointer data) {
@@ -282,7 +284,7 @@ gboolean HostWindow::closeRequested(GtkWindow*, gpointer data) {
 
 void HostWindow::activeChanged(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
-  if (gtk_window_is_active(self->gtkWindow_)) {
+  if (gtk_window_is_active(self->gtkWindow_.get())) {
     self->window_->makeKeyWindow();
     self->window_->makeMainWindow();
   } else {
@@ -343,22 +345,22 @@ void HostWindow::followContentSize() {
   }
   int defaultWidth = 0;
   int defaultHeight = 0;
-  gtk_window_get_default_size(gtkWindow_, &defaultWidth, &defaultHeight);
+  gtk_window_get_default_size(gtkWindow_.get(), &defaultWidth, &defaultHeight);
   if (defaultWidth == width && defaultHeight == height) {
     // The same default would be ignored: nudge it so the window takes the size again.
-    gtk_window_set_default_size(gtkWindow_, width + 1, height);
+    gtk_window_set_default_size(gtkWindow_.get(), width + 1, height);
   }
-  gtk_window_set_default_size(gtkWindow_, width, height);
+  gtk_window_set_default_size(gtkWindow_.get(), width, height);
 }
 
 void HostWindow::setMenuBar(GtkWidget* bar) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   g_object_ref(overlay_);
-  gtk_window_set_child(gtkWindow_, nullptr);
+  gtk_window_set_child(gtkWindow_.get(), nullptr);
   gtk_box_append(GTK_BOX(box), bar);
   gtk_box_append(GTK_BOX(box), overlay_);
   g_object_unref(overlay_);
-  gtk_window_set_child(gtkWindow_, box);
+  gtk_window_set_child(gtkWindow_.get(), box);
 }
 
 void HostWindow::scheduleNativeViewSync() {
@@ -738,6 +740,24 @@ DraggingDestination* HostWindow::dropDestinationAt(Point at) const {
   return window_->draggingDestination();
 }
 
+DraggingDestination* HostWindow::liveDragDestination() const {
+  if (!dragTarget_.destination) {
+    return nullptr;
+  }
+  if (!dragTarget_.owner.expired() || dragTarget_.destination == window_->draggingDestination()) {
+    return dragTarget_.destination;
+  }
+  return nullptr;
+}
+
+void HostWindow::exitDragDestination() {
+  const Ref<Object> keep = dragTarget_.owner.lock();  // alive through its own call
+  if (DraggingDestination* destination = liveDragDestination(); destination && dragInfo_) {
+    destination->draggingExited(dragInfo_.get());
+  }
+  dragTarget_ = {};
+}
+
 unsigned HostWindow::dragOperation(double x, double y, bool entering) {
   if (!dragInfo_) {
     return DragOperationNone;
@@ -745,11 +765,10 @@ unsigned HostWindow::dragOperation(double x, double y, bool entering) {
   const Point at = base(x, y);
   dragInfo_->setDraggingLocation(at);
   DraggingDestination* destination = dropDestinationAt(at);
-  if (destination != dragDestination_) {
-    if (dragDestination_) {
-      dragDestination_->draggingExited(dragInfo_.get());
-    }
-    dragDestination_ = destination;
+  if (destination != liveDragDestination()) {
+    exitDragDestination();
+    auto* object = dynamic_cast<Object*>(destination);
+    dragTarget_ = {object ? object->weak_from_this() : Weak<Object>(), destination};
     entering = true;
   }
   if (!destination) {
@@ -784,13 +803,37 @@ GdkDragAction toGdk(unsigned operation) {
 
 }  // namespace
 
+unsigned HostWindow::dragEntered(std::vector<std::string> paths, double x, double y) {
+  auto pasteboard = Pasteboard::make("drag");
+  pasteboard->setFileNames(std::move(paths));
+  dragInfo_ = DraggingInfo::make(pasteboard, DragOperationCopy | DragOperationGeneric);
+  dragTarget_ = {};
+  return dragOperation(x, y, true);
+}
+
+unsigned HostWindow::dragMoved(double x, double y) {
+  return dragOperation(x, y, false);
+}
+
+void HostWindow::dragLeft() {
+  exitDragDestination();
+}
+
+bool HostWindow::dropped(std::vector<std::string> paths, double x, double y) {
+  auto pasteboard = Pasteboard::make("drag");
+  pasteboard->setFileNames(std::move(paths));
+  auto info = DraggingInfo::make(pasteboard, DragOperationCopy | DragOperationGeneric);
+  const Point at = base(x, y);
+  info->setDraggingLocation(at);
+  DraggingDestination* destination = dropDestinationAt(at);
+  dragInfo_.reset();
+  dragTarget_ = {};
+  return destination && destination->performDragOperation(*info);
+}
+
 GdkDragAction HostWindow::dropEnter(GtkDropTarget* target, double x, double y, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
-  auto pasteboard = Pasteboard::make("drag");
-  pasteboard->setFileNames(localPaths(gtk_drop_target_get_value(target)));
-  self->dragInfo_ = DraggingInfo::make(pasteboard, DragOperationCopy | DragOperationGeneric);
-  self->dragDestination_ = nullptr;
-  return toGdk(self->dragOperation(x, y, true));
+  return toGdk(self->dragEntered(localPaths(gtk_drop_target_get_value(target)), x, y));
 }
 
 GdkDragAction HostWindow::dropMotion(GtkDropTarget* target, double x, double y, gpointer data) {
@@ -799,28 +842,15 @@ GdkDragAction HostWindow::dropMotion(GtkDropTarget* target, double x, double y, 
   if (self->dragInfo_ && self->dragInfo_->draggingPasteboard()->fileNames().empty()) {
     self->dragInfo_->draggingPasteboard()->setFileNames(localPaths(gtk_drop_target_get_value(target)));
   }
-  return toGdk(self->dragOperation(x, y, false));
+  return toGdk(self->dragMoved(x, y));
 }
 
 void HostWindow::dropLeave(GtkDropTarget*, gpointer data) {
-  auto* self = static_cast<HostWindow*>(data);
-  if (self->dragDestination_ && self->dragInfo_) {
-    self->dragDestination_->draggingExited(self->dragInfo_.get());
-  }
-  self->dragDestination_ = nullptr;
+  static_cast<HostWindow*>(data)->dragLeft();
 }
 
-gboolean HostWindow::dropped(GtkDropTarget*, const GValue* value, double x, double y, gpointer data) {
-  auto* self = static_cast<HostWindow*>(data);
-  auto pasteboard = Pasteboard::make("drag");
-  pasteboard->setFileNames(localPaths(value));
-  auto info = DraggingInfo::make(pasteboard, DragOperationCopy | DragOperationGeneric);
-  const Point at = self->base(x, y);
-  info->setDraggingLocation(at);
-  DraggingDestination* destination = self->dropDestinationAt(at);
-  self->dragInfo_.reset();
-  self->dragDestination_ = nullptr;
-  return destination && destination->performDragOperation(*info);
+gboolean HostWindow::dropReceived(GtkDropTarget*, const GValue* value, double x, double y, gpointer data) {
+  return static_cast<HostWindow*>(data)->dropped(localPaths(value), x, y);
 }
 
 }  // namespace pal::gtk

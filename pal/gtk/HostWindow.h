@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pal/gtk/ClickCounter.h"
+#include "pal/gtk/GObjectPtr.h"
 #include "pal/ui/DraggingDestination.h"
 #include "pal/ui/DraggingInfo.h"
 #include "pal/ui/VideoView.h"
@@ -31,7 +32,7 @@ class HostWindow {
   static HostWindow* hostFor(const Window* window);
 
   const Ref<Window>& window() const { return window_; }
-  GtkWindow* gtkWindow() const { return gtkWindow_; }
+  GtkWindow* gtkWindow() const { return gtkWindow_.get(); }
   GtkWidget* drawingArea() const { return area_; }
   // The native widgets of the window's native views, in the order they were placed.
   std::vector<GtkWidget*> nativeWidgets() const;
@@ -89,6 +90,14 @@ class HostWindow {
   // again rather than a drag that never ends.
   void popupTookPointer();
 
+  // Drag entry points (what the GTK drop target calls, and what a test drives): widget coordinates,
+  // top-left origin; the answers are DragOperation bits. A drag enters with the local paths known so far,
+  // moves, and ends by leaving or by a drop with the paths it carries.
+  unsigned dragEntered(std::vector<std::string> paths, double x, double y);
+  unsigned dragMoved(double x, double y);
+  void dragLeft();
+  bool dropped(std::vector<std::string> paths, double x, double y);
+
  private:
   void applyContentMinSize(Size size);
   static void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
@@ -104,7 +113,7 @@ class HostWindow {
   static GdkDragAction dropEnter(GtkDropTarget*, double x, double y, gpointer self);
   static GdkDragAction dropMotion(GtkDropTarget*, double x, double y, gpointer self);
   static void dropLeave(GtkDropTarget*, gpointer self);
-  static gboolean dropped(GtkDropTarget*, const GValue* value, double x, double y, gpointer self);
+  static gboolean dropReceived(GtkDropTarget*, const GValue* value, double x, double y, gpointer self);
 
   Point base(double x, double y) const;
   void viewsNeedDisplay();
@@ -124,9 +133,13 @@ class HostWindow {
                                       gpointer self);
   void post(const char* name);
   unsigned dragOperation(double x, double y, bool entering);
+  // The destination the drag is over, while it still exists (see DragTarget); null otherwise.
+  DraggingDestination* liveDragDestination() const;
+  // Tells the destination the drag is over, if it still exists, that the drag has left it.
+  void exitDragDestination();
 
   Ref<Window> window_;
-  GtkWindow* gtkWindow_ = nullptr;  // owned by GTK's toplevel list until destroyed
+  GObjectPtr<GtkWindow> gtkWindow_;  // destroyed (taken off GTK's toplevel list) before it is let go
   GtkWidget* area_ = nullptr;
   GtkWidget* overlay_ = nullptr;  // holds the drawing area and, over it, the native widgets
   std::vector<NativePlacement> nativeViews_;
@@ -152,7 +165,14 @@ class HostWindow {
   std::optional<Size> maxSize_;
   Ref<DraggingInfo> dragInfo_;
   std::shared_ptr<HostWindow*> alive_;  // frame handlers on other threads reach the host through this
-  DraggingDestination* dragDestination_ = nullptr;
+  // The destination under a drag, kept across drag events. A view (any object destination) is held weakly,
+  // so one removed and freed mid-drag is never called again; the window's own destination, which its owner
+  // clears before going, counts only while the window still names it.
+  struct DragTarget {
+    Weak<Object> owner;
+    DraggingDestination* destination = nullptr;
+  };
+  DragTarget dragTarget_;
 };
 
 }  // namespace pal::gtk

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <utility>
 
+#include "pal/dispatch/MainThread.h"
 #include "pal/foundation/Exception.h"
 #include "pal/ui/Autoresizing.h"
 #include "pal/ui/GraphicsContext.h"
@@ -21,6 +22,7 @@ View::~View() {
 }
 
 void View::setFrame(Rect frame) {
+  MainThread::check("View::setFrame");
   const Rect before = frame_;
   ++frameChangeBatch_;
   try {
@@ -39,12 +41,14 @@ void View::setFrame(Rect frame) {
 }
 
 void View::setFrameOrigin(Point origin) {
+  MainThread::check("View::setFrameOrigin");
   const Rect before = frame_;
   frame_.origin = origin;
   noteFrameChange(before);
 }
 
 void View::setFrameSize(Size size) {
+  MainThread::check("View::setFrameSize");
   const Rect before = frame_;
   const Size oldBoundsSize = bounds_.size;
   frame_.size = size;
@@ -56,16 +60,19 @@ void View::setFrameSize(Size size) {
 }
 
 void View::setBounds(Rect bounds) {
+  MainThread::check("View::setBounds");
   setBoundsOrigin(bounds.origin);
   setBoundsSize(bounds.size);
 }
 
 void View::setBoundsOrigin(Point origin) {
+  MainThread::check("View::setBoundsOrigin");
   bounds_.origin = origin;
   noteGeometryChangeToWindow();
 }
 
 void View::setBoundsSize(Size size) {
+  MainThread::check("View::setBoundsSize");
   bounds_.size = size;
   scaleX_ = (size.width != 0 && frame_.size.width != 0) ? frame_.size.width / size.width : 1;
   scaleY_ = (size.height != 0 && frame_.size.height != 0) ? frame_.size.height / size.height : 1;
@@ -73,6 +80,7 @@ void View::setBoundsSize(Size size) {
 }
 
 void View::setHidden(bool hidden) {
+  MainThread::check("View::setHidden");
   if (hidden_ == hidden) {
     return;
   }
@@ -93,10 +101,12 @@ bool View::isHiddenOrHasHiddenAncestor() const {
 }
 
 void View::addSubview(const Ref<View>& view) {
+  MainThread::check("View::addSubview");
   addSubview(view, WindowOrderingMode::Above, nullptr);
 }
 
 void View::addSubview(const Ref<View>& view, WindowOrderingMode place, const View* relativeTo) {
+  MainThread::check("View::addSubview");
   if (!view) {
     throw InvalidArgumentException("addSubview: the view is nil");
   }
@@ -143,6 +153,7 @@ void View::addSubview(const Ref<View>& view, WindowOrderingMode place, const Vie
 }
 
 void View::removeFromSuperview() {
+  MainThread::check("View::removeFromSuperview");
   View* parent = superview_;
   if (!parent) {
     return;
@@ -399,6 +410,7 @@ void View::setNeedsDisplayInRect(Rect rect) {
 void View::drawRect(Rect) {}
 
 void View::display() {
+  MainThread::check("View::display");
   Window* w = window();
   if (!w || isHiddenOrHasHiddenAncestor()) {
     return;
@@ -411,6 +423,7 @@ void View::display() {
 }
 
 void View::displayIfNeeded() {
+  MainThread::check("View::displayIfNeeded");
   if (Window* w = window()) {
     w->displayIfNeeded();
   }
@@ -432,6 +445,7 @@ Ref<Image> View::cacheDisplayInRect(Rect rect, double scale) {
 }
 
 void View::setWantsLayer(bool wants) {
+  MainThread::check("View::setWantsLayer");
   wantsLayer_ = wants;
   if (wants && !layer_) {
     layer_ = makeBackingLayer();
@@ -446,6 +460,7 @@ void View::setWantsLayer(bool wants) {
 }
 
 void View::setLayer(Ref<Layer> layer) {
+  MainThread::check("View::setLayer");
   layer_ = std::move(layer);
   hostsLayer_ = layer_ != nullptr;
   if (layer_) {
@@ -495,6 +510,7 @@ View* View::hitTest(Point pointInSuperview) {
 }
 
 void View::addTrackingArea(const Ref<TrackingArea>& area) {
+  MainThread::check("View::addTrackingArea");
   if (!area || std::find(trackingAreas_.begin(), trackingAreas_.end(), area) != trackingAreas_.end()) {
     return;
   }
@@ -504,6 +520,7 @@ void View::addTrackingArea(const Ref<TrackingArea>& area) {
 }
 
 void View::removeTrackingArea(const TrackingArea* area) {
+  MainThread::check("View::removeTrackingArea");
   std::erase_if(trackingAreas_, [area](const Ref<TrackingArea>& a) { return a.get() == area; });
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "pal/dispatch/MainThread.h"
 #include "pal/foundation/Exception.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/Cursor.h"
@@ -35,6 +36,7 @@ void Window::makeBacking() {
 }
 
 void Window::setContentView(const Ref<View>& view) {
+  MainThread::check("Window::setContentView");
   if (!view) {
     throw InvalidArgumentException("Window: the content view is nil");
   }
@@ -69,6 +71,7 @@ void Window::setHost(std::shared_ptr<WindowHost> host) {
 }
 
 void Window::setTitle(std::string title) {
+  MainThread::check("Window::setTitle");
   if (title == title_) {
     return;
   }
@@ -79,6 +82,7 @@ void Window::setTitle(std::string title) {
 }
 
 void Window::orderFront() {
+  MainThread::check("Window::orderFront");
   visible_ = true;
   miniaturized_ = false;
   if (WindowHost* h = host()) {
@@ -89,6 +93,7 @@ void Window::orderFront() {
 }
 
 void Window::setContentSize(Size size) {
+  MainThread::check("Window::setContentSize");
   const bool changed = size != contentSize_;
   contentSize_ = size;
   makeBacking();
@@ -102,12 +107,14 @@ void Window::setContentSize(Size size) {
 }
 
 void Window::setBackingScaleFactor(double scale) {
+  MainThread::check("Window::setBackingScaleFactor");
   backingScale_ = scale >= 1.5 ? 2 : 1;
   makeBacking();
   display();
 }
 
 void Window::displayRect(Rect rectInBase) {
+  MainThread::check("Window::displayRect");
   const Rect area = rectInBase.intersection(Rect({0, 0}, contentSize_));
   if (area.isEmpty()) {
     return;
@@ -133,6 +140,7 @@ void Window::setBackgroundColor(Color color) {
 }
 
 void Window::display() {
+  MainThread::check("Window::display");
   displayRect(Rect({0, 0}, contentSize_));
   ViewRenderer::clearNeedsDisplay(*contentView_);
   viewsNeedDisplay_ = false;
@@ -160,6 +168,7 @@ Rect dirtyUnionInBase(const View& view) {
 }  // namespace
 
 bool Window::displayIfNeeded() {
+  MainThread::check("Window::displayIfNeeded");
   const Rect dirty = dirtyUnionInBase(*contentView_);
   viewsNeedDisplay_ = false;
   if (dirty.isEmpty()) {
@@ -194,6 +203,7 @@ void postAbout(Window& window, const char* name) {
 }  // namespace
 
 void Window::makeKeyWindow() {
+  MainThread::check("Window::makeKeyWindow");
   if (!isKey_) {
     isKey_ = true;
     postAbout(*this, kWindowDidBecomeKeyNotification);
@@ -208,6 +218,7 @@ void Window::resignKeyWindow() {
 }
 
 void Window::makeMainWindow() {
+  MainThread::check("Window::makeMainWindow");
   if (!isMain_) {
     isMain_ = true;
     postAbout(*this, kWindowDidBecomeMainNotification);
@@ -237,6 +248,7 @@ Rect Window::contentRectForFrameRect(Rect frame, unsigned styleMask) {
 }
 
 bool Window::beginSheet(const Ref<Window>& sheet) {
+  MainThread::check("Window::beginSheet");
   if (!sheet || sheet_) {
     return false;
   }
@@ -246,6 +258,7 @@ bool Window::beginSheet(const Ref<Window>& sheet) {
 }
 
 void Window::endSheet(const Ref<Window>& sheet) {
+  MainThread::check("Window::endSheet");
   if (!sheet || sheet != sheet_) {
     return;
   }
@@ -254,6 +267,7 @@ void Window::endSheet(const Ref<Window>& sheet) {
 }
 
 void Window::performClose() {
+  MainThread::check("Window::performClose");
   if (WindowHost* h = host(); h && visible_) {
     h->close(*this);
   }
@@ -305,6 +319,7 @@ Responder* Window::firstResponder() const {
 }
 
 bool Window::makeFirstResponder(Responder* responder) {
+  MainThread::check("Window::makeFirstResponder");
   Responder* current = firstResponder();
   if (responder == nullptr) {
     responder = this;
@@ -331,6 +346,7 @@ View* Window::viewUnder(Point base) const {
 }
 
 void Window::setMaxSize(Size size) {
+  MainThread::check("Window::setMaxSize");
   const Size limited{std::max(0.0, size.width), std::max(0.0, size.height)};
   if (limited.width == maxSize_.width && limited.height == maxSize_.height) {
     return;
@@ -342,6 +358,7 @@ void Window::setMaxSize(Size size) {
 }
 
 void Window::setMinSize(Size size) {
+  MainThread::check("Window::setMinSize");
   const Size limited{std::max(0.0, size.width), std::max(0.0, size.height)};
   if (limited.width == minSize_.width && limited.height == minSize_.height) {
     return;
@@ -369,6 +386,7 @@ void Window::setStandardButtonHidden(WindowButtonKind kind, bool hidden) {
 }
 
 void Window::sendEvent(const Event& original) {
+  MainThread::check("Window::sendEvent");
   Event event = original;
   event.setWindow(this);
   // The delivery may drop the last other reference to this window; keep it until the current event is put

@@ -6,8 +6,7 @@
 #include "KVPBaseKit/Device/MZRDevice.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/PlaylistManager/PlayerManagerOperations.h"
-#include "pal/dispatch/DispatchQueue.h"
-#include "pal/dispatch/RunLoop.h"
+#include "pal/dispatch/MainThread.h"
 
 pal::Ref<KVPMainWindowPlayerMonitor> KVPMainWindowPlayerMonitor::monitorWithPlayerManager(
     const pal::Ref<ZNPPlayerManager>& manager,
@@ -33,17 +32,7 @@ void KVPMainWindowPlayerMonitor::registerPlayerControllerMonitor() {
 }
 
 void KVPMainWindowPlayerMonitor::onMain(std::function<void(KVPMainWindowPlayerHost&)> block) const {
-  pal::Weak<KVPMainWindowPlayerHost> weakHost = host_;
-  auto run = [weakHost, block = std::move(block)] {
-    if (auto host = weakHost.lock()) {
-      block(*host);
-    }
-  };
-  if (pal::RunLoop::isMainThread()) {
-    run();
-  } else {
-    pal::DispatchQueue::main()->async(std::move(run));
-  }
+  pal::MainThread::run(host_, std::move(block));
 }
 
 void KVPMainWindowPlayerMonitor::loadWillStart(ZNPPlayerManager& manager) {

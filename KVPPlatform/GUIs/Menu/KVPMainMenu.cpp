@@ -26,6 +26,7 @@
 #include "MZRPreferences/MZRPreferenceDefaults.h"
 #include "MZRPreferences/MZRPreferenceRouter.h"
 #include "pal/dispatch/DispatchQueue.h"
+#include "pal/dispatch/MainThread.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/Application.h"
@@ -827,11 +828,7 @@ void KVPMainMenu::showFileInfomationAction(pal::Object* sender) {
   // The generator fills the media item in; the window is shown whatever its outcome.
   generator->generateMediaInfoWithCompletionHandler(
       [display, generator](const pal::Dictionary&, const pal::Ref<pal::Error>&) {
-        if (pal::RunLoop::isMainThread()) {
-          display();
-        } else {
-          pal::DispatchQueue::main()->async(display);
-        }
+        pal::MainThread::run(display);
       });
 }
 

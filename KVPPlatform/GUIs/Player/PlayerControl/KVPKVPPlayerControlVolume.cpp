@@ -3,6 +3,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerActionMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+#include "pal/dispatch/MainThread.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void KVPKVPPlayerControlVolume::registerPlayerMoniter(const pal::Ref<KVPPlayerCo
 }
 
 void KVPKVPPlayerControlVolume::updateVolumnViewState(double volume) {
-  performOnMainThread(
+  pal::MainThread::run(
       [weak = pal::Weak<KVPKVPPlayerControlVolume>(sharedFrom<KVPKVPPlayerControlVolume>()), volume] {
         auto self = weak.lock();
         if (!self) {
@@ -53,7 +54,7 @@ void KVPKVPPlayerControlVolume::updateVolumnViewState(double volume) {
 }
 
 void KVPKVPPlayerControlVolume::updateMuteState(bool mute) {
-  performOnMainThread(
+  pal::MainThread::run(
       [weak = pal::Weak<KVPKVPPlayerControlVolume>(sharedFrom<KVPKVPPlayerControlVolume>()), mute] {
         if (auto self = weak.lock()) {
           self->volumnView().setMute(mute);

@@ -4,6 +4,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerErrorMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/LogManager/MZRLog.h"
+#include "pal/dispatch/MainThread.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void KVPPlayerControlCamera::registerPlayerMoniter(const pal::Ref<KVPPlayerConte
 }
 
 void KVPPlayerControlCamera::setButtonEnabledOnMainThread(bool enabled) {
-  performOnMainThread(
+  pal::MainThread::run(
       [weak = pal::Weak<KVPPlayerControlCamera>(sharedFrom<KVPPlayerControlCamera>()), enabled] {
         if (auto self = weak.lock()) {
           self->button()->setEnabled(enabled);

@@ -1,8 +1,6 @@
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlElement.h"
 
 #include "KVPPlatform/GUIs/Player/PlayerVideoInfo.h"
-#include "pal/dispatch/DispatchQueue.h"
-#include "pal/dispatch/RunLoop.h"
 
 KVPPlayerControlElement::~KVPPlayerControlElement() = default;
 
@@ -50,14 +48,6 @@ pal::Ref<ZNPPlayerManager> KVPPlayerControlElement::playerManager() const {
 pal::Ref<ZNPPlayerController> KVPPlayerControlElement::playerController() const {
   const auto manager = playerManager();
   return manager ? manager->playerController() : nullptr;
-}
-
-void KVPPlayerControlElement::performOnMainThread(std::function<void()> work) {
-  if (pal::RunLoop::isMainThread()) {
-    work();
-  } else {
-    pal::DispatchQueue::main()->async(std::move(work));
-  }
 }
 
 void KVPPlayerControlElement::currentPlayItemVideoInfo(VideoInfoHandler handler) const {

@@ -70,8 +70,6 @@ class KVPPlayerControlElement : public pal::Object {
   // The context's manager and its controller, or none once the context has gone.
   pal::Ref<ZNPPlayerManager> playerManager() const;
   pal::Ref<ZNPPlayerController> playerController() const;
-  // Runs the work now on the main thread, otherwise queues it to the main queue.
-  static void performOnMainThread(std::function<void()> work);
 
  private:
   std::weak_ptr<KVPPlayerContext> playerContext_;

@@ -3,6 +3,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
+#include "pal/dispatch/MainThread.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void KVPPlayerControlPlay::receivePropertyMessage(const ZNPPlayerPropertyMessage
     return;
   }
   const bool playing = message.value().intValue() == kStatusPlaying;
-  performOnMainThread([weak = pal::Weak<KVPPlayerControlPlay>(sharedFrom<KVPPlayerControlPlay>()), playing] {
+  pal::MainThread::run([weak = pal::Weak<KVPPlayerControlPlay>(sharedFrom<KVPPlayerControlPlay>()), playing] {
     if (auto self = weak.lock()) {
       self->updateWithPlayerStatus(playing);
     }

@@ -5,6 +5,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "pal/dispatch/MainThread.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ KVPPlayerControlSetting::~KVPPlayerControlSetting() {
   if (!settingWindowController_ || !settingWindowController_->isWindowLoaded()) {
     return;
   }
-  performOnMainThread([window = settingWindowController_->window()] { window->close(); });
+  pal::MainThread::run([window = settingWindowController_->window()] { window->close(); });
 }
 
 void KVPPlayerControlSetting::clickButton(pal::Control& sender) {
@@ -67,8 +68,8 @@ void KVPPlayerControlSetting::dismissSettingWindow() {
 }
 
 void KVPPlayerControlSetting::onMainThread(std::function<void(KVPPlayerControlSetting& self)> work) {
-  performOnMainThread([weak = pal::Weak<KVPPlayerControlSetting>(sharedFrom<KVPPlayerControlSetting>()),
-                       work = std::move(work)] {
+  pal::MainThread::run([weak = pal::Weak<KVPPlayerControlSetting>(sharedFrom<KVPPlayerControlSetting>()),
+                        work = std::move(work)] {
     if (auto self = weak.lock()) {
       work(*self);
     }

@@ -2,6 +2,7 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerActionMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "pal/dispatch/MainThread.h"
 
 pal::Ref<ZNPPlayerItem> KVPPlayerControlSkipElement::targetItem() const {
   const auto manager = playerManager();
@@ -37,7 +38,7 @@ void KVPPlayerControlSkipElement::updateButtonState() {
 }
 
 void KVPPlayerControlSkipElement::scheduleButtonStateUpdate() {
-  performOnMainThread(
+  pal::MainThread::run(
       [weak = pal::Weak<KVPPlayerControlSkipElement>(sharedFrom<KVPPlayerControlSkipElement>())] {
         if (auto self = weak.lock()) {
           self->updateButtonState();

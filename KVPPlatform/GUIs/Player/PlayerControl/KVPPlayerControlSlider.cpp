@@ -14,6 +14,7 @@
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/GUIs/Player/Opration.h"
 #include "pal/dispatch/DispatchQueue.h"
+#include "pal/dispatch/MainThread.h"
 #include "pal/foundation/StringUtils.h"
 #include "pal/ui/Image.h"
 
@@ -84,7 +85,7 @@ void KVPPlayerControlSlider::setUserInfo(std::optional<pal::Dictionary> userInfo
       showTime = it->second.boolValue();
     }
   }
-  performOnMainThread([weak = weakSelf(), showTime] {
+  pal::MainThread::run([weak = weakSelf(), showTime] {
     if (auto self = weak.lock()) {
       self->sliderControlView().setShowTime(showTime);
     }
@@ -92,7 +93,7 @@ void KVPPlayerControlSlider::setUserInfo(std::optional<pal::Dictionary> userInfo
 }
 
 void KVPPlayerControlSlider::updatePlayerSlider(std::int64_t time) {
-  performOnMainThread([weak = weakSelf(), time] {
+  pal::MainThread::run([weak = weakSelf(), time] {
     if (auto self = weak.lock()) {
       self->sliderControlView().setCurrentPlayTime(time);
     }
@@ -136,7 +137,7 @@ void KVPPlayerControlSlider::receiveActionMessage(const ZNPPlayerActionMessage& 
       duration = controller->valueForPropertyKey(ZNPPlayerMediaDurationPropertyKey).intValue();
     }
   }
-  performOnMainThread([weak = weakSelf(), aspect = message.aspect(), duration] {
+  pal::MainThread::run([weak = weakSelf(), aspect = message.aspect(), duration] {
     if (auto self = weak.lock()) {
       self->applyLoadAspect(aspect, duration);
     }
@@ -167,7 +168,7 @@ void KVPPlayerControlSlider::receiveErrorMessage(const ZNPPlayerErrorMessage& me
   if (message.componentKey() || actor.actorIdentifier() != ZNPPlayerMediaLoaderComponentKey) {
     return;
   }
-  performOnMainThread([weak = weakSelf()] {
+  pal::MainThread::run([weak = weakSelf()] {
     if (auto self = weak.lock()) {
       self->sliderControlView().setEnable(false);
     }
@@ -201,7 +202,7 @@ void KVPPlayerControlSlider::updateImageSize() {
       }
       size = imageSizeForVideo(width, height);
     }
-    performOnMainThread([weak, size] {
+    pal::MainThread::run([weak, size] {
       if (auto self = weak.lock()) {
         self->imageSize_ = size;
       }
@@ -302,7 +303,7 @@ void KVPPlayerControlSlider::requestThumbnail(std::int64_t time, const pal::Ref<
           const pal::Ref<pal::Error>& /*error*/) {
         // A failed request shows the time over an empty picture.
         auto image = std::dynamic_pointer_cast<pal::Image>(object);
-        performOnMainThread([weak, weakSlider, requestedTime, image] {
+        pal::MainThread::run([weak, weakSlider, requestedTime, image] {
           auto self = weak.lock();
           auto slider = weakSlider.lock();
           if (!self || !slider) {

@@ -3,7 +3,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerSliderControlView.h"
-#include "pal/dispatch/DispatchQueue.h"
+#include "pal/dispatch/MainThread.h"
 #include "pal/dispatch/RunLoop.h"
 
 KVPPlayerSliderPreviewViewController::KVPPlayerSliderPreviewViewController(
@@ -30,21 +30,6 @@ const pal::Ref<KVPPlayerSliderTimeTipsView>& KVPPlayerSliderPreviewViewControlle
 
 std::string KVPPlayerSliderPreviewViewController::timeString(double milliseconds) {
   return KVPPlayerSliderControlView::timeString(milliseconds);
-}
-
-void KVPPlayerSliderPreviewViewController::onMainThread(
-    std::function<void(KVPPlayerSliderPreviewViewController&)> work) {
-  if (pal::RunLoop::isMainThread()) {
-    work(*this);
-    return;
-  }
-  pal::Weak<KVPPlayerSliderPreviewViewController> weakSelf =
-      sharedFrom<KVPPlayerSliderPreviewViewController>();
-  pal::DispatchQueue::main()->async([weakSelf, work = std::move(work)] {
-    if (const auto self = weakSelf.lock()) {
-      work(*self);
-    }
-  });
 }
 
 std::int64_t KVPPlayerSliderPreviewViewController::mediaDuration() const {
@@ -88,9 +73,10 @@ void KVPPlayerSliderPreviewViewController::showPreviewAtPlaytimer(std::int64_t t
   if (!sliderView) {
     return;
   }
-  onMainThread([time, sliderView, image](KVPPlayerSliderPreviewViewController& self) {
-    self.showPreview(time, *sliderView, image);
-  });
+  pal::MainThread::run(sharedFrom<KVPPlayerSliderPreviewViewController>(),
+                       [time, sliderView, image](KVPPlayerSliderPreviewViewController& self) {
+                         self.showPreview(time, *sliderView, image);
+                       });
 }
 
 void KVPPlayerSliderPreviewViewController::showPlayTimeAtPlaytimer(std::int64_t time,
@@ -98,9 +84,10 @@ void KVPPlayerSliderPreviewViewController::showPlayTimeAtPlaytimer(std::int64_t 
   if (!sliderView) {
     return;
   }
-  onMainThread([time, sliderView](KVPPlayerSliderPreviewViewController& self) {
-    self.showPlayTime(time, *sliderView);
-  });
+  pal::MainThread::run(sharedFrom<KVPPlayerSliderPreviewViewController>(),
+                       [time, sliderView](KVPPlayerSliderPreviewViewController& self) {
+                         self.showPlayTime(time, *sliderView);
+                       });
 }
 
 void KVPPlayerSliderPreviewViewController::showPreview(std::int64_t time,

@@ -51,8 +51,6 @@ class KVPPlayerSliderPreviewViewController : public pal::ViewController {
   std::string className() const override { return "KVPPlayerSliderPreviewViewController"; }
 
  private:
-  // Runs the work now on the main thread, else later on the main queue while the controller lives.
-  void onMainThread(std::function<void(KVPPlayerSliderPreviewViewController&)> work);
   // The media's duration in ms; 0 without a context.
   std::int64_t mediaDuration() const;
   // Puts content (card or tip) into the container, taking its frame, unless it is there already.

@@ -6,8 +6,7 @@
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPPlatform/GUIs/Player/PlayerHeader/MZRPlayerWindowPinExtension.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
-#include "pal/dispatch/DispatchQueue.h"
-#include "pal/dispatch/RunLoop.h"
+#include "pal/dispatch/MainThread.h"
 
 KVPPlayerHeaderViewController::KVPPlayerHeaderViewController(
     const std::shared_ptr<KVPPlayerContext>& playerContext,
@@ -103,16 +102,8 @@ void KVPPlayerHeaderViewController::receiveActionMessage(const ZNPPlayerActionMe
   if (message.actionType() != ZNPPlayerLoadMediaActionType) {
     return;
   }
-  if (pal::RunLoop::isMainThread()) {
-    showCurrentEntryTitle();
-    return;
-  }
-  pal::Weak<KVPPlayerHeaderViewController> weakSelf = sharedFrom<KVPPlayerHeaderViewController>();
-  pal::DispatchQueue::main()->async([weakSelf] {
-    if (auto self = weakSelf.lock()) {
-      self->showCurrentEntryTitle();
-    }
-  });
+  pal::MainThread::run(sharedFrom<KVPPlayerHeaderViewController>(),
+                       [](KVPPlayerHeaderViewController& self) { self.showCurrentEntryTitle(); });
 }
 
 void KVPPlayerHeaderViewController::showCurrentEntryTitle() {

@@ -7,8 +7,7 @@
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
 #include "KVPView/Category/ColorAdditionals.h"
-#include "pal/dispatch/DispatchQueue.h"
-#include "pal/dispatch/RunLoop.h"
+#include "pal/dispatch/MainThread.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/Font.h"
 
@@ -114,21 +113,14 @@ void KVPPlayerErrorViewController::setError(const pal::Ref<pal::Error>& error) {
 void KVPPlayerErrorViewController::updateError() {
   MZR_LOG_ERROR("player error:" + (error_ ? error_->description() : std::string("(null)")));
   const std::string text = errorShowTextString();
-  auto show = [weakSelf = pal::Weak<KVPPlayerErrorViewController>(sharedFrom<KVPPlayerErrorViewController>()),
-               text] {
-    if (const auto strong = weakSelf.lock()) {
-      // The view is made here, on the main thread, when it was not made yet.
-      strong->view();
-      if (const auto field = strong->errorTextField()) {
-        field->setStringValue(text);
-      }
-    }
-  };
-  if (pal::RunLoop::isMainThread()) {
-    show();
-  } else {
-    pal::DispatchQueue::main()->async(show);
-  }
+  pal::MainThread::run(sharedFrom<KVPPlayerErrorViewController>(),
+                       [text](KVPPlayerErrorViewController& self) {
+                         // The view is made here, on the main thread, when it was not made yet.
+                         self.view();
+                         if (const auto field = self.errorTextField()) {
+                           field->setStringValue(text);
+                         }
+                       });
 }
 
 std::string KVPPlayerErrorViewController::errorShowTextString() const {

@@ -25,34 +25,20 @@
 #include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlayerPlaylistViewController.h"
 #include "KVPView/Animation/MZRAnimationUnit.h"
-#include "pal/dispatch/DispatchQueue.h"
+#include "pal/dispatch/MainThread.h"
+#include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
-#include "pal/ui/WindowNotifications.h"
 #include "pal/ui/AnimationContext.h"
 #include "pal/ui/Cursor.h"
 #include "pal/ui/ViewAnimator.h"
 #include "pal/ui/Window.h"
 #include "pal/ui/WindowButton.h"
+#include "pal/ui/WindowNotifications.h"
 
 namespace {
 
 pal::Clock::Duration seconds(double value) {
   return std::chrono::duration_cast<pal::Clock::Duration>(std::chrono::duration<double>(value));
-}
-
-// Runs the work now on the main thread, else in a later turn of the main queue while the scene lives.
-void onMainThread(const pal::Ref<KVPPlayerMainViewController>& self,
-                  std::function<void(KVPPlayerMainViewController&)> work) {
-  if (pal::RunLoop::isMainThread()) {
-    work(*self);
-    return;
-  }
-  pal::Weak<KVPPlayerMainViewController> weakSelf = self;
-  pal::DispatchQueue::main()->async([weakSelf, work = std::move(work)] {
-    if (const auto strong = weakSelf.lock()) {
-      work(*strong);
-    }
-  });
 }
 
 bool frameHolds(const pal::View* view, pal::Point point) {
@@ -560,7 +546,7 @@ void KVPPlayerMainViewController::receiveActionMessage(const ZNPPlayerActionMess
   if (message.actionType() != ZNPPlayerLoadMediaActionType || message.aspect() != 1) {
     return;
   }
-  onMainThread(sharedFrom<KVPPlayerMainViewController>(), [](KVPPlayerMainViewController& self) {
+  pal::MainThread::run(sharedFrom<KVPPlayerMainViewController>(), [](KVPPlayerMainViewController& self) {
     if (self.errorViewController_ && self.errorViewController_->isViewLoaded()) {
       self.errorViewController_->view()->removeFromSuperview();
     }
@@ -576,7 +562,7 @@ void KVPPlayerMainViewController::receiveErrorMessage(const ZNPPlayerErrorMessag
 }
 
 void KVPPlayerMainViewController::showAudioFileScene() {
-  onMainThread(sharedFrom<KVPPlayerMainViewController>(), [](KVPPlayerMainViewController& self) {
+  pal::MainThread::run(sharedFrom<KVPPlayerMainViewController>(), [](KVPPlayerMainViewController& self) {
     self.setMainContentView(nullptr);
     const std::uint64_t generation = self.contentGeneration_;
     const auto item = self.playerManager_ ? self.playerManager_->currentPlayerItem() : nullptr;
@@ -600,7 +586,7 @@ void KVPPlayerMainViewController::showAudioFileScene() {
           if (!strong) {
             return;
           }
-          onMainThread(strong, [generation](KVPPlayerMainViewController& scene) {
+          pal::MainThread::run(strong, [generation](KVPPlayerMainViewController& scene) {
             // Another load or an error came since this question was asked; its answer is not for now.
             if (generation != scene.contentGeneration_) {
               return;
@@ -615,20 +601,20 @@ void KVPPlayerMainViewController::showAudioFileScene() {
 }
 
 void KVPPlayerMainViewController::showErrorView(const ZNPPlayerErrorMessage& message) {
-  onMainThread(sharedFrom<KVPPlayerMainViewController>(),
-               [error = message.error()](KVPPlayerMainViewController& self) {
-                 const auto& audio = self.audioFileViewController();
-                 if (audio->isViewLoaded() && audio->view()->superview()) {
-                   audio->view()->removeFromSuperview();
-                   audio->viewDidDisappear();
-                 }
-                 const auto& errorScene = self.errorViewController();
-                 errorScene->setError(error);
-                 const auto& errorView = errorScene->view();
-                 errorView->setFrame(self.view()->bounds());
-                 errorView->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewHeightSizable);
-                 self.setMainContentView(errorView);
-               });
+  pal::MainThread::run(sharedFrom<KVPPlayerMainViewController>(),
+                       [error = message.error()](KVPPlayerMainViewController& self) {
+                         const auto& audio = self.audioFileViewController();
+                         if (audio->isViewLoaded() && audio->view()->superview()) {
+                           audio->view()->removeFromSuperview();
+                           audio->viewDidDisappear();
+                         }
+                         const auto& errorScene = self.errorViewController();
+                         errorScene->setError(error);
+                         const auto& errorView = errorScene->view();
+                         errorView->setFrame(self.view()->bounds());
+                         errorView->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewHeightSizable);
+                         self.setMainContentView(errorView);
+                       });
 }
 
 void KVPPlayerMainViewController::setMainContentView(const pal::Ref<pal::View>& view) {

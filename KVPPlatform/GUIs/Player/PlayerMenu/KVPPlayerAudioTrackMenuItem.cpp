@@ -5,6 +5,7 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuSupport.h"
 #include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
+#include "pal/dispatch/MainThread.h"
 
 namespace support = KVPPlayerMenuSupport;
 
@@ -91,10 +92,8 @@ void KVPPlayerAudioTrackMenuItem::receivePropertyMessage(const ZNPPlayerProperty
     return;
   }
   // Track messages may come from the engine's thread; the rows are only touched on the main thread.
-  support::onMainThread(
-      [weak = pal::Weak<KVPPlayerAudioTrackMenuItem>(sharedFrom<KVPPlayerAudioTrackMenuItem>()), tracks] {
-        if (auto self = weak.lock()) {
-          tracks ? self->updateAudioTrack() : self->updateSubAudioTrackIndex();
-        }
-      });
+  pal::MainThread::run(sharedFrom<KVPPlayerAudioTrackMenuItem>(),
+                       [tracks](KVPPlayerAudioTrackMenuItem& self) {
+                         tracks ? self.updateAudioTrack() : self.updateSubAudioTrackIndex();
+                       });
 }

@@ -7,8 +7,7 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPView/Category/ColorAdditionals.h"
-#include "pal/dispatch/DispatchQueue.h"
-#include "pal/dispatch/RunLoop.h"
+#include "pal/dispatch/MainThread.h"
 #include "pal/ui/Window.h"
 
 namespace {
@@ -194,17 +193,14 @@ void KVPPlayerMenuItemView::setTitle(std::string title) {
   if (auto item = KVPMenuAdditions::enclosingMenuItem(*this)) {
     item->setTitle(title_);
   }
-  if (pal::RunLoop::isMainThread()) {
+  // On the main thread the title applies at once, also while the view is still being made (before any
+  // shared owner exists).
+  if (pal::MainThread::isCurrent()) {
     applyTitle();
     return;
   }
-  pal::DispatchQueue::main()->async(
-      [weak = pal::Weak<KVPPlayerMenuItemView>(
-           std::static_pointer_cast<KVPPlayerMenuItemView>(shared_from_this()))] {
-        if (auto self = weak.lock()) {
-          self->applyTitle();
-        }
-      });
+  pal::MainThread::post(std::static_pointer_cast<KVPPlayerMenuItemView>(shared_from_this()),
+                        [](KVPPlayerMenuItemView& self) { self.applyTitle(); });
 }
 
 void KVPPlayerMenuItemView::applyTitle() {

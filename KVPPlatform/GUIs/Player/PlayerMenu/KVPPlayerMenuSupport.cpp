@@ -1,8 +1,6 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuSupport.h"
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
-#include "pal/dispatch/DispatchQueue.h"
-#include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/runtime/AssociatedObjects.h"
 
@@ -55,14 +53,6 @@ void setRepresentedObject(const pal::Ref<pal::MenuItem>& row, const pal::Value& 
 
 pal::Value representedObject(const pal::MenuItem& row) {
   return pal::runtime::associatedObject(row, kRepresentedObjectKey);
-}
-
-void onMainThread(std::function<void()> block) {
-  if (pal::RunLoop::isMainThread()) {
-    block();
-  } else {
-    pal::DispatchQueue::main()->async(std::move(block));
-  }
 }
 
 }  // namespace KVPPlayerMenuSupport

@@ -34,7 +34,4 @@ void setRowEnabled(KVPPlayerMenuItem& item, bool enabled);
 void setRepresentedObject(const pal::Ref<pal::MenuItem>& row, const pal::Value& value);
 pal::Value representedObject(const pal::MenuItem& row);
 
-// Runs the block now on the main thread, otherwise queues it there.
-void onMainThread(std::function<void()> block);
-
 }  // namespace KVPPlayerMenuSupport

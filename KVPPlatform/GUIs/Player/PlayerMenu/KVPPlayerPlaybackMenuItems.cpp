@@ -7,6 +7,7 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuSupport.h"
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPFileViewer.h"
 #include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
+#include "pal/dispatch/MainThread.h"
 #include "pal/foundation/StringUtils.h"
 
 namespace support = KVPPlayerMenuSupport;
@@ -88,12 +89,8 @@ void KVPPlayerSpeedValueMenuItem::receivePropertyMessage(const ZNPPlayerProperty
     return;
   }
   // The rate may be reported from another thread; the row is only touched on the main thread.
-  support::onMainThread(
-      [weak = pal::Weak<KVPPlayerSpeedValueMenuItem>(sharedFrom<KVPPlayerSpeedValueMenuItem>())] {
-        if (auto self = weak.lock()) {
-          self->updateSpeed();
-        }
-      });
+  pal::MainThread::run(sharedFrom<KVPPlayerSpeedValueMenuItem>(),
+                       [](KVPPlayerSpeedValueMenuItem& self) { self.updateSpeed(); });
 }
 
 void KVPPlayerSpeedValueMenuItem::updateSpeed() {

@@ -17,7 +17,8 @@
 #include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
 #include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
 #include "KVPView/View/MZRColoredView.h"
-#include "pal/dispatch/DispatchQueue.h"
+#include "pal/dispatch/MainThread.h"
+#include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
 
 namespace {
@@ -31,21 +32,6 @@ std::string labelWithNumber(const char* labelKey, const char* numberFormat, doub
   char text[64];
   std::snprintf(text, sizeof text, numberFormat, number);
   return localized(labelKey) + text;
-}
-
-// Runs the work now on the main thread, else in a later turn of the main queue while the controller lives.
-void onMainThread(const pal::Ref<KVPPlayerTipsViewController>& self,
-                  std::function<void(KVPPlayerTipsViewController&)> work) {
-  if (pal::RunLoop::isMainThread()) {
-    work(*self);
-    return;
-  }
-  pal::Weak<KVPPlayerTipsViewController> weakSelf = self;
-  pal::DispatchQueue::main()->async([weakSelf, work = std::move(work)] {
-    if (const auto strong = weakSelf.lock()) {
-      work(*strong);
-    }
-  });
 }
 
 }  // namespace
@@ -165,7 +151,7 @@ void KVPPlayerTipsViewController::showLabelTip(const std::string& tip) {
   if (tip.empty()) {
     return;
   }
-  onMainThread(sharedFrom<KVPPlayerTipsViewController>(), [tip](KVPPlayerTipsViewController& self) {
+  pal::MainThread::run(sharedFrom<KVPPlayerTipsViewController>(), [tip](KVPPlayerTipsViewController& self) {
     const pal::Ref<pal::View>& box = self.view();
     if (!box->superview()) {
       const auto context = self.playerContext();
@@ -197,8 +183,8 @@ void KVPPlayerTipsViewController::closeTimerFired(std::uint64_t generation) {
 }
 
 void KVPPlayerTipsViewController::removeTipFromSuperview() {
-  onMainThread(sharedFrom<KVPPlayerTipsViewController>(),
-               [](KVPPlayerTipsViewController& self) { self.view()->removeFromSuperview(); });
+  pal::MainThread::run(sharedFrom<KVPPlayerTipsViewController>(),
+                       [](KVPPlayerTipsViewController& self) { self.view()->removeFromSuperview(); });
 }
 
 void KVPPlayerTipsViewController::viewFrameResize() {

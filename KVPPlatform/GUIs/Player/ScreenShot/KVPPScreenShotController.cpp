@@ -11,8 +11,7 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPView/Category/ImageFileOperation.h"
-#include "pal/dispatch/DispatchQueue.h"
-#include "pal/dispatch/RunLoop.h"
+#include "pal/dispatch/MainThread.h"
 #include "pal/foundation/StringUtils.h"
 #include "pal/ui/PasteboardWriting.h"
 
@@ -91,16 +90,11 @@ KVPPScreenShotController::~KVPPScreenShotController() {
   if (!preview) {
     return;
   }
-  auto close = [preview] {
+  pal::MainThread::run([preview] {
     if (preview->isWindowLoaded()) {
       preview->window()->close();
     }
-  };
-  if (pal::RunLoop::isMainThread()) {
-    close();
-  } else {
-    pal::DispatchQueue::main()->async(close);
-  }
+  });
 }
 
 void KVPPScreenShotController::receiveActionMessage(const ZNPPlayerActionMessage& message,
@@ -108,16 +102,9 @@ void KVPPScreenShotController::receiveActionMessage(const ZNPPlayerActionMessage
   if (message.actionType() != ZNPPlayerScreenshotActionType || message.aspect() != 1) {
     return;
   }
-  if (pal::RunLoop::isMainThread()) {
-    showScreenhotView(message.body());
-    return;
-  }
-  pal::Weak<KVPPScreenShotController> weakSelf = sharedFrom<KVPPScreenShotController>();
-  pal::DispatchQueue::main()->async([weakSelf, body = message.body()] {
-    if (auto self = weakSelf.lock()) {
-      self->showScreenhotView(body);
-    }
-  });
+  pal::MainThread::run(
+      sharedFrom<KVPPScreenShotController>(),
+      [body = message.body()](KVPPScreenShotController& self) { self.showScreenhotView(body); });
 }
 
 void KVPPScreenShotController::showScreenhotView(const pal::Value& body) {

@@ -13,27 +13,8 @@
 #include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
 #include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
 #include "pal/dispatch/DispatchQueue.h"
-#include "pal/dispatch/RunLoop.h"
+#include "pal/dispatch/MainThread.h"
 #include "pal/ui/WindowNotifications.h"
-
-namespace {
-
-// Runs the work with the object now on the main thread, else in a later turn of the main queue while the
-// object still lives.
-void onMainThread(const pal::Ref<KVPPlayerWindowMode>& self, std::function<void(KVPPlayerWindowMode&)> work) {
-  if (pal::RunLoop::isMainThread()) {
-    work(*self);
-    return;
-  }
-  pal::Weak<KVPPlayerWindowMode> weakSelf = self;
-  pal::DispatchQueue::main()->async([weakSelf, work = std::move(work)] {
-    if (const auto strong = weakSelf.lock()) {
-      work(*strong);
-    }
-  });
-}
-
-}  // namespace
 
 pal::Ref<KVPPlayerWindowMode> KVPPlayerWindowMode::initWithPlayerContext(
     const std::shared_ptr<KVPPlayerContext>& context) {
@@ -66,7 +47,8 @@ void KVPPlayerWindowMode::receiveActionMessage(const ZNPPlayerActionMessage& mes
     return;
   }
   // The window is only ever touched on the main thread.
-  onMainThread(sharedFrom<KVPPlayerWindowMode>(), [](KVPPlayerWindowMode& self) { self.windowModeLayout(); });
+  pal::MainThread::run(sharedFrom<KVPPlayerWindowMode>(),
+                       [](KVPPlayerWindowMode& self) { self.windowModeLayout(); });
 }
 
 pal::Window* KVPPlayerWindowMode::playerWindow() const {
@@ -114,26 +96,27 @@ void KVPPlayerWindowMode::windowAdaptVideoMode() {
   const pal::Ref<KVPPlayerWindowMode> self = sharedFrom<KVPPlayerWindowMode>();
   const pal::Value videoInfos = media ? media->videoInfos() : pal::Value();
   if (!videoInfos.isNull()) {
-    onMainThread(self, [videoInfos](KVPPlayerWindowMode& mode) { mode.adaptWindowToVideoInfos(videoInfos); });
+    pal::MainThread::run(
+        self, [videoInfos](KVPPlayerWindowMode& mode) { mode.adaptWindowToVideoInfos(videoInfos); });
     return;
   }
   // The streams were never read: ask for them; the answer comes on the decoder queue.
   const auto generator = media ? manager->mediaInfoGeneratorForMediaItem(media) : nullptr;
   if (!generator) {
-    onMainThread(self, [](KVPPlayerWindowMode& mode) { mode.adaptWindowToVideoInfos(pal::Value()); });
+    pal::MainThread::run(self, [](KVPPlayerWindowMode& mode) { mode.adaptWindowToVideoInfos(pal::Value()); });
     return;
   }
   pal::Weak<KVPPlayerWindowMode> weakSelf = self;
-  generator->generateMediaInfoWithCompletionHandler(
-      [weakSelf](const pal::Dictionary& attributes, const pal::Ref<pal::Error>&) {
-        const auto strong = weakSelf.lock();
-        if (!strong) {
-          return;
-        }
-        auto found = attributes.find(kZNPMediaVideoInfosAttributeKey);
-        pal::Value infos = found == attributes.end() ? pal::Value() : found->second;
-        onMainThread(strong, [infos](KVPPlayerWindowMode& mode) { mode.adaptWindowToVideoInfos(infos); });
-      });
+  generator->generateMediaInfoWithCompletionHandler([weakSelf](const pal::Dictionary& attributes,
+                                                               const pal::Ref<pal::Error>&) {
+    const auto strong = weakSelf.lock();
+    if (!strong) {
+      return;
+    }
+    auto found = attributes.find(kZNPMediaVideoInfosAttributeKey);
+    pal::Value infos = found == attributes.end() ? pal::Value() : found->second;
+    pal::MainThread::run(strong, [infos](KVPPlayerWindowMode& mode) { mode.adaptWindowToVideoInfos(infos); });
+  });
 }
 
 void KVPPlayerWindowMode::adaptWindowToVideoInfos(const pal::Value& videoInfos) {

@@ -6,8 +6,7 @@
 
 #include "KVPPlatform/GUIs/Controls/KVPPlayerSettingLayouts.h"
 #include "KVPPlatform/GUIs/PlayerSetting/data/KVPZenbarPlayerSettingDataSource.h"
-#include "pal/dispatch/DispatchQueue.h"
-#include "pal/dispatch/RunLoop.h"
+#include "pal/dispatch/MainThread.h"
 #include "pal/ui/TextField.h"
 
 pal::Ref<KVPPlayerSettingPlayRateSettingCellViewController>
@@ -17,17 +16,10 @@ KVPPlayerSettingPlayRateSettingCellViewController::make() {
   cell->rateObservation_ = pal::NotificationCenter::defaultCenter().addObserver(
       KVPPlayerSettingPlayRateDidChangeNotification, nullptr,
       [weakCell](const pal::Notification& notification) {
-        if (pal::RunLoop::isMainThread()) {
-          if (auto self = weakCell.lock()) {
-            self->playRateDidChange(notification);
-          }
-          return;
-        }
-        pal::DispatchQueue::main()->async([weakCell, notification] {
-          if (auto self = weakCell.lock()) {
-            self->playRateDidChange(notification);
-          }
-        });
+        pal::MainThread::run(weakCell,
+                             [notification](KVPPlayerSettingPlayRateSettingCellViewController& self) {
+                               self.playRateDidChange(notification);
+                             });
       });
   return cell;
 }

@@ -4,6 +4,7 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
 #include "KVPView/Category/ColorAdditionals.h"
 #include "pal/dispatch/DispatchQueue.h"
+#include "pal/dispatch/MainThread.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/Window.h"
@@ -91,25 +92,15 @@ void KVPPlaylistItemView::addModelKVO() {
   if (viewModelObservered_ || !viewModel_) {
     return;
   }
-  std::weak_ptr<KVPPlaylistItemView> weak = sharedFrom<KVPPlaylistItemView>();
+  pal::Weak<KVPPlaylistItemView> weak = sharedFrom<KVPPlaylistItemView>();
   for (const char* key : {KVPPlaylistItemViewModelThumbnailKey, KVPPlaylistItemViewModelDurationKey,
                           KVPPlaylistItemViewModelProgressKey, KVPPlaylistItemViewModelIsPlayingKey,
                           KVPPlaylistItemViewModelIsSelectedKey}) {
-    modelObservations_.push_back(
-        viewModel_->addObserver(key, pal::KeyValueObservingOptionNew,
-                                [weak](pal::Object&, const std::string&, const pal::KeyValueChange&) {
-                                  if (pal::RunLoop::isMainThread()) {
-                                    if (auto self = weak.lock()) {
-                                      self->modelDidChange();
-                                    }
-                                    return;
-                                  }
-                                  pal::DispatchQueue::main()->async([weak] {
-                                    if (auto self = weak.lock()) {
-                                      self->modelDidChange();
-                                    }
-                                  });
-                                }));
+    modelObservations_.push_back(viewModel_->addObserver(
+        key, pal::KeyValueObservingOptionNew,
+        [weak](pal::Object&, const std::string&, const pal::KeyValueChange&) {
+          pal::MainThread::run(weak, [](KVPPlaylistItemView& self) { self.modelDidChange(); });
+        }));
   }
   viewModelObservered_ = true;
 }

@@ -7,13 +7,14 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/LogManager/MZRLog.h"
-#include "KVPPlatform/GUIs/Player/ScreenShot/KVPFileViewer.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
+#include "KVPPlatform/GUIs/Player/ScreenShot/KVPFileViewer.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPMenuItemAppearance.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistItemView.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistViewContextMenuItemView.h"
 #include "pal/dispatch/DispatchQueue.h"
+#include "pal/dispatch/MainThread.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/FileUtils.h"
@@ -61,7 +62,9 @@ pal::Ref<KVPPlaylistViewListViewController> KVPPlaylistViewListViewController::i
   controller->playerManager_ = playerManager;
   controller->followPlayerManager(playerManager);
   // The desktop's file manager shows a file unless a caller gives another way.
-  controller->revealer_ = [](const std::string& path, const std::string&) { KVPFileViewer::revealFile(path); };
+  controller->revealer_ = [](const std::string& path, const std::string&) {
+    KVPFileViewer::revealFile(path);
+  };
   return controller;
 }
 
@@ -323,16 +326,9 @@ void KVPPlaylistViewListViewController::receiveActionMessage(const ZNPPlayerActi
   if (!loading && !unloading) {
     return;
   }
-  if (pal::RunLoop::isMainThread()) {
-    refreshPlayingMarks(unloading);
-    return;
-  }
-  std::weak_ptr<KVPPlaylistViewListViewController> weak = sharedFrom<KVPPlaylistViewListViewController>();
-  pal::DispatchQueue::main()->async([weak, unloading] {
-    if (auto self = weak.lock()) {
-      self->refreshPlayingMarks(unloading);
-    }
-  });
+  pal::MainThread::run(
+      sharedFrom<KVPPlaylistViewListViewController>(),
+      [unloading](KVPPlaylistViewListViewController& self) { self.refreshPlayingMarks(unloading); });
 }
 
 void KVPPlaylistViewListViewController::refreshPlayingMarks(bool unloading) {
