@@ -29,6 +29,7 @@
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
 #include "KVPPlatform/Subtitle/KVPDoubleLocalSubtitleItem.h"
 #include "KVPPlatform/Subtitle/KVPLocalSubtitleItem.h"
+#include "pal/foundation/Bundle.h"
 #include "pal/foundation/FileUtils.h"
 #include "tests/support/TempDir.h"
 
@@ -208,6 +209,27 @@ TEST(PlaylistArchive, ASubtitledEntrySavesAndLoadsEqualInAFreshProcess) {
   EXPECT_EQ(fileBytes(folder / kReArchivedName), saved);
   EXPECT_EQ(archiveOf(*PlaylistStorage::restorePlaylistFromPath(archive.string())), saved);
   EXPECT_TRUE(leftovers(folder.path()).empty());
+}
+
+TEST(PlaylistArchive, AnArchiveWrittenByAnEarlierVersionStillLoads) {
+  // Saved by the program before archives were written straight into their binary form (its objects in
+  // another order, the top object first); kept beside the fuzzer's seeds.
+  const auto old =
+      pal::Bundle::mainBundleRoot() / "pal/foundation/fuzz/fuzz_stored_data_seeds/playlist_archive";
+  testsupport::TempDir folder("archive");
+  const auto archive = folder / kArchiveName;
+  std::filesystem::copy_file(old, archive);
+  auto playlist = PlaylistStorage::restorePlaylistFromPath(archive.string());
+  const auto entries = playlist->allItems();
+  ASSERT_EQ(entries.size(), 3u);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    auto url = entries[i]->mediaItem()->URL();
+    ASSERT_TRUE(url) << i;
+    EXPECT_EQ(url->path(), "/tmp/store-seedgen/media/clip " + std::to_string(i) + ".mkv");
+  }
+  EXPECT_DOUBLE_EQ(PlayAttributes::playRate(*entries[1]), 1.25);
+  EXPECT_DOUBLE_EQ(PlayAttributes::progress(*entries[1]), 61000);
+  EXPECT_TRUE(leftovers(folder.path()).empty());  // not moved aside as damaged
 }
 
 TEST(PlaylistArchive, SavesKilledAtAnyMomentLeaveTheOldOrTheNewPlaylist) {

@@ -15,11 +15,21 @@ struct DigestContextFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
+// Fetched once: libcrypto otherwise looks the algorithm up in its providers at every digest, which costs
+// more than hashing a short text (a playlist of 10,000 entries digests every entry's address).
+const EVP_MD* md5Algorithm() {
+  static const EVP_MD* const algorithm = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return fetched ? fetched : EVP_md5();
+  }();
+  return algorithm;
+}
+
 MD5Digest md5Of(const void* data, std::size_t size) {
   MD5Digest digest{};
   std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
   unsigned int length = 0;
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1 ||
+  if (!context || EVP_DigestInit_ex(context.get(), md5Algorithm(), nullptr) != 1 ||
       EVP_DigestUpdate(context.get(), data, size) != 1 ||
       EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1 || length != digest.size()) {
     // MD5 is built into every libcrypto; failing here means the library itself is broken.

@@ -1,24 +1,15 @@
 #include "pal/foundation/KeyedArchiver.h"
 
+#include <algorithm>
+
 #include "pal/foundation/FileUtils.h"
-#include "pal/foundation/PropertyList.h"
 
 namespace pal {
 
-Dictionary KeyedArchiver::emptyArchive() {
-  return Dictionary{{"$archiver", kArchiverName},
-                    {"$version", kVersion},
-                    {"$top", Dictionary()},
-                    {"$classes", Array()},
-                    {"$objects", Array{Value("$null")}}};
+KeyedArchiver::KeyedArchiver(bool requiresSecureCoding) : requiresSecureCoding_(requiresSecureCoding) {
+  // Entry 0 of the object table stands for nil.
+  objects_.push_back(*writer_.addString("$null"));
 }
-
-KeyedArchiver::KeyedArchiver(bool requiresSecureCoding)
-    : requiresSecureCoding_(requiresSecureCoding),
-      archive_(emptyArchive()),
-      top_(*root().find("$top")->second.asDictionary()),
-      classes_(*root().find("$classes")->second.asArray()),
-      objects_(*root().find("$objects")->second.asArray()) {}
 
 std::string KeyedArchiver::storedKey(std::string_view key) {
   return key.starts_with('$') ? "$" + std::string(key) : std::string(key);
@@ -35,9 +26,27 @@ void KeyedArchiver::failWithError(Ref<Error> error) {
   }
 }
 
-void KeyedArchiver::store(std::string_view key, Value element) {
-  Dictionary& record = records_.empty() ? top_ : records_.back();
-  record.insert_or_assign(storedKey(key), std::move(element));
+KeyedArchiver::ObjectRef KeyedArchiver::keyString(std::string_view key) {
+  auto ref = writer_.addString(key);
+  if (!ref) {
+    fail(writer_.why());
+    return reference(0);
+  }
+  return *ref;
+}
+
+void KeyedArchiver::store(std::string_view key, ObjectRef element) {
+  Record& record = records_.empty() ? top_ : records_.back();
+  // Only keys that begin with "$" are stored differently, so the others need no copy.
+  const ObjectRef stored = key.starts_with('$') ? keyString(storedKey(key)) : keyString(key);
+  // A key written again replaces its value, as in a dictionary.
+  for (Field& field : record) {
+    if (field.key == stored) {
+      field.value = element;
+      return;
+    }
+  }
+  record.push_back(Field{stored, element});
 }
 
 void KeyedArchiver::encodeObject(const Ref<Object>& object, std::string_view key) {
@@ -49,48 +58,84 @@ void KeyedArchiver::encodeValue(const Value& value, std::string_view key) {
 }
 
 void KeyedArchiver::encodeBool(bool value, std::string_view key) {
-  store(key, Value(value));
+  store(key, writer_.addBool(value));
 }
 
 void KeyedArchiver::encodeInt64(std::int64_t value, std::string_view key) {
-  store(key, Value(value));
+  store(key, writer_.addInteger(value));
 }
 
 void KeyedArchiver::encodeDouble(double value, std::string_view key) {
-  store(key, Value(value));
+  store(key, writer_.addReal(value));
 }
 
 void KeyedArchiver::encodeString(std::string_view value, std::string_view key) {
-  store(key, Value(value));
+  auto ref = writer_.addString(value);
+  if (!ref) {
+    fail(writer_.why());
+    return;
+  }
+  store(key, *ref);
 }
 
 void KeyedArchiver::encodeBytes(std::span<const std::uint8_t> value, std::string_view key) {
-  store(key, Value(Bytes(value.begin(), value.end())));
+  store(key, writer_.addData(value));
 }
 
-std::int64_t KeyedArchiver::classIndex(const std::string& name) {
+KeyedArchiver::ObjectRef KeyedArchiver::classIndex(const std::string& name) {
   auto it = classIndexes_.find(name);
-  if (it != classIndexes_.end()) {
-    return it->second;
+  if (it == classIndexes_.end()) {
+    auto ref = writer_.addString(name);
+    if (!ref) {
+      fail(writer_.why());
+      return reference(0);
+    }
+    it = classIndexes_.emplace(name, static_cast<std::int64_t>(classes_.size())).first;
+    classes_.push_back(*ref);
   }
-  auto index = static_cast<std::int64_t>(classes_.size());
-  classes_.emplace_back(name);
-  classIndexes_.emplace(name, index);
-  return index;
+  return writer_.addInteger(it->second);
 }
 
-Value KeyedArchiver::addRecord(Dictionary record) {
-  objects_.push_back(Value(std::move(record)));
-  return PropertyList::uid(objects_.size() - 1);
+KeyedArchiver::Record KeyedArchiver::takeRecord() {
+  if (spare_.empty()) {
+    return {};
+  }
+  Record record = std::move(spare_.back());
+  spare_.pop_back();
+  record.clear();
+  return record;
 }
 
-Value KeyedArchiver::encodeElement(const Value& value) {
+void KeyedArchiver::giveBack(Record record) {
+  spare_.push_back(std::move(record));
+}
+
+KeyedArchiver::ObjectRef KeyedArchiver::writeRecord(Record& record) {
+  // Keys in order, as a dictionary keeps them; readers look them up faster so.
+  std::sort(record.begin(), record.end(), [this](const Field& a, const Field& b) {
+    return writer_.stringOf(a.key) < writer_.stringOf(b.key);
+  });
+  std::vector<ObjectRef>& refs = recordRefs_;
+  refs.resize(record.size() * 2);
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    refs[i] = record[i].key;
+    refs[record.size() + i] = record[i].value;
+  }
+  return writer_.addDictionary(std::span(refs).first(record.size()), std::span(refs).subspan(record.size()));
+}
+
+KeyedArchiver::ObjectRef KeyedArchiver::addRecord(Record& record) {
+  objects_.push_back(writeRecord(record));
+  return reference(objects_.size() - 1);
+}
+
+KeyedArchiver::ObjectRef KeyedArchiver::encodeElement(const Value& value) {
   if (error_) {
-    return PropertyList::uid(0);
+    return reference(0);
   }
   if (depth_ >= kMaxDepth) {
     fail("the object graph is nested too deeply to archive");
-    return PropertyList::uid(0);
+    return reference(0);
   }
   struct DepthGuard {
     int& depth;
@@ -100,86 +145,120 @@ Value KeyedArchiver::encodeElement(const Value& value) {
 
   switch (value.kind()) {
     case Value::Kind::Bool:
+      return writer_.addBool(*value.asBool());
     case Value::Kind::Integer:
+      return writer_.addInteger(*value.asInteger());
     case Value::Kind::Double:
-    case Value::Kind::String:
+      return writer_.addReal(*value.asDouble());
+    case Value::Kind::String: {
+      auto ref = writer_.addString(*value.asString());
+      if (!ref) {
+        fail(writer_.why());
+        return reference(0);
+      }
+      return *ref;
+    }
     case Value::Kind::Bytes:
-      return value;
+      return writer_.addData(*value.asBytes());
     case Value::Kind::Null:
-      return PropertyList::uid(0);
-    case Value::Kind::Date:
-      return addRecord({{"$class", classIndex("pal.Date")}, {"time", value.asDate()->secondsSince1970}});
+      return reference(0);
+    case Value::Kind::Date: {
+      Record record = takeRecord();
+      record.push_back(Field{keyString("$class"), classIndex("pal.Date")});
+      record.push_back(Field{keyString("time"), writer_.addReal(value.asDate()->secondsSince1970)});
+      const ObjectRef ref = addRecord(record);
+      giveBack(std::move(record));
+      return ref;
+    }
     case Value::Kind::Array: {
-      Array items;
+      std::vector<ObjectRef> items;
       items.reserve(value.asArray()->size());
       for (const Value& item : *value.asArray()) {
         items.push_back(encodeElement(item));
       }
-      return addRecord({{"$class", classIndex("pal.Array")}, {"items", std::move(items)}});
+      Record record = takeRecord();
+      record.push_back(Field{keyString("$class"), classIndex("pal.Array")});
+      record.push_back(Field{keyString("items"), writer_.addArray(items)});
+      const ObjectRef ref = addRecord(record);
+      giveBack(std::move(record));
+      return ref;
     }
     case Value::Kind::Dictionary: {
-      Array keys, values;
-      keys.reserve(value.asDictionary()->size());
-      values.reserve(value.asDictionary()->size());
-      for (const auto& [key, item] : *value.asDictionary()) {
-        keys.emplace_back(key);
+      const Dictionary& dict = *value.asDictionary();
+      std::vector<ObjectRef> keys, values;
+      keys.reserve(dict.size());
+      values.reserve(dict.size());
+      for (const auto& [key, item] : dict) {
+        auto keyRef = writer_.addString(key);
+        if (!keyRef) {
+          fail(writer_.why());
+          return reference(0);
+        }
+        keys.push_back(*keyRef);
         values.push_back(encodeElement(item));
       }
-      return addRecord({{"$class", classIndex("pal.Dictionary")},
-                        {"keys", std::move(keys)},
-                        {"values", std::move(values)}});
+      Record record = takeRecord();
+      record.push_back(Field{keyString("$class"), classIndex("pal.Dictionary")});
+      record.push_back(Field{keyString("keys"), writer_.addArray(keys)});
+      record.push_back(Field{keyString("values"), writer_.addArray(values)});
+      const ObjectRef ref = addRecord(record);
+      giveBack(std::move(record));
+      return ref;
     }
     case Value::Kind::Object:
       return encodeObjectReference(value.asObject());
   }
-  return PropertyList::uid(0);
+  return reference(0);
 }
 
-Value KeyedArchiver::encodeObjectReference(const Ref<Object>& object) {
+KeyedArchiver::ObjectRef KeyedArchiver::encodeObjectReference(const Ref<Object>& object) {
   if (!object || error_) {
-    return PropertyList::uid(0);
+    return reference(0);
   }
   const Object* key = object.get();
   if (auto it = objectIds_.find(key); it != objectIds_.end()) {
     if (it->second.inProgress) {
       fail("cannot archive a cycle through an object of class " + object->className());
     }
-    return PropertyList::uid(it->second.id);
+    return reference(it->second.id);
   }
   const auto* coding = dynamic_cast<const Coding*>(object.get());
   std::string name = object->className();
   if (!coding) {
     fail("class " + name + " does not adopt Coding");
-    return PropertyList::uid(0);
+    return reference(0);
   }
   if (Coding::isReservedClassName(name)) {
     fail("class name " + name + " is reserved by the archive");
-    return PropertyList::uid(0);
+    return reference(0);
   }
   // A class already in the class table has passed this check in this archive.
   if (requiresSecureCoding_ && !classIndexes_.contains(name)) {
     auto info = Coding::registeredClass(name);
     if (!info || !info->supportsSecureCoding) {
       fail("class " + name + " does not support secure coding");
-      return PropertyList::uid(0);
+      return reference(0);
     }
   }
   if (depth_ >= kMaxDepth) {
     fail("the object graph is nested too deeply to archive");
-    return PropertyList::uid(0);
+    return reference(0);
   }
   // The slot is taken before the object encodes itself, so references to it from inside are found.
-  std::uint64_t id = objects_.size();
-  objects_.push_back(Value());
+  const std::uint64_t id = objects_.size();
+  objects_.push_back(0);
   objectIds_.emplace(key, Slot{id, true});
-  records_.push_back({{"$class", classIndex(name)}});
+  Record record = takeRecord();
+  record.push_back(Field{keyString("$class"), classIndex(name)});
+  records_.push_back(std::move(record));
   ++depth_;
   coding->encodeWithCoder(*this);
   --depth_;
-  objects_[id] = Value(std::move(records_.back()));
+  objects_[id] = writeRecord(records_.back());
+  giveBack(std::move(records_.back()));
   records_.pop_back();
   objectIds_.find(key)->second.inProgress = false;
-  return PropertyList::uid(id);
+  return reference(id);
 }
 
 std::optional<Bytes> KeyedArchiver::encodedData(Ref<Error>* error) const {
@@ -189,7 +268,24 @@ std::optional<Bytes> KeyedArchiver::encodedData(Ref<Error>* error) const {
     }
     return std::nullopt;
   }
-  return PropertyList::write(archive_, PropertyListFormat::Binary, error);
+  // The top-level objects are added to the list on every call; a second call leaves the first call's
+  // unreferenced, which readers never visit.
+  auto string = [this](std::string_view text) { return *writer_.addString(text); };
+  std::vector<Field> top = top_;
+  std::sort(top.begin(), top.end(), [this](const Field& a, const Field& b) {
+    return writer_.stringOf(a.key) < writer_.stringOf(b.key);
+  });
+  std::vector<ObjectRef> topKeys, topValues;
+  for (const Field& field : top) {
+    topKeys.push_back(field.key);
+    topValues.push_back(field.value);
+  }
+  // Keys in order: "$archiver", "$classes", "$objects", "$top", "$version".
+  const ObjectRef keys[] = {string("$archiver"), string("$classes"), string("$objects"), string("$top"),
+                            string("$version")};
+  const ObjectRef values[] = {string(kArchiverName), writer_.addArray(classes_), writer_.addArray(objects_),
+                              writer_.addDictionary(topKeys, topValues), writer_.addInteger(kVersion)};
+  return writer_.finish(writer_.addDictionary(keys, values));
 }
 
 std::optional<Bytes> KeyedArchiver::archivedData(const Value& root,

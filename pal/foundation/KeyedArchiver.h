@@ -30,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pal/foundation/BinaryPropertyListWriter.h"
 #include "pal/foundation/Coding.h"
 #include "pal/foundation/Error.h"
 #include "pal/foundation/Value.h"
@@ -87,24 +88,40 @@ class KeyedArchiver {
   static std::string storedKey(std::string_view key);
 
  private:
-  Value encodeElement(const Value& value);
-  Value encodeObjectReference(const Ref<Object>& object);
-  Value addRecord(Dictionary record);
-  std::int64_t classIndex(const std::string& name);
-  void store(std::string_view key, Value element);
+  using ObjectRef = BinaryPropertyListWriter::ObjectRef;
+  // An entry of a record: its key and value, as objects of the list being written.
+  struct Field {
+    ObjectRef key;
+    ObjectRef value;
+  };
+  using Record = std::vector<Field>;
+
+  // Each answers the element to store: a scalar, or a reference (UID 0 for nil and after a failure).
+  ObjectRef encodeElement(const Value& value);
+  ObjectRef encodeObjectReference(const Ref<Object>& object);
+  ObjectRef reference(std::uint64_t id) { return writer_.addUID(id); }
+  // Adds the record as a new entry of the object table.
+  ObjectRef addRecord(Record& record);
+  ObjectRef keyString(std::string_view key);
+  // The record's dictionary, its keys in order.
+  ObjectRef writeRecord(Record& record);
+  ObjectRef classIndex(const std::string& name);
+  void store(std::string_view key, ObjectRef element);
   void fail(const std::string& reason);
+  // A record to fill, from those kept for reuse.
+  Record takeRecord();
+  void giveBack(Record record);
 
-  // The archive is built in place inside its own root dictionary, so finishing it copies nothing;
-  // top_, classes_ and objects_ refer to entries of that dictionary (map entries never move).
-  static Dictionary emptyArchive();
-  Dictionary& root() { return *archive_.asDictionary(); }
-
+  // The archive goes straight into its binary property list: records are written as they are finished
+  // and the object table refers to them, so no tree of values is built on the way.
   bool requiresSecureCoding_;
-  Value archive_;
-  Dictionary& top_;
-  Array& classes_;
-  Array& objects_;
-  std::vector<Dictionary> records_;  // records being written, innermost last; empty at the top level
+  mutable BinaryPropertyListWriter writer_;
+  Record top_;
+  std::vector<ObjectRef> classes_;     // the class names
+  std::vector<ObjectRef> objects_;     // the object table: each entry's record
+  std::vector<Record> records_;        // records being written, innermost last; empty at the top
+  std::vector<Record> spare_;          // finished records' storage, for the next ones
+  std::vector<ObjectRef> recordRefs_;  // a record's keys and values, as it is written
   std::map<std::string, std::int64_t, std::less<>> classIndexes_;
   struct Slot {
     std::uint64_t id;

@@ -5,6 +5,7 @@
 // becomes a pal::Error; no object of a class that is not allowed is ever made.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pal/foundation/BinaryPropertyListView.h"
 #include "pal/foundation/Coding.h"
 #include "pal/foundation/Error.h"
 #include "pal/foundation/Value.h"
@@ -69,6 +71,7 @@ class KeyedUnarchiver {
   const Ref<Error>& error() const { return error_; }
 
  private:
+  using ObjectRef = BinaryPropertyListView::ObjectRef;
   // Numbers of entries of the class table.
   using ClassNumbers = std::vector<std::size_t>;
   struct Decoded {
@@ -79,26 +82,43 @@ class KeyedUnarchiver {
     bool container = false;
     bool taken = false;
   };
+  // An entry of a record (or of the top level): its key and the element stored for it.
+  struct Field {
+    std::string_view key;
+    ObjectRef element;
+  };
+  using Record = std::vector<Field>;
 
   KeyedUnarchiver() = default;
   bool load(std::span<const std::uint8_t> data);
-  const Value* element(std::string_view key) const;
+  // The entries of a dictionary of the list; false when it is not one or is damaged. Keys are viewed in
+  // the archive's bytes, or kept in keyText_ when they had to be converted.
+  bool readRecord(ObjectRef dictionary, Record& record);
+  static const Field* find(const Record& record, std::string_view key);
+  const Field* element(std::string_view key) const;
   // Both add the classes inside the value to `found`.
-  Value decodeElement(const Value& element, const ClassSet& allowed, ClassNumbers& found);
+  Value decodeElement(ObjectRef element, const ClassSet& allowed, ClassNumbers& found);
   Value decodeReference(std::uint64_t id, const ClassSet& allowed, ClassNumbers& found);
   static void addClass(ClassNumbers& classes, std::size_t number);
   std::optional<Decoded> decodeRecord(std::uint64_t id, const ClassSet& allowed);
   Value fail(const std::string& reason);
+  // Takes `cost` elements from the budget; false (after failing) when it runs out.
+  bool spend(std::uint64_t cost);
   // The registry's entry for a class of the class table, looked up once per archive.
   const std::optional<Coding::ClassInfo>& registeredClass(std::size_t classNumber);
 
-  Dictionary top_;
-  Array objects_;
+  // The archive is read in place from its bytes (an XML archive is first rewritten in the binary form).
+  Bytes bytes_;
+  std::optional<BinaryPropertyListView> list_;
+  std::deque<std::string> keyText_;
+  Record top_;
+  // Indexed by object number: the element of the list that holds each record.
+  std::vector<ObjectRef> objects_;
   std::vector<std::string> classNames_;
   // Indexed by class number: the registry's entry, and whether it has been looked up.
   std::vector<std::optional<Coding::ClassInfo>> classInfos_;
   std::vector<bool> classLookedUp_;
-  std::vector<const Dictionary*> records_;  // records being decoded, innermost last; empty at the top
+  std::vector<const Record*> records_;  // records being decoded, innermost last; empty at the top
   // Indexed by object number: what each decoded record made, and which records are being decoded.
   std::vector<std::optional<Decoded>> decoded_;
   std::vector<bool> inProgress_;

@@ -1,9 +1,11 @@
 #include "pal/foundation/KeyedArchiver.h"
 
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <random>
 
 #include "pal/foundation/Exception.h"
@@ -195,6 +197,46 @@ TEST_F(KeyedArchiverTest, NestedObjectsRoundTripAndASharedObjectIsWrittenOnce) {
   EXPECT_TRUE(firstBack->flag);
   EXPECT_EQ(secondBack->data, (Bytes{0, 2, 0xFF}));
   EXPECT_EQ(secondBack->info, track("x", 2)->info);
+}
+
+TEST_F(KeyedArchiverTest, ArchivesReadBackThroughLibplistInBothForms) {
+  // libplist reads what we write, and what it writes from that (another layout of the binary form, and
+  // the XML form) reads back to the same objects.
+  auto playlist = std::make_shared<TestPlaylist>();
+  playlist->title = "Grüße";
+  playlist->items = Value(Array{track("a", 1), track("b", 2), Value(), Dictionary{{"$x", "y"}}});
+  playlist->current = track("c", 3);
+  const Bytes data = *KeyedArchiver::archivedData(playlist);
+  plist_t tree = nullptr;
+  plist_from_bin(reinterpret_cast<const char*>(data.data()), static_cast<std::uint32_t>(data.size()), &tree);
+  ASSERT_TRUE(tree);
+  char* raw = nullptr;
+  std::uint32_t length = 0;
+  plist_to_xml(tree, &raw, &length);
+  const Bytes xml(raw, raw + length);
+  std::free(raw);
+  raw = nullptr;  // libplist writes only into an empty pointer
+  plist_to_bin(tree, &raw, &length);
+  ASSERT_TRUE(raw);
+  const Bytes binary(raw, raw + length);
+  std::free(raw);
+  plist_free(tree);
+
+  for (const Bytes* form : {&xml, &binary}) {
+    Ref<Error> error;
+    auto back = KeyedUnarchiver::unarchivedObjectOfClass<TestPlaylist>("TestPlaylist", *form, &error);
+    ASSERT_TRUE(back) << (error ? error->description() : "no error");
+    EXPECT_EQ(back->title, "Grüße");
+    const Array& items = *back->items.asArray();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[1].asObject<TestTrack>()->name, "b");
+    EXPECT_EQ(items[1].asObject<TestTrack>()->info, track("x", 2)->info);
+    EXPECT_TRUE(items[2].isNull());
+    EXPECT_EQ(items[3], Value(Dictionary{{"$x", "y"}}));
+    EXPECT_EQ(back->current->name, "c");
+    // Archived again, the objects give the very bytes we wrote first.
+    EXPECT_EQ(*KeyedArchiver::archivedData(back), data);
+  }
 }
 
 TEST_F(KeyedArchiverTest, TypedDecodersAnswerEmptyForAbsentOrMistypedKeys) {
