@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pal/gtk/ClickCounter.h"
+#include "pal/gtk/ToolbarBand.h"
 #include "pal/ui/DraggingDestination.h"
 #include "pal/ui/DraggingInfo.h"
 #include "pal/ui/VideoView.h"
@@ -129,6 +130,8 @@ class HostWindow {
   GtkWindow* gtkWindow_ = nullptr;  // owned by GTK's toplevel list until destroyed
   GtkWidget* area_ = nullptr;
   GtkWidget* overlay_ = nullptr;  // holds the drawing area and, over it, the native widgets
+  GtkWidget* column_ = nullptr;   // the window's child: menu bar (if any), toolbar band, overlay
+  std::unique_ptr<ToolbarBand> band_;
   std::vector<NativePlacement> nativeViews_;
   bool nativeSyncPending_ = false;
   GtkDropTarget* dropTarget_ = nullptr;
