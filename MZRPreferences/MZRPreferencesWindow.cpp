@@ -95,6 +95,8 @@ void MZRPreferencesWindow::setFrame(pal::Rect frame, bool display, bool animate)
   origin_ = frame.origin;
   setContentSize(pal::Size{std::max(0.0, frame.size.width), std::max(0.0, frame.size.height - decoration)});
   lastAnimated_ = animate;
+  // A page switch sizes the window: the desktop's title follows the selected page.
+  pal::Window::setTitle(displayedTitle());
   if (display) {
     this->display();
   }

@@ -22,6 +22,8 @@ class MZRPreferencesWindow : public pal::Window {
   void setToolbar(const pal::Ref<pal::Toolbar>& toolbar) { toolbarView_->setToolbar(toolbar); }
   // The band that draws the toolbar's items and takes clicks on them (frame width x toolbar height).
   const pal::Ref<pal::ToolbarView>& toolbarView() const;
+  // The desktop host shows the toolbar view in the band above the content.
+  pal::View* toolbarBandView() const override { return toolbarView().get(); }
   // The whole window as a user sees it: title bar with the displayed title, the toolbar band, and the
   // content as last displayed. At the backing scale.
   pal::Ref<pal::Image> frameImage() const;

@@ -125,6 +125,30 @@ TEST(EffectsPanelPicture, ExpandingACellCollapsesItsExpandingSiblingsOnly) {
   EXPECT_FALSE(scene.page->autoEnhanceCellViewController()->enhanceCheckButton()->isHidden());
 }
 
+// The list gives a folded cell its collapsed height: the title row stays at the top of what is left, in
+// sight, and goes back to its place when the cell unfolds.
+TEST(EffectsPanelPicture, AnExpandingCellShowsItsTitleFoldedAndUnfolded) {
+  ScenePage scene;
+  const std::vector<std::pair<pal::Ref<MZRNavigationExpandableItemView>, pal::View*>> rows = {
+      {scene.page->playRateSettingCellViewController()->expandableItemView(),
+       scene.page->playRateSettingCellViewController()->expandableItemView()->textField()},
+      {scene.page->rotateSettingCellViewController()->expandableItemView(),
+       scene.page->rotateSettingCellViewController()->expandableItemView()->textField()},
+      {scene.page->autoEnhanceCellViewController()->expandableItemView(),
+       scene.page->autoEnhanceCellViewController()->titleTextFiled()},
+  };
+  for (const auto& [cell, title] : rows) {
+    ASSERT_TRUE(cell && title);
+    for (const double height : {cell->collapsedHeight(), cell->expandedHeight(), cell->collapsedHeight()}) {
+      cell->setFrame(pal::Rect{cell->frame().origin, {cell->frame().width(), height}});
+      const pal::Rect frame = title->frame();
+      EXPECT_GE(frame.minY(), 0) << height;
+      EXPECT_LE(frame.maxY(), height) << "the title lies above the cell of height " << height;
+      EXPECT_LE(height - frame.maxY(), 15) << "the title is not at the top at height " << height;
+    }
+  }
+}
+
 TEST(EffectsPanelPicture, TheRateSnapsToTheNearestTenthBetweenHalfAndDouble) {
   const std::vector<std::pair<double, double>> cases = {
       {1.04, 1.0}, {0.3, 0.5}, {2.4, 2.0}, {0.75, 0.7} /* a tie keeps the lower */,

@@ -851,4 +851,30 @@ TEST(ResourceNames, EveryLocalizationKeyTheSourcesUseHasAnEnglishText) {
   }
 }
 
+// The property-list reader keeps one text of a key written twice (the last), so a table's repeated key
+// shows one of two texts without a word: every key of every English table is written once.
+TEST(ResourceNames, EveryEnglishTableWritesEachKeyOnce) {
+  const fs::path root = pal::Bundle::mainBundleRoot();
+  const std::regex keyElement("<key>([^<]*)</key>");
+  std::size_t tables = 0;
+  for (const auto& entry : fs::directory_iterator(root / "resources/en.lproj")) {
+    std::ifstream in(entry.path());
+    const std::string xml{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::map<std::string, int> written;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), keyElement); it != std::sregex_iterator();
+         ++it) {
+      ++written[(*it)[1].str()];
+    }
+    for (const auto& [key, count] : written) {
+      EXPECT_EQ(count, 1) << "the key \"" << key << "\" is written " << count << " times in " << entry.path();
+    }
+    // The scan must see the keys the reader sees, or a repeat it missed would pass.
+    const auto table = pal::PropertyList::readFile(entry.path());
+    ASSERT_TRUE(table && table->asDictionary()) << entry.path();
+    EXPECT_EQ(written.size(), table->asDictionary()->size()) << entry.path();
+    ++tables;
+  }
+  EXPECT_GE(tables, 2u);
+}
+
 }  // namespace

@@ -11,7 +11,7 @@ namespace MZPlayer {
 
 struct VIDEO_INFO {
   char32_t codecName[128];  // NUL-terminated UTF-32, e.g. U"h264"
-  std::int32_t bitrate;     // bits per second as the container reports it, 0 when unknown
+  std::int32_t bitrate;     // kbit/s (as the player shows it), rounded; 0 when unknown
   std::int32_t frameRate;   // frames per second, rounded to the nearest whole number
   std::int32_t width;       // pixels
   std::int32_t height;      // pixels
@@ -19,7 +19,7 @@ struct VIDEO_INFO {
 
 struct AUDIO_INFO {
   char32_t codecName[128];  // NUL-terminated UTF-32, e.g. U"aac"
-  std::int32_t bitrate;     // bits per second, 0 when unknown
+  std::int32_t bitrate;     // kbit/s, rounded; 0 when unknown
   std::int32_t channels;
   std::int32_t sampleRate;  // Hz
   std::int32_t bits;        // bits per sample of the decoded format

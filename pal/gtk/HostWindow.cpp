@@ -48,8 +48,6 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
   if (application) {
     gtk_window_set_application(gtkWindow_.get(), application);
   }
-  const Size size = window_->contentSize();
-  gtk_window_set_default_size(gtkWindow_.get(), static_cast<int>(size.width), static_cast<int>(size.height));
   gtk_window_set_title(gtkWindow_.get(), window_->title().c_str());
 
   area_ = gtk_drawing_area_new();
@@ -62,7 +60,15 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
   overlay_ = gtk_overlay_new();
   gtk_overlay_set_child(GTK_OVERLAY(overlay_), area_);
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(&HostWindow::nativeChildPosition), this);
-  gtk_window_set_child(gtkWindow_.get(), overlay_);
+  // A window's toolbar band (the preferences' page switcher) lies between any menu bar and the content.
+  band_ = std::make_unique<ToolbarBand>(*window_);
+  column_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_append(GTK_BOX(column_), band_->widget());
+  gtk_box_append(GTK_BOX(column_), overlay_);
+  gtk_window_set_child(gtkWindow_.get(), column_);
+  const Size size = window_->contentSize();
+  gtk_window_set_default_size(gtkWindow_.get(), static_cast<int>(size.width),
+                              static_cast<int>(size.height) + band_->height());
 
   GtkEventController* legacy = gtk_event_controller_legacy_new();
   g_signal_connect(legacy, "event", G_CALLBACK(&HostWindow::handleEvent), this);
@@ -337,12 +343,15 @@ void HostWindow::draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
 }
 
 void HostWindow::followContentSize() {
+  band_->refresh();
   const Size size = window_->contentSize();
   const int width = static_cast<int>(size.width);
-  const int height = static_cast<int>(size.height);
-  if (gtk_widget_get_width(area_) == width && gtk_widget_get_height(area_) == height) {
+  const int contentHeight = static_cast<int>(size.height);
+  if (gtk_widget_get_width(area_) == width && gtk_widget_get_height(area_) == contentHeight) {
     return;
   }
+  // The default size is the GTK window's whole child: the band, when there is one, and the content.
+  const int height = contentHeight + band_->height();
   int defaultWidth = 0;
   int defaultHeight = 0;
   gtk_window_get_default_size(gtkWindow_.get(), &defaultWidth, &defaultHeight);
@@ -354,13 +363,7 @@ void HostWindow::followContentSize() {
 }
 
 void HostWindow::setMenuBar(GtkWidget* bar) {
-  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  g_object_ref(overlay_);
-  gtk_window_set_child(gtkWindow_.get(), nullptr);
-  gtk_box_append(GTK_BOX(box), bar);
-  gtk_box_append(GTK_BOX(box), overlay_);
-  g_object_unref(overlay_);
-  gtk_window_set_child(gtkWindow_.get(), box);
+  gtk_box_prepend(GTK_BOX(column_), bar);
 }
 
 void HostWindow::scheduleNativeViewSync() {
@@ -507,6 +510,8 @@ constexpr guint kViewsWaitMs = 50;
 // should no frame come in time (paused, ended), the views are drawn on their own.
 void HostWindow::viewsNeedDisplay() {
   viewsDirty_ = true;
+  // A new page or selection shows in the band too (its view is outside the tree that asked).
+  band_->refresh();
   if (g_get_monotonic_time() - lastVideoFrameUs_ > kVideoFlowingUs) {
     gtk_widget_queue_draw(area_);
     return;

@@ -13,6 +13,7 @@
 
 #include "pal/gtk/ClickCounter.h"
 #include "pal/gtk/GObjectPtr.h"
+#include "pal/gtk/ToolbarBand.h"
 #include "pal/ui/DraggingDestination.h"
 #include "pal/ui/DraggingInfo.h"
 #include "pal/ui/VideoView.h"
@@ -142,6 +143,8 @@ class HostWindow {
   GObjectPtr<GtkWindow> gtkWindow_;  // destroyed (taken off GTK's toplevel list) before it is let go
   GtkWidget* area_ = nullptr;
   GtkWidget* overlay_ = nullptr;  // holds the drawing area and, over it, the native widgets
+  GtkWidget* column_ = nullptr;   // the window's child: menu bar (if any), toolbar band, overlay
+  std::unique_ptr<ToolbarBand> band_;
   std::vector<NativePlacement> nativeViews_;
   bool nativeSyncPending_ = false;
   GtkDropTarget* dropTarget_ = nullptr;

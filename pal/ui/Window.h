@@ -121,6 +121,10 @@ class Window : public Responder, public ActionTarget {
   void setToolbarHeight(double height) { toolbarHeight_ = height > 0 ? height : 0; }
   bool isToolbarVisible() const { return hasToolbar() && toolbarVisible_; }
   void setToolbarVisible(bool visible) { toolbarVisible_ = visible; }
+  // The view a host shows in the toolbar band (frame width x toolbar height, above the content) while the
+  // toolbar is visible; none by default. It is no part of the content view's tree: the host draws it and
+  // hands it the presses made on the band.
+  virtual View* toolbarBandView() const { return nullptr; }
 
   // Sheets: one sheet at a time runs on a window; the window posts will-begin and did-end around it.
   // beginSheet answers false when a sheet is already attached.

@@ -79,6 +79,11 @@ std::int32_t clampInt(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// The record gives bit rates in kbit/s, the unit the file information shows them in; FFmpeg has bit/s.
+std::int32_t kilobits(std::int64_t bitsPerSecond) {
+  return bitsPerSecond > 0 ? clampInt((bitsPerSecond + 500) / 1000) : 0;
+}
+
 // The colour of a frame as the scaler needs it.
 struct FrameColour {
   AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
@@ -238,7 +243,7 @@ void readStreams(const AVFormatContext* format,
         rotation = displayRotation(stream);
       auto& v = info.videoInfos[info.videoCount++];
       copyName(v.codecName, avcodec_get_name(par->codec_id));
-      v.bitrate = clampInt(par->bit_rate);
+      v.bitrate = kilobits(par->bit_rate);
       AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
       v.frameRate = rate.den ? clampInt(std::llround(av_q2d(rate))) : 0;
       v.width = par->width;
@@ -246,7 +251,7 @@ void readStreams(const AVFormatContext* format,
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO && info.audioCount < 16) {
       auto& a = info.audioInfos[info.audioCount++];
       copyName(a.codecName, avcodec_get_name(par->codec_id));
-      a.bitrate = clampInt(par->bit_rate);
+      a.bitrate = kilobits(par->bit_rate);
       a.channels = par->ch_layout.nb_channels;
       a.sampleRate = par->sample_rate;
       a.bits = par->bits_per_raw_sample > 0

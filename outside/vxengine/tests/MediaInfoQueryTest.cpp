@@ -113,8 +113,8 @@ TEST_F(MediaInfoQueryTest, MP4RecordAndDuration) {
   EXPECT_EQ(name(record.audioInfos[0].codecName), "aac");
   EXPECT_EQ(record.audioInfos[0].channels, 2);
   EXPECT_EQ(record.audioInfos[0].sampleRate, 44100);
-  EXPECT_EQ(record.audioInfos[0].bits, 32);  // decoded as 32-bit float
-  EXPECT_NEAR(record.audioInfos[0].bitrate, 64000, 16000);
+  EXPECT_EQ(record.audioInfos[0].bits, 32);           // decoded as 32-bit float
+  EXPECT_NEAR(record.audioInfos[0].bitrate, 64, 16);  // kbit/s
   EXPECT_EQ(q.info->CheckCapture(), MZC::MZ_E_FAIL);  // no thumbnail was asked for
 }
 
@@ -142,7 +142,7 @@ TEST_F(MediaInfoQueryTest, AudioOnlyFile) {
   EXPECT_EQ(name(record.audioInfos[0].codecName), "pcm_s16le");
   EXPECT_EQ(record.audioInfos[0].bits, 16);
   EXPECT_EQ(record.audioInfos[0].sampleRate, 22050);
-  EXPECT_EQ(record.audioInfos[0].bitrate, 22050 * 16);
+  EXPECT_EQ(record.audioInfos[0].bitrate, 353);  // 22050 Hz x 16 bits = 352.8 kbit/s
   std::int64_t duration = 0;
   ASSERT_EQ(q.info->GetDuration(&duration), MZC::MZ_OK);
   EXPECT_NEAR(duration, 1000, 50);

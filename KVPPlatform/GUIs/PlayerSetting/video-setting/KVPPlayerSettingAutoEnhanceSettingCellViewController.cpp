@@ -44,6 +44,8 @@ void KVPPlayerSettingAutoEnhanceSettingCellViewController::loadView() {
   auto cell = std::make_shared<MZRNavigationExpandableItemView>(pal::Rect(0, 0, 230, 80));
   auto title = pal::TextField::labelWithString("");
   title->setFrame({15, 50, 180, 20});
+  // The title row stays at the top while the cell folds to its collapsed height.
+  title->setAutoresizingMask(pal::ViewMinYMargin);
   title->setTextColor(pal::Color::whiteColor());
   title->setDrawsBackground(false);
   auto check = std::make_shared<pal::Button>(pal::Rect(15, 12, 200, 20));

@@ -28,10 +28,13 @@ void KVPPlayerSettingPlayRateSettingCellViewController::loadView() {
   auto cell = std::make_shared<MZRNavigationExpandableItemView>(pal::Rect(0, 0, 230, 107));
   auto title = pal::TextField::labelWithString("");
   title->setFrame({15, 75, 100, 20});
+  // The title row stays at the top while the cell folds to its collapsed height.
+  title->setAutoresizingMask(pal::ViewMinYMargin);
   title->setTextColor(pal::Color::whiteColor());
   title->setDrawsBackground(false);
   auto tips = pal::TextField::labelWithString("");
   tips->setFrame({110, 75, 110, 20});
+  tips->setAutoresizingMask(pal::ViewMinYMargin);
   tips->setTextColor(pal::Color::whiteColor().withAlphaComponent(0.6));
   tips->setDrawsBackground(false);
   tips->setAlignment(pal::TextAlignment::Right);

@@ -13,6 +13,8 @@ void KVPPlayerSettingPlayRotateSettingCellViewController::loadView() {
   auto cell = std::make_shared<MZRNavigationExpandableItemView>(pal::Rect(0, 0, 230, 100));
   auto title = pal::TextField::labelWithString("");
   title->setFrame({15, 68, 150, 20});
+  // The title row stays at the top while the cell folds to its collapsed height.
+  title->setAutoresizingMask(pal::ViewMinYMargin);
   title->setTextColor(pal::Color::whiteColor());
   title->setDrawsBackground(false);
   cell->addSubview(title);
