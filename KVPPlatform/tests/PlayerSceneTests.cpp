@@ -10,7 +10,7 @@
 #include <numbers>
 #include <thread>
 
-#include "CocoaZenbarPlayer/Components/ZNPPlayerVolumeRange.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "CocoaZenbarPlayer/Core/ZNPMediaInfoGenerator.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerErrorMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
