@@ -27,8 +27,8 @@
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/PlaylistManager/PlaylistFile.h"
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
-#include "KVPPlatform/Subtitle/KVPDoubleLocalSubtitleItem.h"
-#include "KVPPlatform/Subtitle/KVPLocalSubtitleItem.h"
+#include "KVPPlatform/FileManage/KVPDoubleLocalSubtitleItem.h"
+#include "KVPPlatform/FileManage/KVPLocalSubtitleItem.h"
 #include "pal/foundation/FileUtils.h"
 #include "tests/support/TempDir.h"
 
