@@ -3,7 +3,6 @@
 #include "KVPEngine/DataReport/KVPDataReportActiveCmd.h"
 #include "KVPPlatform/DataReport/KVPDataReportUserAction.h"
 #include "KVPPlatform/DataReport/KVPPlayerDataReportMonitor.h"
-#include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
 #include "KVPPlatform/GUIs/Menu/KVPMenuIdentifiers.h"
 #include "pal/foundation/StringUtils.h"
 #include "pal/runtime/AssociatedObjects.h"
@@ -317,11 +316,15 @@ unsigned long kvpButtonType(const pal::Button& button) {
 // ---- View controllers ----
 
 void viewControllerDidLoad(pal::ViewController& controller) {
-  if (auto* content = dynamic_cast<KVPMainWindowContentViewController*>(&controller)) {
-    if (content->playerManager() && refOf(controller)) {
-      auto monitor = KVPPlayerDataReportMonitor::monitorWithPlayerManager(content->playerManager());
-      pal::runtime::setAssociatedObject(controller, kPlayerDataReportMonitorKey, pal::Value(monitor));
-    }
+  // The main window's content is known by its class name and asked for its player manager by key, so the
+  // reports stay below the windows that use them.
+  if (controller.className() != kMainWindowContentClassName) {
+    return;
+  }
+  auto manager = controller.valueForKey(kPlayerManagerKey).asObject<ZNPPlayerManager>();
+  if (manager && refOf(controller)) {
+    auto monitor = KVPPlayerDataReportMonitor::monitorWithPlayerManager(manager);
+    pal::runtime::setAssociatedObject(controller, kPlayerDataReportMonitorKey, pal::Value(monitor));
   }
 }
 
