@@ -25,7 +25,7 @@
 #include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerMainViewController.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuController.h"
 #include "KVPPlatform/GUIs/Player/PlayerTips/KVPPlayerTipsViewController.h"
-#include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlayerPlaylistViewController.h"
 #include "KVPPlatform/tests/ControlElementTestSupport.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
