@@ -4,11 +4,11 @@
 
 #include "KVPPlatform/DataReport/KVPDataReportHooks.h"
 #include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItemView.h"
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPPScreenShotController.h"
-#include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistClearController.h"
 #include "KVPPlatform/Subtitle/SubtitleAlert.h"
 #include "pal/foundation/Bundle.h"

@@ -15,7 +15,7 @@
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/PlaylistManager/PlaylistFile.h"
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
-#include "KVPPlatform/Subtitle/KVPLocalSubtitleItem.h"
+#include "KVPPlatform/FileManage/KVPLocalSubtitleItem.h"
 #include "pal/foundation/FileUtils.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // ZNPPlayerRateComponent: the abstract rate component (rate action; rate and validRateRange properties).
 // A write of rate becomes the rate action; the valid range cannot be written.
 
-#include "CocoaZenbarPlayer/Components/ZNPPlayerRateRange.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerRateRange.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerComponent.h"
 
 class ZNPPlayerRateComponent : public ZNPPlayerComponent {

@@ -2,7 +2,7 @@
 // ZNPPlayerVolumeComponent: the abstract volume component (volume and mute actions; volume, volumeRange
 // and muted properties). Writes of volume and muted become actions.
 
-#include "CocoaZenbarPlayer/Components/ZNPPlayerVolumeRange.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerComponent.h"
 
 class ZNPPlayerVolumeComponent : public ZNPPlayerComponent {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "CocoaZenbarPlayer/Components/ZNPPlayerRateRange.h"
-#include "CocoaZenbarPlayer/Components/ZNPPlayerVolumeRange.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerRateRange.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "pal/foundation/Error.h"
 #include "pal/foundation/Object.h"
 #include "pal/foundation/Value.h"

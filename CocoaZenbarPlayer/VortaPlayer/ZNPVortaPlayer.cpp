@@ -10,16 +10,6 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerView.h"
 #include "CocoaZenbarPlayer/Utils/ZNPLogger.h"
-#include "CocoaZenbarPlayer/VortaPlayer/Components/ZNPVortaMediaPlayerLoaderComponent.h"
-#include "CocoaZenbarPlayer/VortaPlayer/Components/ZNPVortaPlayerAudioComponent.h"
-#include "CocoaZenbarPlayer/VortaPlayer/Components/ZNPVortaPlayerPictureComponent.h"
-#include "CocoaZenbarPlayer/VortaPlayer/Components/ZNPVortaPlayerPlayPauseComponent.h"
-#include "CocoaZenbarPlayer/VortaPlayer/Components/ZNPVortaPlayerRateComponent.h"
-#include "CocoaZenbarPlayer/VortaPlayer/Components/ZNPVortaPlayerScreenshotComponent.h"
-#include "CocoaZenbarPlayer/VortaPlayer/Components/ZNPVortaPlayerStatusComponent.h"
-#include "CocoaZenbarPlayer/VortaPlayer/Components/ZNPVortaPlayerSubtitleComponent.h"
-#include "CocoaZenbarPlayer/VortaPlayer/Components/ZNPVortaPlayerTimeComponent.h"
-#include "CocoaZenbarPlayer/VortaPlayer/Components/ZNPVortaPlayerVolumeComponent.h"
 #include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaMediaInfoGenerator.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/ui/VideoView.h"
@@ -45,24 +35,6 @@ ZNPVortaPlayer::ZNPVortaPlayer(pal::Ref<pal::Object> outputObject) : ZNPPlayer(s
 
 ZNPVortaPlayer::~ZNPVortaPlayer() {
   adapterObservations_.clear();
-}
-
-void ZNPVortaPlayer::registerComponentClasses() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    ZNPPlayerComponentCenter::registerComponentClasses({
-        &ZNPVortaPlayerRateComponent::classObject(),
-        &ZNPVortaPlayerSubtitleComponent::classObject(),
-        &ZNPVortaPlayerTimeComponent::classObject(),
-        &ZNPVortaPlayerVolumeComponent::classObject(),
-        &ZNPVortaPlayerAudioComponent::classObject(),
-        &ZNPVortaPlayerStatusComponent::classObject(),
-        &ZNPVortaPlayerPictureComponent::classObject(),
-        &ZNPVortaPlayerScreenshotComponent::classObject(),
-        &ZNPVortaMediaPlayerLoaderComponent::classObject(),
-        &ZNPVortaPlayerPlayPauseComponent::classObject(),
-    });
-  });
 }
 
 bool ZNPVortaPlayer::servesPlayer(const ZNPPlayer& player) {

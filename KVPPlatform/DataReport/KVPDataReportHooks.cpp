@@ -4,9 +4,7 @@
 #include "KVPPlatform/DataReport/KVPDataReportUserAction.h"
 #include "KVPPlatform/DataReport/KVPMenuDataReport.h"
 #include "KVPPlatform/DataReport/KVPPlayerDataReportMonitor.h"
-#include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
-#include "KVPPlatform/GUIs/Menu/KVPMainMenu.h"
-#include "KVPPlatform/GUIs/Menu/KVPMenuIdentifiers.h"
+#include "KVPPlatform/GUIs/Common/KVPMenuIdentifiers.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerAudioTrackMenuItem.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuController.h"
@@ -409,9 +407,12 @@ void nameScreen(pal::ViewController& controller) {
 }  // namespace
 
 void viewControllerDidLoad(pal::ViewController& controller) {
-  if (auto* content = dynamic_cast<KVPMainWindowContentViewController*>(&controller)) {
-    if (content->playerManager() && refOf(controller)) {
-      auto monitor = KVPPlayerDataReportMonitor::monitorWithPlayerManager(content->playerManager());
+  // The main window's content is known by its class name and asked for its player manager by key, so the
+  // reports stay below the windows that use them.
+  if (controller.className() == kMainWindowContentClassName) {
+    auto manager = controller.valueForKey(kPlayerManagerKey).asObject<ZNPPlayerManager>();
+    if (manager && refOf(controller)) {
+      auto monitor = KVPPlayerDataReportMonitor::monitorWithPlayerManager(manager);
       pal::runtime::setAssociatedObject(controller, kPlayerDataReportMonitorKey, pal::Value(monitor));
     }
     return;
@@ -437,8 +438,9 @@ void menuWillOpen(pal::Menu& menu) {
     reporter->menuWillOpen(menu);
     return;
   }
-  // The application controller's main-menu side, delegate of the menus that change with the player.
-  if (dynamic_cast<KVPMainMenu*>(owner.get())) {
+  // The application controller's main-menu side, delegate of the menus that change with the player (known
+  // by its class name, as the main window's content is).
+  if (owner && owner->className() == kMainMenuClassName) {
     Responder::sendExposureAction(held);
     return;
   }

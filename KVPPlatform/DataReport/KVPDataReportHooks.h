@@ -32,6 +32,11 @@ using Route = MZRDataReportResponder::Route;
 inline constexpr unsigned long kCheckBoxButtonType = 3;
 // The key under which the content controller keeps its player report monitor.
 inline constexpr char kPlayerDataReportMonitorKey[] = "playerDataReportMonitor";
+// The class name of the main window's content controller, and the key under which it gives its player
+// manager (key-value coding): the view controller whose loading starts the player report monitor.
+inline constexpr char kMainWindowContentClassName[] = "KVPMainWindowContentViewController";
+inline constexpr char kPlayerManagerKey[] = "playerManager";
+inline constexpr char kMainMenuClassName[] = "KVPMainMenu";
 
 // Installs the rules and the hooks (again after uninstall; twice is once).
 void install();

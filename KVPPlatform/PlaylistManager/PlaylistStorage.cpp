@@ -9,7 +9,7 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
-#include "KVPPlatform/Subtitle/KVPLocalSubtitleItem.h"
+#include "KVPPlatform/FileManage/KVPLocalSubtitleItem.h"
 #include "pal/foundation/FileUtils.h"
 #include "pal/foundation/StringUtils.h"
 

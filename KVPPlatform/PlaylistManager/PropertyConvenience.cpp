@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "CocoaZenbarPlayer/Components/ZNPPlayerVolumeRange.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPSubtitleItem.h"
 #include "pal/foundation/Bundle.h"

@@ -11,9 +11,9 @@
 #include <optional>
 #include <set>
 
-#include "KVPPlatform/GUIs/Main/KVPPDFView.h"
-#include "KVPPlatform/GUIs/Main/LoadedLibraryVersion.h"
-#include "KVPPlatform/GUIs/Main/MZRAboutWindowController.h"
+#include "KVPPlatform/GUIs/Main/About/KVPPDFView.h"
+#include "KVPPlatform/GUIs/Main/About/LoadedLibraryVersion.h"
+#include "KVPPlatform/GUIs/Main/About/MZRAboutWindowController.h"
 #include "outside/vxengine/MZPlayerSDK.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/StringUtils.h"

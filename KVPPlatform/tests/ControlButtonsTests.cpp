@@ -14,7 +14,7 @@
 
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPEngine/LogManager/MZRLog.h"
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlCamera.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlElementClasses.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlNext.h"

@@ -16,7 +16,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
-#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
+#include "KVPPlatform/GUIs/Common/KVPPlayerContext.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/URL.h"

@@ -17,7 +17,7 @@
 #include "KVPPlatform/DataReport/KVPDataReportHooks.h"
 #include "KVPPlatform/DataReport/KVPDataReportUserAction.h"
 #include "KVPPlatform/DataReport/KVPMenuDataReport.h"
-#include "KVPPlatform/GUIs/Menu/KVPMenuIdentifiers.h"
+#include "KVPPlatform/GUIs/Common/KVPMenuIdentifiers.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerAudioTrackMenuItem.h"
 #include "KVPPlatform/GUIs/PlayerSetting/audio-setting/KVPPlayerSettingAudioTrackSelectionViewController.h"
 #include "KVPPlatform/GUIs/PlayerSetting/subtitle-setting/KVPPlayerSettingSubtitleSelectionViewController.h"

@@ -9,7 +9,7 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPMediaItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
-#include "KVPPlatform/GUIs/Main/KVPFileInfoWindowController.h"
+#include "KVPPlatform/GUIs/Common/KVPFileInfoWindowController.h"
 #include "pal/dispatch/ManualClock.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/URL.h"

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "KVPPlatform/GUIs/Menu/KVPMenuIdentifiers.h"
+#include "KVPPlatform/GUIs/Common/KVPMenuIdentifiers.h"
 #include "KVPPlatform/tests/MainMenuTestSupport.h"
 
 namespace platformtest {

@@ -11,7 +11,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlaylist.h"
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "KVPPlatform/GUIs/Menu/KVPMainMenu.h"
 #include "KVPPlatform/GUIs/Menu/KVPMainMenuHost.h"
 #include "KVPPlatform/GUIs/Menu/KVPMainMenuLayout.h"

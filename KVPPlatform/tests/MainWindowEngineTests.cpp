@@ -11,17 +11,20 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
+#include "KVPPlatform/DataReport/KVPDataReportHooks.h"
+#include "KVPPlatform/DataReport/KVPPlayerDataReportMonitor.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
 #include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
 #include "KVPPlatform/GUIs/Main/KVPMainWindowController.h"
 #include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerMainViewController.h"
-#include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistViewController.h"
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/PlaylistManager/PlaylistFile.h"
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
 #include "outside/vxengine/tests/TestMedia.h"
 #include "pal/dispatch/RunLoop.h"
+#include "pal/runtime/AssociatedObjects.h"
 #include "pal/ui/DocumentController.h"
 #include "pal/ui/Event.h"
 
@@ -142,4 +145,28 @@ TEST_F(MainWindowEngine, ReturnEntersFullScreenOnlyOutsideIt) {
   WindowTop::toggleFullScreen(*window, nullptr);
   EXPECT_FALSE(WindowTop::isFullScreen(*window));
   EXPECT_EQ(window->minSize(), (pal::Size{980, 552})) << "the size before full screen applies again";
+}
+
+// The usage reports' hooks know the main window's content without including it: by class name, asking it
+// for its player manager by key. Its view loading starts a player report monitor on that manager; another
+// controller's gets none.
+TEST_F(MainWindowEngine, TheContentsViewLoadingStartsAPlayerReportMonitorWhileTheReportHooksAreInstalled) {
+  struct Hooks {
+    Hooks() { KVPDataReportHooks::install(); }
+    ~Hooks() { KVPDataReportHooks::uninstall(); }
+  } hooks;
+  auto content = KVPMainWindowContentViewController::init();
+  ASSERT_TRUE(content);
+  EXPECT_EQ(content->valueForKey("playerManager").asObject(), content->playerManager());
+  content->view();
+  auto monitor = pal::runtime::associatedObject(*content, KVPDataReportHooks::kPlayerDataReportMonitorKey)
+                     .asObject<KVPPlayerDataReportMonitor>();
+  ASSERT_TRUE(monitor);
+  EXPECT_EQ(monitor->playerManager(), content->playerManager());
+
+  class Screen : public pal::ViewController {};
+  auto other = std::make_shared<Screen>();
+  other->view();
+  EXPECT_TRUE(
+      pal::runtime::associatedObject(*other, KVPDataReportHooks::kPlayerDataReportMonitorKey).isNull());
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "KVPPlatform/GUIs/Main/KVPOpenPanel.h"
+#include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/HeadlessOpenPanelBackend.h"

@@ -15,7 +15,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerComponentClass.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
-#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
+#include "KVPPlatform/GUIs/Common/KVPPlayerContext.h"
 #include "pal/foundation/Object.h"
 #include "pal/foundation/Value.h"
 #include "pal/ui/Geometry.h"

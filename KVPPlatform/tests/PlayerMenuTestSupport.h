@@ -11,7 +11,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPMediaItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuController.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"

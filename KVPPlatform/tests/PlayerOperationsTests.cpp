@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "CocoaZenbarPlayer/Components/ZNPPlayerVolumeRange.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPPlatform/GUIs/Player/Opration.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"

@@ -10,7 +10,7 @@
 #include <numbers>
 #include <thread>
 
-#include "CocoaZenbarPlayer/Components/ZNPPlayerVolumeRange.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "CocoaZenbarPlayer/Core/ZNPMediaInfoGenerator.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerErrorMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
@@ -25,7 +25,7 @@
 #include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerMainViewController.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuController.h"
 #include "KVPPlatform/GUIs/Player/PlayerTips/KVPPlayerTipsViewController.h"
-#include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlayerPlaylistViewController.h"
 #include "KVPPlatform/tests/ControlElementTestSupport.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"

@@ -10,7 +10,7 @@
 
 #include <spdlog/sinks/ostream_sink.h>
 
-#include "CocoaZenbarPlayer/Components/ZNPPlayerVolumeRange.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"

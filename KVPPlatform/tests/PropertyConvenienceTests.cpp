@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "CocoaZenbarPlayer/Components/ZNPPlayerVolumeRange.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"

@@ -10,7 +10,7 @@
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlFieldView.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlFieldViewController.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItemView.h"
 #include "KVPPlatform/GUIs/PlayerSetting/window/KVPPlayerSettingWindowController.h"

@@ -16,7 +16,7 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
-#include "KVPPlatform/GUIs/Player/ScreenShot/KVPFileViewer.h"
+#include "KVPPlatform/GUIs/Common/KVPFileViewer.h"
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPPScreenShotController.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/ManualClock.h"

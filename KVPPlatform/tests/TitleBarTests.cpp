@@ -12,7 +12,7 @@
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
 #include "KVPPlatform/GUIs/Player/PlayerHeader/KVPPlayerHeaderViewController.h"
 #include "KVPPlatform/GUIs/Player/PlayerHeader/MZRPlayerWindowPinExtension.h"
-#include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/NotificationCenter.h"

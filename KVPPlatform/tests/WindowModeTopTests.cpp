@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
-#include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/WindowNotifications.h"
 

@@ -1,7 +1,7 @@
 #include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
 
 #include "KVPEngine/LogManager/MZRLog.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "KVPView/Category/ColorAdditionals.h"
 #include "pal/foundation/Bundle.h"
 

@@ -1,6 +1,6 @@
 #include "KVPPlatform/GUIs/Controls/KVPPlayerSettingSelectionRowView.h"
 
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 
 pal::Ref<pal::Image> KVPPlayerSettingSelectionRowView::checkImage() {
   return KVPBundleImage::imageNamed(kCheckImageName);

@@ -61,6 +61,13 @@ void KVPMainWindowContentViewController::build() {
       });
 }
 
+pal::Value KVPMainWindowContentViewController::valueForKey(std::string_view key) const {
+  if (key == "playerManager") {
+    return pal::Value(playerManager_);
+  }
+  return pal::ViewController::valueForKey(key);
+}
+
 void KVPMainWindowContentViewController::loadView() {
   auto root = std::make_shared<pal::View>(pal::Rect{{0, 0}, kPlayerViewSize});
   root->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewHeightSizable);

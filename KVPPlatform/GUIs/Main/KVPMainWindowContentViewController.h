@@ -91,6 +91,8 @@ class KVPMainWindowContentViewController : public pal::ViewController,
   void loadSubtitleFrom(const pal::Ref<ZNPPlayerItem>& item) override;
 
   std::string className() const override { return "KVPMainWindowContentViewController"; }
+  // "playerManager": the player manager (the usage reports ask for it by this key).
+  pal::Value valueForKey(std::string_view key) const override;
 
  private:
   void build();

@@ -3,7 +3,7 @@
 #include <cfloat>
 
 #include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
-#include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/PlaylistManager/PlayerManagerOperations.h"
 #include "pal/ui/WindowNotifications.h"
 #include "pal/foundation/Bundle.h"

@@ -4,7 +4,7 @@
 // files given to the application in the window's content controller. Main thread only.
 
 #include "KVPEngine/LocalFileDraggingHelper/MZRLocalFileDraggingHelper.h"
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/foundation/URL.h"
 #include "pal/ui/ActionResponder.h"

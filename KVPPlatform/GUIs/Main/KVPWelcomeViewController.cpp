@@ -3,8 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "KVPPlatform/GUIs/Main/KVPOpenPanel.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "KVPView/Category/ColorAdditionals.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/AnimationContext.h"

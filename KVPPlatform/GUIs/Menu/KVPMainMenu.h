@@ -17,7 +17,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
 #include "CocoaZenbarPlayer/Core/ZNPSubtitleItem.h"
-#include "KVPPlatform/GUIs/Main/MZRAboutWindowController.h"
+#include "KVPPlatform/GUIs/Main/About/MZRAboutWindowController.h"
 #include "KVPPlatform/GUIs/Menu/KVPMainMenuHost.h"
 #include "pal/foundation/Object.h"
 #include "pal/ui/ActionResponder.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "pal/foundation/Object.h"
 #include "pal/foundation/URL.h"
 

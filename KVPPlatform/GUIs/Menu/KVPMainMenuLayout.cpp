@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "KVPPlatform/DataReport/KVPMenuDataReport.h"
-#include "KVPPlatform/GUIs/Menu/KVPMenuIdentifiers.h"
+#include "KVPPlatform/GUIs/Common/KVPMenuIdentifiers.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/Event.h"
 

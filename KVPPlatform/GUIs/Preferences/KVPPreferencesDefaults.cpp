@@ -1,6 +1,6 @@
 #include "KVPPlatform/GUIs/Preferences/KVPPreferencesDefaults.h"
 
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Preferences/KVPPreferencesIdentifiers.h"
 #include "MZRPreferences/MZRLocalEventMonitor.h"
 #include "MZRPreferences/MZRPreferenceItemSet.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "KivoPlayerMac/crashreporter/common/VynInfo.h"
-#include "KivoPlayerMac/crashreporter/common/utils/VynBundleUtil.h"
+#include "KivoPlayerMac/crashreporter/common/VynBundleUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynDeviceUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "pal/foundation/FileUtils.h"

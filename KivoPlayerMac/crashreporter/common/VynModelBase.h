@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "KivoPlayerMac/crashreporter/common/VynHeaderEnvironment.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynHeaderEnvironment.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/foundation/Object.h"
 #include "pal/foundation/UserDefaults.h"

@@ -13,7 +13,7 @@
 #include "KivoPlayerMac/crashreporter/crashhandler/VynCrashModule.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorConfigManager.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorManager.h"
-#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCustomizedException.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/VynCustomizedException.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynNSExpHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynStackCollector.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "KivoPlayerMac/crashreporter/common/VynInfo.h"
-#include "KivoPlayerMac/crashreporter/common/VynProtocolDataRegister.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynProtocolDataRegister.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynSettings.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorConfigManager.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "KivoPlayerMac/crashreporter/common/VynProtocolDataRegister.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynProtocolDataRegister.h"
 #include "KivoPlayerMac/crashreporter/common/model/ResponsePkg.h"
 #include "KivoPlayerMac/crashreporter/common/network/UniPacket.h"
-#include "KivoPlayerMac/crashreporter/common/network/VynReqDataPackage.h"
+#include "KivoPlayerMac/crashreporter/common/VynReqDataPackage.h"
 #include "KivoPlayerMac/crashreporter/common/network/ZweInputStream.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynBundleSettings.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynZipUtil.h"

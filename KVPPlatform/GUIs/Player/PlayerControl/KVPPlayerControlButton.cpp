@@ -1,7 +1,7 @@
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlButton.h"
 
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "pal/foundation/Bundle.h"
 
 KVPPlayerControlButton::KVPPlayerControlButton(pal::Rect frame) : MZRHoverButton(frame) {}

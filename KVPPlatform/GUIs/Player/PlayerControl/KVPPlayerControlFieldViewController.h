@@ -4,7 +4,7 @@
 // background that ends outside the player content view hides the scene's controls. Main thread only.
 
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlFieldView.h"
-#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
+#include "KVPPlatform/GUIs/Common/KVPPlayerContext.h"
 #include "KVPView/View/MZRColoredView.h"
 #include "pal/ui/ViewController.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlElement.h"
-#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
+#include "KVPPlatform/GUIs/Common/KVPPlayerContext.h"
 #include "pal/foundation/Object.h"
 #include "pal/foundation/Value.h"
 #include "pal/ui/Geometry.h"

@@ -4,7 +4,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerErrorMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "pal/dispatch/MainThread.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerSliderPreviewView.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerSliderTimeTipsView.h"
-#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
+#include "KVPPlatform/GUIs/Common/KVPPlayerContext.h"
 #include "pal/ui/Image.h"
 #include "pal/ui/ViewController.h"
 

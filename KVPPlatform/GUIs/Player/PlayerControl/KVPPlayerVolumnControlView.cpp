@@ -1,7 +1,7 @@
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerVolumnControlView.h"
 
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "pal/ui/Color.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPPlatform/GUIs/Player/PlayerHeader/MZRPlayerWindowPinExtension.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "pal/dispatch/MainThread.h"
 
 KVPPlayerHeaderViewController::KVPPlayerHeaderViewController(

@@ -13,7 +13,7 @@
 #include "KVPPlatform/GUIs/Player/PlayerHeader/KVPPlayerHeaderBackgroundView.h"
 #include "KVPPlatform/GUIs/Player/PlayerHeader/KVPPlayerHeaderTitleField.h"
 #include "KVPPlatform/GUIs/Player/PlayerHeader/MZRPlayerWindowExtension.h"
-#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
+#include "KVPPlatform/GUIs/Common/KVPPlayerContext.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/ViewController.h"
 

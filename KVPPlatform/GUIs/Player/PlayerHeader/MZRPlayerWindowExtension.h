@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
+#include "KVPPlatform/GUIs/Common/KVPPlayerContext.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/Object.h"
 #include "pal/runtime/Class.h"

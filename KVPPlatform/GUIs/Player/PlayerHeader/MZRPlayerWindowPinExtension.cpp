@@ -1,8 +1,8 @@
 #include "KVPPlatform/GUIs/Player/PlayerHeader/MZRPlayerWindowPinExtension.h"
 
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
-#include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "pal/foundation/Bundle.h"
 
 namespace {

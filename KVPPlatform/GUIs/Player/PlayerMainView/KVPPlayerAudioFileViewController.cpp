@@ -3,7 +3,7 @@
 #include <chrono>
 #include <numbers>
 
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 
 KVPPlayerAudioFileViewController::~KVPPlayerAudioFileViewController() {
   turnTimer_.cancel();

@@ -5,7 +5,7 @@
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRError.h"
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPEngine/LogManager/MZRLog.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "KVPView/Category/ColorAdditionals.h"
 #include "pal/dispatch/MainThread.h"
 #include "pal/foundation/Bundle.h"

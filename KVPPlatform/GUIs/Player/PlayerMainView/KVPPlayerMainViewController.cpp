@@ -22,7 +22,7 @@
 #include "KVPPlatform/GUIs/Player/PlayerTips/KVPPlayerTipsViewController.h"
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPPScreenShotController.h"
 #include "KVPPlatform/GUIs/Player/WindowMode/KVPPlayerWindowMode.h"
-#include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlayerPlaylistViewController.h"
 #include "KVPView/Animation/MZRAnimationUnit.h"
 #include "pal/dispatch/MainThread.h"

@@ -15,7 +15,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerMonitor.h"
 #include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerAudioFileViewController.h"
-#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
+#include "KVPPlatform/GUIs/Common/KVPPlayerContext.h"
 #include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerErrorViewController.h"
 #include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerMainView.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPViewControllerPresenting.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
+#include "KVPPlatform/GUIs/Common/KVPPlayerContext.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuDelegate.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItem.h"
 #include "pal/foundation/Object.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
+#include "KVPPlatform/GUIs/Common/KVPPlayerContext.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuDelegate.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItemView.h"
 #include "pal/foundation/Object.h"

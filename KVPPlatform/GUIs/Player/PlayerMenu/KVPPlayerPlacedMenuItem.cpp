@@ -1,6 +1,6 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerPlacedMenuItem.h"
 
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuSupport.h"
 
 pal::Ref<pal::MenuItem> KVPPlayerPlacedMenuItem::separatorItem() const {

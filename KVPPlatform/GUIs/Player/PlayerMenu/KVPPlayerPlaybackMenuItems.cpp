@@ -5,7 +5,7 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuSupport.h"
-#include "KVPPlatform/GUIs/Player/ScreenShot/KVPFileViewer.h"
+#include "KVPPlatform/GUIs/Common/KVPFileViewer.h"
 #include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
 #include "pal/dispatch/MainThread.h"
 #include "pal/foundation/StringUtils.h"

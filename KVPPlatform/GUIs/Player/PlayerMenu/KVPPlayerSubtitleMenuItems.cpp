@@ -1,7 +1,7 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerSubtitleMenuItems.h"
 
 #include "KVPEngine/LogManager/MZRLog.h"
-#include "KVPPlatform/GUIs/Main/KVPOpenPanel.h"
+#include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuSupport.h"
 #include "KVPPlatform/Subtitle/PlayerSubtitle.h"

@@ -2,11 +2,11 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPMediaInfoGenerator.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerItem.h"
-#include "KVPPlatform/GUIs/Main/KVPFileInfoWindowController.h"
-#include "KVPPlatform/GUIs/Main/KVPOpenPanel.h"
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/KVPFileInfoWindowController.h"
+#include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuSupport.h"
-#include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/PlaylistManager/PlayerManagerOperations.h"
 #include "pal/dispatch/DispatchQueue.h"
 

@@ -14,7 +14,7 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerSliderControlView.h"
 #include "KVPPlatform/GUIs/Player/PlayerTips/KVPPlayerTipItem.h"
-#include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
 #include "KVPView/View/MZRColoredView.h"
 #include "pal/dispatch/MainThread.h"

@@ -13,7 +13,7 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerMonitor.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageObserver.h"
-#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
+#include "KVPPlatform/GUIs/Common/KVPPlayerContext.h"
 #include "KVPPlatform/GUIs/Player/PlayerWindowNotifications.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/NotificationCenter.h"

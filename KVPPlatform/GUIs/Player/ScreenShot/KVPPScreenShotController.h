@@ -11,7 +11,7 @@
 #include <string>
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerMonitor.h"
-#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
+#include "KVPPlatform/GUIs/Common/KVPPlayerContext.h"
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPPlayerScreenShotWindowController.h"
 #include "pal/foundation/Value.h"
 #include "pal/ui/Pasteboard.h"

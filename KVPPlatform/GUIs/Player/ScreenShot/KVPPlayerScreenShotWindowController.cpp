@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-#include "KVPPlatform/GUIs/Player/ScreenShot/KVPFileViewer.h"
+#include "KVPPlatform/GUIs/Common/KVPFileViewer.h"
 #include "KVPView/Animation/MZRAnimationUnit.h"
 #include "KVPView/Category/ViewAdditionals.h"
 #include "pal/foundation/Bundle.h"

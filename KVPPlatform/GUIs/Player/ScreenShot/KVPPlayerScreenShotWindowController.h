@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "KVPView/View/MZRColoredView.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Object.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerMonitor.h"
-#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerContext.h"
+#include "KVPPlatform/GUIs/Common/KVPPlayerContext.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/foundation/Object.h"
 #include "pal/foundation/Value.h"

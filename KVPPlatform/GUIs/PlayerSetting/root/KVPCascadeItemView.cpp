@@ -1,7 +1,7 @@
 #include "KVPPlatform/GUIs/PlayerSetting/root/KVPCascadeItemView.h"
 
 #include "KVPPlatform/GUIs/Controls/KVPPlayerSettingLayouts.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "pal/ui/Font.h"
 #include "pal/ui/GraphicsContext.h"
 

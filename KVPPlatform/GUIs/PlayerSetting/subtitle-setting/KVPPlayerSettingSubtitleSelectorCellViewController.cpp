@@ -1,8 +1,8 @@
 #include "KVPPlatform/GUIs/PlayerSetting/subtitle-setting/KVPPlayerSettingSubtitleSelectorCellViewController.h"
 
 #include "KVPPlatform/GUIs/Controls/KVPPlayerSettingLayouts.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
-#include "KVPPlatform/GUIs/PlayerSetting/window/KVPPlayerSettingWindow.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Controls/KVPPlayerSettingWindow.h"
 
 namespace {
 

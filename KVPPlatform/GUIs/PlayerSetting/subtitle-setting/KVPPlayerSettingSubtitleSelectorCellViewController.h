@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "KVPPlatform/GUIs/Controls/KVPPlayerSettingDataSourceHolder.h"
-#include "KVPPlatform/GUIs/Main/KVPOpenPanel.h"
+#include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
 #include "KVPView/Cell/MZRHoverButton.h"
 #include "KVPView/Navigation/MZRNavigationExpandableItemViewController.h"
 #include "pal/ui/TextField.h"

@@ -7,7 +7,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
 #include "KVPPlatform/GUIs/PlayerSetting/data/KVPPlayerSettingDataSource.h"
 #include "KVPPlatform/GUIs/PlayerSetting/root/KVPPlayerSettingRootViewController.h"
-#include "KVPPlatform/GUIs/PlayerSetting/window/KVPPlayerSettingWindow.h"
+#include "KVPPlatform/GUIs/Controls/KVPPlayerSettingWindow.h"
 #include "pal/foundation/NotificationCenter.h"
 
 class KVPPlayerSettingWindowController : public pal::Object {

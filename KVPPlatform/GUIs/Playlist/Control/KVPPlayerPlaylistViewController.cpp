@@ -1,7 +1,7 @@
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlayerPlaylistViewController.h"
 
 #include "KVPEngine/LogManager/MZRLog.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistClearController.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistGridUpdates.h"

@@ -1,6 +1,6 @@
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistViewController.h"
 
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistClearController.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistGridUpdates.h"
 #include "KVPPlatform/GUIs/Playlist/DisplayMode/KVPPlaylistViewDisplaySingleLineMode.h"

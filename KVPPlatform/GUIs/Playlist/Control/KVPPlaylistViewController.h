@@ -10,7 +10,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlaylist.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlaylistDelegate.h"
-#include "KVPPlatform/GUIs/Main/KVPOpenPanel.h"
+#include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistContainerView.h"
 #include "KVPPlatform/GUIs/Playlist/DisplayMode/KVPPlaylistViewDisplayElements.h"
 #include "KVPPlatform/GUIs/Playlist/DisplayMode/KVPPlaylistViewDisplayMode.h"

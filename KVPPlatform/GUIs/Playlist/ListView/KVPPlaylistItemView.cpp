@@ -1,7 +1,7 @@
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistItemView.h"
 
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "KVPView/Category/ColorAdditionals.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/dispatch/MainThread.h"

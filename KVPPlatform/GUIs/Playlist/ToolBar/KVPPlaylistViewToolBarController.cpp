@@ -5,7 +5,7 @@
 #include <string>
 
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "KVPPlatform/PlaylistManager/PlaylistFile.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/AnimationContext.h"

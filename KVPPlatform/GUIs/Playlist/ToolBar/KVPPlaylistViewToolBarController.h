@@ -7,7 +7,7 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlaylist.h"
-#include "KVPPlatform/GUIs/Main/KVPOpenPanel.h"
+#include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
 #include "KVPPlatform/GUIs/Playlist/ToolBar/KVPPlaylistToolBarButton.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/Control.h"

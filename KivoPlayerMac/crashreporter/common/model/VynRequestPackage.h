@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "KivoPlayerMac/crashreporter/common/VynHeaderEnvironment.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynHeaderEnvironment.h"
 #include "KivoPlayerMac/crashreporter/common/model/RequestPkg.h"
 #include "pal/foundation/Object.h"
 

@@ -1,6 +1,6 @@
 #include "KivoPlayerMac/crashreporter/common/model/VynResponsePackage.h"
 
-#include "KivoPlayerMac/crashreporter/common/VynProtocolDataRegister.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynProtocolDataRegister.h"
 #include "KivoPlayerMac/crashreporter/common/model/VynLocalObjInitWithPovProtocol.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "pal/foundation/StringUtils.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "KivoPlayerMac/crashreporter/common/VynHeaderEnvironment.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynHeaderEnvironment.h"
 #include "KivoPlayerMac/crashreporter/common/model/ResponsePkg.h"
 #include "pal/foundation/Object.h"
 

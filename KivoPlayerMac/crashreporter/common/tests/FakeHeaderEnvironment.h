@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "KivoPlayerMac/crashreporter/common/VynHeaderEnvironment.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynHeaderEnvironment.h"
 
 namespace crashtest {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "KivoPlayerMac/crashreporter/common/VynProtocolDataRegister.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynProtocolDataRegister.h"
 #include "KivoPlayerMac/crashreporter/common/model/RequestPkg.h"
 #include "KivoPlayerMac/crashreporter/common/model/ResponsePkg.h"
 #include "KivoPlayerMac/crashreporter/common/model/VynRequestPackage.h"

@@ -13,7 +13,7 @@
 #include <limits>
 #include <regex>
 
-#include "KivoPlayerMac/crashreporter/common/utils/VynBundleUtil.h"
+#include "KivoPlayerMac/crashreporter/common/VynBundleUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynDeviceUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynExecutableImage.h"
 #include "tests/support/TempDir.h"

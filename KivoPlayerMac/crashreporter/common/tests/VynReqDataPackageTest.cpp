@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "KivoPlayerMac/crashreporter/common/VynProtocolDataRegister.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynProtocolDataRegister.h"
 #include "KivoPlayerMac/crashreporter/common/model/ResponsePkg.h"
 #include "KivoPlayerMac/crashreporter/common/network/UniPacket.h"
-#include "KivoPlayerMac/crashreporter/common/network/VynReqDataPackage.h"
+#include "KivoPlayerMac/crashreporter/common/VynReqDataPackage.h"
 #include "KivoPlayerMac/crashreporter/common/tests/FakeHeaderEnvironment.h"
 #include "KivoPlayerMac/crashreporter/common/tests/Hex.h"
 #include "KivoPlayerMac/crashreporter/common/tests/LogCapture.h"

@@ -12,7 +12,7 @@
 
 #include "KivoPlayerMac/crashreporter/common/VynModelBase.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynDeviceUtil.h"
-#include "KivoPlayerMac/crashreporter/compat/VynBinaryImageCollector.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynBinaryImageCollector.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashData.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynStackCollector.h"

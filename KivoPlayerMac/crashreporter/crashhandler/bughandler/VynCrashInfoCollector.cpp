@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "KivoPlayerMac/crashreporter/compat/VynBinaryImageCollector.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynBinaryImageCollector.h"
 #include "KivoPlayerMac/crashreporter/compat/VynCrashImageTable.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashData.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <system_error>
 
-#include "KivoPlayerMac/crashreporter/compat/VynBinaryImageCollector.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynBinaryImageCollector.h"
 #include "KivoPlayerMac/crashreporter/compat/VynCrashImageTable.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashEnvironment.h"

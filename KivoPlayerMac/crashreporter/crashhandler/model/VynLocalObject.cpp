@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "KivoPlayerMac/crashreporter/common/utils/VynBundleUtil.h"
+#include "KivoPlayerMac/crashreporter/common/VynBundleUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/model/VynArchiveFields.h"
 #include "pal/foundation/StringUtils.h"

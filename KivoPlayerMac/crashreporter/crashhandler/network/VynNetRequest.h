@@ -11,7 +11,7 @@
 
 #include "KivoPlayerMac/crashreporter/common/VynModelBase.h"
 #include "KivoPlayerMac/crashreporter/common/model/VynRequestPackage.h"
-#include "KivoPlayerMac/crashreporter/common/network/VynReqDataPackage.h"
+#include "KivoPlayerMac/crashreporter/common/VynReqDataPackage.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/network/VynHttpRequest.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/network/VynNetRequestDelegate.h"
 #include "pal/foundation/Object.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "KivoPlayerMac/crashreporter/common/utils/VynBundleUtil.h"
+#include "KivoPlayerMac/crashreporter/common/VynBundleUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/network/VynCrashModuleLink.h"
 #include "pal/foundation/StringUtils.h"

@@ -1,6 +1,6 @@
 #include "KivoPlayerMac/crashreporter/crashhandler/persist/VynCrashMetaData.h"
 
-#include "KivoPlayerMac/crashreporter/common/utils/VynBundleUtil.h"
+#include "KivoPlayerMac/crashreporter/common/VynBundleUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/model/VynArchiveFields.h"
 #include "pal/foundation/KeyedArchiver.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "KivoPlayerMac/crashreporter/common/VynProtocolDataRegister.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynProtocolDataRegister.h"
 #include "KivoPlayerMac/crashreporter/common/tests/Hex.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynDeviceUtil.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/network/VynCrashModuleLink.h"

@@ -13,7 +13,7 @@
 
 #include "KivoPlayerMac/crashreporter/common/utils/VynEncryptUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
-#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCustomizedException.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/VynCustomizedException.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/persist/VynCrashHandler.h"
 #include "pal/dispatch/ManualClock.h"

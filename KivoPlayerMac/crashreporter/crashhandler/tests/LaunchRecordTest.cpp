@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "KivoPlayerMac/crashreporter/common/VynProtocolDataRegister.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynProtocolDataRegister.h"
 #include "KivoPlayerMac/crashreporter/common/tests/Hex.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/network/VynAppLifecycleManager.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/network/VynCrashModuleLink.h"

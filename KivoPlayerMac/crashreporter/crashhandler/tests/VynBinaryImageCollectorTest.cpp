@@ -1,4 +1,4 @@
-#include "KivoPlayerMac/crashreporter/compat/VynBinaryImageCollector.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynBinaryImageCollector.h"
 
 #include <dlfcn.h>
 #include <errno.h>

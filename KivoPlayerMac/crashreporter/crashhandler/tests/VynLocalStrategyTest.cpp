@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "KivoPlayerMac/crashreporter/common/VynProtocolDataRegister.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynProtocolDataRegister.h"
 #include "KivoPlayerMac/crashreporter/common/model/VynResponsePackage.h"
 #include "KivoPlayerMac/crashreporter/common/network/ZweOutputStream.h"
 #include "KivoPlayerMac/crashreporter/common/tests/Hex.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "KivoPlayerMac/crashreporter/compat/VynBinaryImageCollector.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynBinaryImageCollector.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashData.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashInfoCollector.h"

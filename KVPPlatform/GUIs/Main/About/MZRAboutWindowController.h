@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "KVPPlatform/GUIs/Main/KVPInfoLabel.h"
-#include "KVPPlatform/GUIs/Main/KVPLicenseWindowController.h"
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
-#include "KVPPlatform/GUIs/Main/KVPTextView.h"
+#include "KVPPlatform/GUIs/Common/KVPInfoLabel.h"
+#include "KVPPlatform/GUIs/Main/About/KVPLicenseWindowController.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Main/About/KVPTextView.h"
 #include "pal/foundation/Object.h"
 #include "pal/ui/Button.h"
 #include "pal/ui/ImageView.h"

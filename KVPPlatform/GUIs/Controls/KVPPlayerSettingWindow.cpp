@@ -1,4 +1,4 @@
-#include "KVPPlatform/GUIs/PlayerSetting/window/KVPPlayerSettingWindow.h"
+#include "KVPPlatform/GUIs/Controls/KVPPlayerSettingWindow.h"
 
 pal::Ref<KVPPlayerSettingWindow> KVPPlayerSettingWindow::make(pal::Size contentSize) {
   auto window = std::make_shared<KVPPlayerSettingWindow>(PrivateTag{}, contentSize);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "CocoaZenbarPlayer/Core/ZNPMediaItem.h"
-#include "KVPPlatform/GUIs/Main/KVPInfoLabel.h"
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/KVPInfoLabel.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "pal/foundation/Object.h"
 #include "pal/ui/Button.h"
 

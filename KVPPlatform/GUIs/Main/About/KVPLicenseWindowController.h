@@ -2,8 +2,8 @@
 // KVPLicenseWindowController: the floating window that shows the open-source notices document, a PDF among
 // the application's resources. Main thread only.
 
-#include "KVPPlatform/GUIs/Main/KVPPDFView.h"
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Main/About/KVPPDFView.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "pal/foundation/Object.h"
 
 class KVPLicenseWindowController : public pal::Object {

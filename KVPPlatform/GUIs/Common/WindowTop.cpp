@@ -1,9 +1,9 @@
-#include "KVPPlatform/GUIs/Player/WindowMode/WindowTop.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 
 #include <mutex>
 #include <utility>
 
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/WindowNotifications.h"
 #include "pal/runtime/AssociatedObjects.h"

@@ -1,4 +1,4 @@
-#include "KivoPlayerMac/crashreporter/common/VynProtocolDataRegister.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynProtocolDataRegister.h"
 
 VynProtocolDataRegister& VynProtocolDataRegister::sharedInstance() {
   static VynProtocolDataRegister instance;

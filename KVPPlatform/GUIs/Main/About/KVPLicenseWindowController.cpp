@@ -1,4 +1,4 @@
-#include "KVPPlatform/GUIs/Main/KVPLicenseWindowController.h"
+#include "KVPPlatform/GUIs/Main/About/KVPLicenseWindowController.h"
 
 #include "pal/foundation/Bundle.h"
 

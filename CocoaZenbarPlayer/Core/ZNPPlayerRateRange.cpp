@@ -1,4 +1,4 @@
-#include "CocoaZenbarPlayer/Components/ZNPPlayerRateRange.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerRateRange.h"
 
 pal::Value ZNPPlayerRateRange::valueWithRateRange(const ZNPPlayerRateRange& range) {
   return pal::Array{range.minimum, range.maximum};

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "KivoPlayerMac/crashreporter/common/VynHeaderEnvironment.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynHeaderEnvironment.h"
 #include "KivoPlayerMac/crashreporter/common/model/VynRequestPackage.h"
 #include "KivoPlayerMac/crashreporter/common/model/VynResponsePackage.h"
 #include "pal/foundation/Error.h"

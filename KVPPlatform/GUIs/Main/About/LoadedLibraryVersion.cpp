@@ -1,4 +1,4 @@
-#include "KVPPlatform/GUIs/Main/LoadedLibraryVersion.h"
+#include "KVPPlatform/GUIs/Main/About/LoadedLibraryVersion.h"
 
 #include <link.h>
 

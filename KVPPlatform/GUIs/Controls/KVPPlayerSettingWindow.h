@@ -3,7 +3,7 @@
 // content is one view controller at a time; every switch of controller resizes the panel around its fixed
 // bottom-left corner. Main thread only.
 
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "pal/ui/ViewController.h"
 
 class KVPPlayerSettingWindow : public KVPScreenWindow {

@@ -1,4 +1,4 @@
-#include "KVPPlatform/GUIs/Main/KVPFileInfoWindowController.h"
+#include "KVPPlatform/GUIs/Common/KVPFileInfoWindowController.h"
 
 #include <array>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "KVPPlatform/GUIs/Main/KVPOpenPanel.h"
+#include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "KivoPlayerMac/crashreporter/common/utils/VynBundleUtil.h"
+#include "KivoPlayerMac/crashreporter/common/VynBundleUtil.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCustomizedException.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/VynCustomizedException.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>

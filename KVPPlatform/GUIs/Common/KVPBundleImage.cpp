@@ -1,4 +1,4 @@
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 
 namespace KVPBundleImage {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "KVPPlatform/Subtitle/KVPLocalSubtitleItem.h"
+#include "KVPPlatform/FileManage/KVPLocalSubtitleItem.h"
 
 class KVPDoubleLocalSubtitleItem : public KVPLocalSubtitleItem {
  public:

@@ -1,8 +1,8 @@
-#include "KVPPlatform/GUIs/Main/MZRAboutWindowController.h"
+#include "KVPPlatform/GUIs/Main/About/MZRAboutWindowController.h"
 
 #include <cctype>
 
-#include "KVPPlatform/GUIs/Main/LoadedLibraryVersion.h"
+#include "KVPPlatform/GUIs/Main/About/LoadedLibraryVersion.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/ProcessInfo.h"
 #include "pal/foundation/StringUtils.h"

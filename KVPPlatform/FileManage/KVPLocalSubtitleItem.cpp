@@ -1,4 +1,4 @@
-#include "KVPPlatform/Subtitle/KVPLocalSubtitleItem.h"
+#include "KVPPlatform/FileManage/KVPLocalSubtitleItem.h"
 
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPPlatform/FileManage/KVPLocalFileMediaItem.h"
-#include "KVPPlatform/Subtitle/KVPDoubleLocalSubtitleItem.h"
+#include "KVPPlatform/FileManage/KVPDoubleLocalSubtitleItem.h"
 #include "pal/foundation/Crypto.h"
 #include "pal/foundation/FileUtils.h"
 #include "pal/foundation/KeyedArchiver.h"

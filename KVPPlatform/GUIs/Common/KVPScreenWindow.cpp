@@ -1,4 +1,4 @@
-#include "KVPPlatform/GUIs/Main/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 
 #include <algorithm>
 #include <mutex>

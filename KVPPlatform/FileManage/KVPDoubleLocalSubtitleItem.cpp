@@ -1,4 +1,4 @@
-#include "KVPPlatform/Subtitle/KVPDoubleLocalSubtitleItem.h"
+#include "KVPPlatform/FileManage/KVPDoubleLocalSubtitleItem.h"
 
 #include <typeinfo>
 

@@ -1,4 +1,4 @@
-#include "KVPPlatform/GUIs/Player/ScreenShot/KVPFileViewer.h"
+#include "KVPPlatform/GUIs/Common/KVPFileViewer.h"
 
 #include <gio/gio.h>
 

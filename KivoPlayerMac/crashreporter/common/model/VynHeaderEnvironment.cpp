@@ -1,4 +1,4 @@
-#include "KivoPlayerMac/crashreporter/common/VynHeaderEnvironment.h"
+#include "KivoPlayerMac/crashreporter/common/model/VynHeaderEnvironment.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "KVPPlatform/GUIs/Main/KVPPDFView.h"
+#include "KVPPlatform/GUIs/Main/About/KVPPDFView.h"
 
 #include <poppler.h>
 

@@ -1,4 +1,4 @@
-#include "KivoPlayerMac/crashreporter/common/network/VynReqDataPackage.h"
+#include "KivoPlayerMac/crashreporter/common/VynReqDataPackage.h"
 
 #include <exception>
 

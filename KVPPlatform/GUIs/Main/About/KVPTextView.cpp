@@ -1,4 +1,4 @@
-#include "KVPPlatform/GUIs/Main/KVPTextView.h"
+#include "KVPPlatform/GUIs/Main/About/KVPTextView.h"
 
 #include "pal/ui/GraphicsContext.h"
 

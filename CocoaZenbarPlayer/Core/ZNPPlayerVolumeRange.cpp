@@ -1,4 +1,4 @@
-#include "CocoaZenbarPlayer/Components/ZNPPlayerVolumeRange.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 
 pal::Value ZNPPlayerVolumeRange::valueWithVolumeRange(const ZNPPlayerVolumeRange& range) {
   return pal::Array{range.minimum, range.maximum, range.extreme};
