@@ -140,7 +140,8 @@ TEST(MZROperationQueueTest, RunsNoMoreThanItsWidthAtOnce) {
       int seen = peak.load();
       while (now > seen && !peak.compare_exchange_weak(seen, now)) {
       }
-      for (volatile int spin = 0; spin < 1000; ++spin) {
+      // Busy for a moment so operations overlap (++ on a volatile is deprecated in C++20).
+      for (volatile int spin = 0; spin < 1000; spin = spin + 1) {
       }
       --running;
       ++done;

@@ -17,6 +17,7 @@ extern "C" {
 #include "outside/vxengine/engine/MediaInfoObject.h"
 #include "outside/vxengine/engine/MediaProbe.h"
 #include "outside/vxengine/engine/MpvVideoRenderer.h"
+#include "outside/vxengine/engine/RetiredThreads.h"
 #include "pal/foundation/StringUtils.h"
 
 namespace vxengine {
@@ -147,7 +148,13 @@ MZC::HRESULT PlayerCore::initialize(pal::VideoView* view) {
   mpv_ = std::move(mpv);
   alive_ = true;
   everInitialized_ = true;
-  eventThread_ = std::thread([self = shared_from_this()] { self->eventLoop(); });
+  // Built before the first event thread starts: see RetiredThreads.
+  RetiredThreads::shared();
+  eventThread_ = std::thread([self = shared_from_this(), finished = eventThreadFinished_]() mutable {
+    self->eventLoop();
+    self.reset();  // the player may be destroyed here, on its own thread
+    finished->store(true);
+  });
   return MZC::MZ_OK;
 }
 
@@ -162,7 +169,10 @@ MZC::HRESULT PlayerCore::shutdown() {
   }
   if (eventThread_.joinable()) {
     if (eventThread_.get_id() == std::this_thread::get_id()) {
-      eventThread_.detach();  // the loop tears down when the handler returns
+      // The thread cannot join itself: the loop tears down when the handler returns, and the thread
+      // is joined by RetiredThreads, at the latest at exit, so it never runs on into the process's
+      // teardown.
+      RetiredThreads::shared().adopt(std::move(eventThread_), eventThreadFinished_);
       return MZC::MZ_OK;
     }
     eventThread_.join();
@@ -243,7 +253,8 @@ void PlayerCore::eventLoop() {
         emitProgress(lastPositionMs_);
     }
   }
-  // Shut down from inside a handler: nobody joins this thread, so it tears down itself.
+  // Shut down from inside a handler: shutdown() has handed this thread to RetiredThreads and returned
+  // without tearing down, so the thread tears down itself.
   if (!eventThread_.joinable())
     teardown();
 }

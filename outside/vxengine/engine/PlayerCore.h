@@ -138,6 +138,9 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   MpvHandle mpv_;
   std::unique_ptr<MpvVideoRenderer> renderer_;  // stopped before mpv_ is destroyed
   std::thread eventThread_;
+  // Set as the last thing the event thread does, for RetiredThreads when the player was shut down from
+  // inside a handler.
+  std::shared_ptr<std::atomic<bool>> eventThreadFinished_ = std::make_shared<std::atomic<bool>>(false);
   std::atomic<bool> quit_{false};
 
   // Shared with API threads; taken after lifeMutex_ when both are needed.

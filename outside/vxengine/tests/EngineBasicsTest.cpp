@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "outside/vxengine/MZPlayerSDK.h"
@@ -56,11 +59,34 @@ TEST(EngineBasicsTest, MalformedGuidTextIsRefused) {
   EXPECT_EQ(UUIDFromString(U"685D7867-DD4D-4A7F-8E75-5731565330B9", nullptr), MZC::MZ_E_POINTER);
 }
 
+// The first start of the engine in a process; answers what went wrong, or nothing.
+std::string firstStartFaults() {
+  std::string faults;
+  if (MZPlayer_InitializeSDK(U"not a guid", 200, SDK_USING_MODE_PLAYER) != MZC::MZ_E_INVALIDARG)
+    faults += "a malformed GUID was not refused; ";
+  if (MZPlayer_GetGlobalService() != nullptr)
+    faults += "a service before the start; ";
+  if (MZPlayer_InitializeSDK(U"{5C2E0B38-7F61-4D9A-B3E4-2A07C1F8D6E5}", 200, SDK_USING_MODE_PLAYER) !=
+      MZC::MZ_OK)
+    faults += "the first start did not answer MZ_OK; ";
+  if (MZPlayer_GetGlobalService() == nullptr)
+    faults += "no service after the start; ";
+  return faults;
+}
+
 TEST(EngineBasicsTest, StartingTheEngine) {
-  EXPECT_EQ(MZPlayer_InitializeSDK(U"not a guid", 200, SDK_USING_MODE_PLAYER), MZC::MZ_E_INVALIDARG);
-  EXPECT_EQ(MZPlayer_GetGlobalService(), nullptr);
-  EXPECT_EQ(MZPlayer_InitializeSDK(U"{5C2E0B38-7F61-4D9A-B3E4-2A07C1F8D6E5}", 200, SDK_USING_MODE_PLAYER),
-            MZC::MZ_OK);
+  // The engine starts once per process, so the first start is checked in a fresh process, whatever this
+  // one ran before.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string faults = firstStartFaults();
+        std::fputs(faults.empty() ? "started\n" : faults.c_str(), stderr);
+        std::_Exit(faults.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "started");
+
+  MZPlayer_InitializeSDK(U"{5C2E0B38-7F61-4D9A-B3E4-2A07C1F8D6E5}", 200, SDK_USING_MODE_PLAYER);
   ASSERT_NE(MZPlayer_GetGlobalService(), nullptr);
   EXPECT_EQ(MZPlayer_InitializeSDK(U"{5C2E0B38-7F61-4D9A-B3E4-2A07C1F8D6E5}", 200, SDK_USING_MODE_PLAYER),
             MZC::MZ_FALSE);
