@@ -22,6 +22,16 @@ bool MZRNavigationCascadeItemView::isInside(const pal::Event& event) const {
          p.y < b.origin.y + b.size.height;
 }
 
+pal::View* MZRNavigationCascadeItemView::hitTest(pal::Point pointInSuperview) {
+  pal::View* hit = MZRNavigationListItemView::hitTest(pointInSuperview);
+  pal::Button* button = cascadeButton();
+  if (hit && hit != this && button && button->isEnabled() && !button->isHidden() &&
+      !hit->isDescendantOf(button)) {
+    return this;
+  }
+  return hit;
+}
+
 void MZRNavigationCascadeItemView::mouseDown(const pal::Event& event) {
   pal::Button* button = cascadeButton();
   if (button && button->isEnabled() && !button->isHidden()) {

@@ -24,6 +24,9 @@ class MZRNavigationCascadeItemView : public MZRNavigationListItemView {
   // With a working button the cell waits for the release; otherwise the press goes to the base.
   void mouseDown(const pal::Event& event) override;
   void mouseUp(const pal::Event& event) override;
+  // While the button works, a press on the title or the value text is the cell's own (the labels would
+  // otherwise take it and the row would not open); the button keeps its presses.
+  pal::View* hitTest(pal::Point pointInSuperview) override;
 
   std::string className() const override { return "MZRNavigationCascadeItemView"; }
 

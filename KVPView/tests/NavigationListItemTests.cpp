@@ -142,6 +142,43 @@ TEST(NavigationListItem, CascadeClickWorksTheButtonOnlyWhenReleasedInside) {
   EXPECT_EQ(stage.content->downs, 1);
 }
 
+// The labels cover most of a real row: a click on the title or on the value must open the row as a click
+// on its blank part does; the button still works by itself, and without a working button the labels
+// keep their own presses.
+TEST(NavigationListItem, CascadeClickOnTheTitleOrTheValueWorksTheButton) {
+  Stage stage;
+  auto cell = std::make_shared<MZRNavigationCascadeItemView>(Rect(0, 100, 230, 45));
+  auto title = pal::TextField::labelWithString("Aspect");
+  title->setFrame(Rect(15, 12, 95, 20));
+  auto tips = pal::TextField::labelWithString("Default");
+  tips->setFrame(Rect(110, 12, 85, 20));
+  auto button = std::make_shared<pal::Button>(Rect(200, 14, 16, 16));
+  int actions = 0;
+  button->setActionHandler([&](pal::Control&) { ++actions; });
+  for (const pal::Ref<pal::View>& v : std::vector<pal::Ref<pal::View>>{title, tips, button}) {
+    cell->addSubview(v);
+  }
+  cell->setTextField(title);
+  cell->setTipsField(tips);
+  cell->setCascadeButton(button);
+  stage.content->addSubview(cell);
+
+  const struct {
+    const char* where;
+    Point at;
+  } clicks[] = {{"title", {40, 122}}, {"value", {150, 122}}, {"button", {208, 122}}, {"blank", {5, 105}}};
+  int expected = 0;
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.where);
+    stage.click(click.at);
+    EXPECT_EQ(actions, ++expected);
+  }
+  EXPECT_EQ(stage.window->contentView()->hitTest({40, 122}), cell.get());
+
+  button->setHidden(true);
+  EXPECT_EQ(stage.window->contentView()->hitTest({40, 122}), title.get());
+}
+
 TEST(NavigationListItem, MonopolizingCellCollapsesOnlyCollapsableBrothers) {
   Stage stage;
   auto cell = std::make_shared<MZRNavigationExpandableItemView>(Rect(0, 0, 200, 32));

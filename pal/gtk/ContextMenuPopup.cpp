@@ -59,7 +59,7 @@ void ContextMenuPopup::dropFor(GtkWidget* parent) {
 }
 
 ContextMenuPopup::ContextMenuPopup(Ref<Menu> menu, const Hooks& hooks)
-    : menu_(std::move(menu)), hooks_(hooks), bridge_(menu_, hooks.titleFor) {}
+    : menu_(std::move(menu)), hooks_(hooks), bridge_(menu_, hooks.titleFor, hooks.willOpen) {}
 
 ContextMenuPopup::~ContextMenuPopup() {
   if (!popover_) {

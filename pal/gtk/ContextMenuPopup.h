@@ -20,7 +20,7 @@ class ContextMenuPopup {
  public:
   struct Hooks {
     MenuBarBridge::TitleProvider titleFor;     // the row's text (by default the item's title)
-    std::function<void(Menu& menu)> willOpen;  // before the menu is shown
+    std::function<void(Menu& menu)> willOpen;  // before the menu, or one of its submenus, is shown
     std::function<void(Menu& menu)> didClose;  // once it is gone, chosen or dismissed
   };
 

@@ -21,16 +21,12 @@ std::string labelFor(const std::string& title) {
   return label;
 }
 
-struct SubmenuOpening {
-  MenuBarBridge* bridge;
-  Weak<Menu> menu;
-};
-
 }  // namespace
 
-MenuBarBridge::MenuBarBridge(Ref<Menu> mainMenu, TitleProvider titleFor)
+MenuBarBridge::MenuBarBridge(Ref<Menu> mainMenu, TitleProvider titleFor, SubmenuOpening willOpen)
     : mainMenu_(std::move(mainMenu)),
       titleFor_(std::move(titleFor)),
+      submenuWillOpen_(std::move(willOpen)),
       root_(GObjectPtr<GMenu>::adopt(g_menu_new())),
       actions_(GObjectPtr<GSimpleActionGroup>::adopt(g_simple_action_group_new())) {
   synchronize();
@@ -187,20 +183,8 @@ void MenuBarBridge::synchronizeAction(const Ref<MenuItem>& item) {
       g_signal_connect(action, "change-state",
                        G_CALLBACK(+[](GSimpleAction* a, GVariant* value, gpointer self) {
                          g_simple_action_set_state(a, value);
-                         auto* bridge = static_cast<MenuBarBridge*>(self);
-                         if (!g_variant_get_boolean(value)) {
-                           return;
-                         }
-                         // The submenu opens: bring it up to date first.
-                         const std::string opened = g_action_get_name(G_ACTION(a));
-                         auto entry = bridge->itemActions_.find(opened);
-                         const Ref<MenuItem> holder =
-                             entry == bridge->itemActions_.end() ? nullptr : entry->second.item.lock();
-                         if (holder && holder->submenu()) {
-                           const Ref<Menu> submenu = holder->submenu();
-                           bridge->updateMenus(submenu);
-                           bridge->synchronizeMenu(submenu, false);
-                           submenu->noteWillOpen();
+                         if (g_variant_get_boolean(value)) {
+                           static_cast<MenuBarBridge*>(self)->submenuOpens(g_action_get_name(G_ACTION(a)));
                          }
                        }),
                        this);
@@ -218,6 +202,23 @@ void MenuBarBridge::synchronizeAction(const Ref<MenuItem>& item) {
   if (stateful && !item->hasSubmenu()) {
     g_simple_action_set_state(action, g_variant_new_boolean(item->state() == ControlState::On));
   }
+}
+
+void MenuBarBridge::submenuOpens(const std::string& actionName) {
+  auto entry = itemActions_.find(actionName);
+  const Ref<MenuItem> holder = entry == itemActions_.end() ? nullptr : entry->second.item.lock();
+  if (!holder || !holder->submenu()) {
+    return;
+  }
+  const Ref<Menu> submenu = holder->submenu();
+  // Its own delegate first (it may retitle, tick or rebuild the rows), then the menu's update and
+  // validation; the model shown takes what they left.
+  if (submenuWillOpen_) {
+    submenuWillOpen_(*submenu);
+  }
+  updateMenus(submenu);
+  synchronizeMenu(submenu, false);
+  submenu->noteWillOpen();
 }
 
 void MenuBarBridge::activated(GSimpleAction* action, GVariant*, gpointer self) {

@@ -28,7 +28,13 @@ class MenuBarBridge {
   // the text those rows show).
   using TitleProvider = std::function<std::string(const MenuItem& item)>;
 
-  explicit MenuBarBridge(Ref<Menu> mainMenu, TitleProvider titleFor = nullptr);
+  // Told that a submenu is about to open, before its rows are brought up to date (a host whose menus have
+  // delegates of their own tells them here, so they refresh the submenu's rows first).
+  using SubmenuOpening = std::function<void(Menu& submenu)>;
+
+  explicit MenuBarBridge(Ref<Menu> mainMenu,
+                         TitleProvider titleFor = nullptr,
+                         SubmenuOpening willOpen = nullptr);
   ~MenuBarBridge();
   MenuBarBridge(const MenuBarBridge&) = delete;
   MenuBarBridge& operator=(const MenuBarBridge&) = delete;
@@ -62,6 +68,7 @@ class MenuBarBridge {
   void updateMenus(const Ref<Menu>& menu);
   void synchronizeMenu(const Ref<Menu>& menu, bool topLevel);
   void synchronizeAction(const Ref<MenuItem>& item);
+  void submenuOpens(const std::string& actionName);
   std::string signatureOf(const Menu& menu, bool topLevel);
   std::string nameFor(const Ref<MenuItem>& item);
   std::string titleOf(const MenuItem& item) const;
@@ -70,6 +77,7 @@ class MenuBarBridge {
 
   Ref<Menu> mainMenu_;
   TitleProvider titleFor_;
+  SubmenuOpening submenuWillOpen_;
   GObjectPtr<GMenu> root_;
   std::string rootSignature_;
   GObjectPtr<GSimpleActionGroup> actions_;

@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include "pal/gtk/ContextMenuPopup.h"
 #include "pal/gtk/MainLoopSource.h"
 #include "pal/gtk/MenuBarBridge.h"
 #include "pal/ui/Application.h"
@@ -185,6 +186,77 @@ TEST(MenuBarBridgeText, AcceleratorsNameControlShiftAndAlt) {
   EXPECT_EQ(MenuBarBridge::acceleratorText({31, EventModifierFlagControl | EventModifierFlagShift, "o"}),
             "<Control><Shift>o");
   EXPECT_EQ(MenuBarBridge::acceleratorText({49, 0, "space"}), "space");
+}
+
+}  // namespace
+}  // namespace pal::gtk
+
+namespace pal::gtk {
+namespace {
+
+// A right-click menu whose submenu rows are kept by the program's own delegate, which only refreshes them
+// when it hears that their menu opens (as the player's menu does): opening the submenu must tell it,
+// before the rows are carried into the model GTK shows.
+TEST_F(MenuBarBridgeTest, OpeningAContextSubmenuTellsItsDelegateBeforeTheRowsAreShown) {
+  auto top = Menu::make("context");
+  auto speeds = Menu::make("Speed");
+  const std::vector<std::string> rates{"0.5x", "1.0x", "2.0x"};
+  for (const auto& rate : rates) {
+    auto row = MenuItem::make(rate);
+    row->setActionName("open:");
+    speeds->addItem(row);
+  }
+  auto speedItem = MenuItem::make("Speed");
+  speedItem->setSubmenu(speeds);
+  top->addItem(speedItem);
+
+  // The rate the player runs at, and the rows' titles as the program's delegate last left them: the
+  // chosen rate carries a mark.
+  std::string current = "1.0x";
+  std::vector<const Menu*> opened;
+  auto refresh = [&](Menu& menu) {
+    opened.push_back(&menu);
+    if (&menu != speeds.get()) {
+      return;
+    }
+    for (const auto& row : menu.items()) {
+      const std::string rate = row->title().substr(row->title().rfind(' ') + 1);
+      row->setTitle((rate == current ? "* " : "- ") + rate);
+    }
+  };
+  ContextMenuPopup popup(top, {nullptr, refresh, nullptr});
+  GMenuModel* root = popup.bridge().menuModel();
+  GActionGroup* group = popup.bridge().actionGroup();
+
+  auto shownTitles = [&] {
+    GMenuModel* submenu = link(root, 0, G_MENU_LINK_SUBMENU);
+    GMenuModel* rows = link(submenu, 0, G_MENU_LINK_SECTION);
+    std::vector<std::string> titles;
+    for (int i = 0; i < g_menu_model_get_n_items(rows); ++i) {
+      titles.push_back(label(rows, i));
+    }
+    g_object_unref(rows);
+    g_object_unref(submenu);
+    return titles;
+  };
+  const std::string holder = attribute(root, 0, "submenu-action");
+  ASSERT_FALSE(holder.empty());
+  const std::string holderAction = holder.substr(holder.find('.') + 1);
+
+  for (const std::string rate : {"2.0x", "0.5x"}) {
+    SCOPED_TRACE(rate);
+    current = rate;
+    opened.clear();
+    g_action_group_change_action_state(group, holderAction.c_str(), g_variant_new_boolean(TRUE));
+    EXPECT_EQ(opened, std::vector<const Menu*>{speeds.get()});
+    std::vector<std::string> expected;
+    for (const auto& each : rates) {
+      expected.push_back((each == rate ? "* " : "- ") + each);
+    }
+    EXPECT_EQ(shownTitles(), expected);
+    g_action_group_change_action_state(group, holderAction.c_str(), g_variant_new_boolean(FALSE));
+    EXPECT_EQ(opened.size(), 1u) << "closing the submenu tells nothing";
+  }
 }
 
 }  // namespace
