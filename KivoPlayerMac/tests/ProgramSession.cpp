@@ -15,6 +15,9 @@
 #include <sstream>
 #include <thread>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 #include "pal/ui/PNGCodec.h"
 
 extern char** environ;
@@ -283,6 +286,28 @@ bool ProgramSession::sendQuit() {
   }
   return run({"gdbus", "call", "--session", "--dest", id, "--object-path", objectPath, "--method",
               "org.gtk.Actions.Activate", "quit", "[]", "{}"}) == 0;
+}
+
+std::optional<bool> ProgramSession::pointerIsBlank() {
+  Display* connection = XOpenDisplay(display_.c_str());
+  if (!connection) {
+    return std::nullopt;
+  }
+  std::optional<bool> blank;
+  int eventBase = 0;
+  int errorBase = 0;
+  if (XFixesQueryExtension(connection, &eventBase, &errorBase)) {
+    if (XFixesCursorImage* cursor = XFixesGetCursorImage(connection)) {
+      bool anyPixel = false;
+      for (int i = 0; i < cursor->width * cursor->height; ++i) {
+        anyPixel = anyPixel || (cursor->pixels[i] >> 24) != 0;  // alpha in the top byte
+      }
+      blank = !anyPixel;
+      XFree(cursor);
+    }
+  }
+  XCloseDisplay(connection);
+  return blank;
 }
 
 std::optional<std::filesystem::path> ProgramSession::findFile(const std::string& name) {

@@ -69,6 +69,10 @@ class ProgramSession {
   // Runs a command with this session's display and bus; answers its exit status and output.
   int run(const std::vector<std::string>& command, std::string* output = nullptr);
 
+  // Whether the display's pointer shows no pixel now (a hidden cursor); empty when the display cannot be
+  // read.
+  std::optional<bool> pointerIsBlank();
+
   // Files the program keeps under the test's home folder.
   static std::optional<std::filesystem::path> findFile(const std::string& name);
 

@@ -145,18 +145,22 @@ EventTranslator::ScrollDeltas EventTranslator::scrollDeltas(GdkScrollDirection d
                                                             double dx,
                                                             double dy,
                                                             bool pixelUnit) {
+  // Every scroll goes out in points: a wheel's notch (a line) is kLinePoints. The player's track views
+  // ignore deltas under 5 points and take their steps from points, so wheel lines as they come (1 a
+  // notch) never scrolled the video; scroll views and Event::deltaX/deltaY read the same lines as before.
   switch (direction) {
     case GDK_SCROLL_UP:
-      return {0, 1, false};
+      return {0, kLinePoints, true};
     case GDK_SCROLL_DOWN:
-      return {0, -1, false};
+      return {0, -kLinePoints, true};
     case GDK_SCROLL_LEFT:
-      return {1, 0, false};
+      return {kLinePoints, 0, true};
     case GDK_SCROLL_RIGHT:
-      return {-1, 0, false};
+      return {-kLinePoints, 0, true};
     case GDK_SCROLL_SMOOTH:
     default:
-      return {-dx, -dy, pixelUnit};
+      return pixelUnit ? ScrollDeltas{-dx, -dy, true}
+                       : ScrollDeltas{-dx * kLinePoints, -dy * kLinePoints, true};
   }
 }
 

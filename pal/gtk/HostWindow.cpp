@@ -293,6 +293,7 @@ void HostWindow::activeChanged(GObject*, GParamSpec*, gpointer data) {
   if (gtk_window_is_active(self->gtkWindow_.get())) {
     self->window_->makeKeyWindow();
     self->window_->makeMainWindow();
+    self->notePointerAlreadyInside();
   } else {
     self->window_->resignKeyWindow();
     self->window_->resignMainWindow();
@@ -312,6 +313,8 @@ void HostWindow::resized(GtkDrawingArea*, int width, int height, gpointer data) 
     self->window_->setContentSize(size);
     self->post(kWindowDidResizeNotification);
   }
+  // Activation may come before the first layout, when where the pointer lies cannot be told yet.
+  self->notePointerAlreadyInside();
 }
 
 void HostWindow::draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
@@ -607,6 +610,37 @@ void HostWindow::pointerMoved(double x, double y, GdkModifierType state, double 
                                 : EventType::MouseMoved;
   window_->sendEvent(
       Event::mouseEvent(type, base(x, y), EventTranslator::modifierFlags(state), timestamp, 0));
+}
+
+void HostWindow::notePointerAlreadyInside() {
+  // A pointer that lay where the window appeared brings no crossing event on every display; the window
+  // would never learn it is there (and the player's controls would never fade) until it moved.
+  if (window_->mouseLocationOutsideOfEventStream()) {
+    return;
+  }
+  GtkNative* native = gtk_widget_get_native(area_);
+  GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(area_));
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  double x = 0;
+  double y = 0;
+  GdkModifierType state{};
+  if (!surface || !pointer) {
+    return;
+  }
+  // On X11 the answer tells whether a child surface lies under the pointer, not whether the pointer is
+  // over this one: the position (surface coordinates) is what counts.
+  gdk_surface_get_device_position(surface, pointer, &x, &y, &state);
+  double sx = 0;
+  double sy = 0;
+  gtk_native_get_surface_transform(native, &sx, &sy);
+  double wx = 0;
+  double wy = 0;
+  if (!gtk_widget_translate_coordinates(GTK_WIDGET(native), area_, x - sx, y - sy, &wx, &wy) || wx < 0 ||
+      wy < 0 || wx >= gtk_widget_get_width(area_) || wy >= gtk_widget_get_height(area_)) {
+    return;
+  }
+  pointerMoved(wx, wy, state, seconds(static_cast<guint32>(g_get_monotonic_time() / 1000)));
 }
 
 void HostWindow::popupTookPointer() {

@@ -77,6 +77,9 @@ class HostWindow {
   // Input entry points (also what a test drives): widget coordinates, top-left origin.
   void pointerMoved(double x, double y, GdkModifierType state, double timestamp);
   void pointerLeft(double timestamp);
+  // On activation and layout: when the window has not seen the pointer yet but it lies over the window, a
+  // move there.
+  void notePointerAlreadyInside();
   void buttonPressed(int gdkButton, double x, double y, GdkModifierType state, double timestamp);
   void buttonReleased(int gdkButton, double x, double y, GdkModifierType state, double timestamp);
   void scrolled(GdkScrollDirection direction,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "CocoaZenbarPlayer/Core/ZNPMediaInfoGenerator.h"
@@ -125,13 +126,42 @@ void KVPPlayerMainViewController::viewDidLoad() {
 
 void KVPPlayerMainViewController::viewDidAppear() {
   pal::ViewController::viewDidAppear();
-  if (pal::Window* window = sceneWindow()) {
-    window->setMinSize(kWindowMinSize);
+  pal::Window* window = sceneWindow();
+  if (!window) {
+    return;
+  }
+  window->setMinSize(kWindowMinSize);
+  // A pointer that already rests on the scene when it appears, or when its window becomes key, never
+  // enters it: without this the controls stayed up until the pointer moved.
+  pal::Weak<KVPPlayerMainViewController> weakSelf = sharedFrom<KVPPlayerMainViewController>();
+  becomeKeyObservation_ = pal::NotificationCenter::defaultCenter().addObserver(
+      pal::kWindowDidBecomeKeyNotification, window->sharedFrom<pal::Object>(),
+      [weakSelf](const pal::Notification&) {
+        if (const auto strong = weakSelf.lock()) {
+          strong->pointerRestingOnScene();
+        }
+      });
+  pointerRestingOnScene();
+}
+
+void KVPPlayerMainViewController::pointerRestingOnScene() {
+  pal::Window* window = sceneWindow();
+  if (!window || !window->isKeyWindow()) {
+    return;
+  }
+  const std::optional<pal::Point> location = window->mouseLocationOutsideOfEventStream();
+  if (!location) {
+    return;
+  }
+  const auto& scene = view();
+  if (scene->bounds().containsPoint(scene->convertPointFromView(*location, nullptr))) {
+    focusActiveChanged(true);
   }
 }
 
 void KVPPlayerMainViewController::viewWillDisappear() {
   pal::ViewController::viewWillDisappear();
+  becomeKeyObservation_ = {};
   if (listViewController_ && isPresenting(listViewController_.get())) {
     dismissViewController(listViewController_);
   }

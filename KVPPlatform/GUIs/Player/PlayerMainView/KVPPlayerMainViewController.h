@@ -182,6 +182,9 @@ class KVPPlayerMainViewController : public pal::ViewController,
   void mouserTimerFired(std::uint64_t generation);
   void exitGraceEnded(std::uint64_t generation);
   void toggleFullScreen();
+  // The pointer is over the scene of the key window without having entered it (it rested there when the
+  // scene appeared or the window became key): the same as entering.
+  void pointerRestingOnScene();
 
   pal::Ref<ZNPPlayerManager> playerManager_;
   pal::Ref<KVPPlayerHeaderViewController> headerViewController_;
@@ -210,4 +213,6 @@ class KVPPlayerMainViewController : public pal::ViewController,
   pal::Ref<KVPPlayerAudioFileViewController> audioFileViewController_;
   pal::Ref<KVPPlayerErrorViewController> errorViewController_;
   pal::ObservationToken miniaturizeObservation_;
+  // While the scene is on screen: its window becoming key.
+  pal::ObservationToken becomeKeyObservation_;
 };

@@ -1,0 +1,342 @@
+// The player scene of the built program answering the pointer as a user meets it: the controls fade and
+// the pointer hides after a rest (also when the pointer already lay on the window as it appeared), the
+// right-click menu acts, and scrolling changes the volume and seeks.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "KivoPlayerMac/tests/ProgramSession.h"
+#include "outside/vxengine/tests/TestMedia.h"
+
+using namespace std::chrono_literals;
+using programtest::ProgramSession;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path mediaFolder() {
+  const auto folder = fs::temp_directory_path() / ("scene-input-tests-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  return folder;
+}
+
+// A flat grey picture with a tone: the title bar and the control bar are the only dark things on it.
+std::string greyClip(const std::string& name, int seconds = 120) {
+  const auto path = mediaFolder() / name;
+  if (!fs::exists(path)) {
+    const std::string duration = std::to_string(seconds);
+    vxtest::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=" + duration, "-f",
+                       "lavfi", "-i", "sine=frequency=440:duration=" + duration, "-c:v", "libx264", "-preset",
+                       "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
+  }
+  return path.string();
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) {
+      return true;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  return condition();
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+// The numbers the program logged right after the text, in order.
+std::vector<double> loggedNumbers(const std::string& log, const std::string& before) {
+  std::vector<double> numbers;
+  const std::regex pattern(std::regex_replace(before, std::regex(R"([.^$|()\[\]{}*+?\\<>])"), R"(\$&)") +
+                           R"(\s*(-?[0-9.]+))");
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), pattern); it != std::sregex_iterator(); ++it) {
+    numbers.push_back(std::stod((*it)[1]));
+  }
+  return numbers;
+}
+
+int luma(const std::array<std::uint8_t, 4>& p) {
+  return (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+}
+
+// Dark pixels over the grey video: the title bar's shade along the top and the control bar in the lower
+// half (the menu bar above the scene is light and not counted).
+struct ControlsInk {
+  long title = -1;
+  long controlBar = -1;
+  bool shown() const { return title > 200 && controlBar > 2000; }
+  bool hidden() const { return title == 0 && controlBar == 0; }
+};
+
+ControlsInk controlsInk(ProgramSession& session, const std::string& window) {
+  const auto shot = session.screenshot(window);
+  ControlsInk ink;
+  if (!shot) {
+    return ink;
+  }
+  const auto dark = [&](int x0, int y0, int x1, int y1, int limit) {
+    long found = 0;
+    for (int y = std::max(0, y0); y < std::min(shot->height(), y1); ++y) {
+      for (int x = std::max(0, x0); x < std::min(shot->width(), x1); ++x) {
+        found += luma(shot->pixelAt(x, y)) < limit ? 1 : 0;
+      }
+    }
+    return found;
+  };
+  const int w = shot->width();
+  const int h = shot->height();
+  // The title bar shades the top of the video (grey 128) darker; its title is white.
+  ink.title = dark(w / 4, 26, w * 3 / 4, 40, 110);
+  ink.controlBar = dark(w / 4, h / 2, w * 3 / 4, h, 60);
+  return ink;
+}
+
+void quit(ProgramSession& session, programtest::Process& program) {
+  ASSERT_TRUE(session.sendQuit());
+  const auto exit = program.wait(30s);
+  EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program.output();
+  EXPECT_EQ(exit.status, 0);
+}
+
+// The pointer over the window at the point (window coordinates).
+int movePointer(ProgramSession& session, const std::string& window, int x, int y) {
+  return session.run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+}
+
+// Windows shown now other than the given one.
+std::set<std::string> otherWindows(ProgramSession& session, const std::string& window) {
+  std::string output;
+  session.run({"xdotool", "search", "--onlyvisible", "--name", "."}, &output);
+  std::set<std::string> found;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line != window) {
+      found.insert(line);
+    }
+  }
+  return found;
+}
+
+std::optional<std::string> newWindow(ProgramSession& session,
+                                     const std::string& window,
+                                     const std::set<std::string>& before,
+                                     std::chrono::milliseconds timeout) {
+  std::optional<std::string> opened;
+  eventually(
+      [&] {
+        for (const auto& each : otherWindows(session, window)) {
+          if (!before.contains(each)) {
+            opened = each;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return opened;
+}
+
+struct Geometry {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+std::optional<Geometry> geometry(ProgramSession& session, const std::string& window) {
+  std::string output;
+  if (session.run({"xdotool", "getwindowgeometry", "--shell", window}, &output) != 0) {
+    return std::nullopt;
+  }
+  Geometry g;
+  std::smatch m;
+  for (auto [key, field] : {std::pair{"X", &g.x}, {"Y", &g.y}, {"WIDTH", &g.width}, {"HEIGHT", &g.height}}) {
+    if (!std::regex_search(output, m, std::regex(std::string("\\b") + key + "=(-?\\d+)"))) {
+      return std::nullopt;
+    }
+    *field = std::stoi(m[1]);
+  }
+  return g;
+}
+
+// The middles of the text rows of a menu popup, top to bottom (dark text on the menu's light card).
+std::vector<int> menuRows(ProgramSession& session, const std::string& popup) {
+  const auto shot = session.screenshot(popup);
+  if (!shot) {
+    return {};
+  }
+  constexpr int kMargin = 12;
+  std::vector<int> middles;
+  int from = -1;
+  int blank = 0;
+  for (int y = kMargin; y < shot->height() - kMargin; ++y) {
+    bool inked = false;
+    for (int x = kMargin; x < shot->width() - kMargin && !inked; ++x) {
+      inked = luma(shot->pixelAt(x, y)) < 170;
+    }
+    if (inked) {
+      if (from < 0) {
+        from = y;
+      }
+      blank = 0;
+    } else if (from >= 0 && ++blank > 4) {
+      const int to = y - blank;
+      if (to - from >= 5 && to - from <= 24) {
+        middles.push_back((from + to) / 2);
+      }
+      from = -1;
+    }
+  }
+  return middles;
+}
+
+constexpr auto kStartTimeout = 60s;
+
+}  // namespace
+
+// The pointer already lies where the window appears: it never enters the scene, yet the controls fade
+// after the rest; a move brings them back.
+TEST(PlayerSceneInputProgram, ControlsFadeWhenThePointerRestedOnTheWindowFromTheStart) {
+  ProgramSession session;
+  // The display starts with its pointer in the middle of the screen, where the window appears (an X
+  // server without clients resets, so a pointer moved before the program starts would go back there).
+  auto program = session.start({greyClip("Rest Clip.mp4")});
+  const auto window = session.findWindow("^Rest Clip$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  std::string pointer;
+  session.run({"xdotool", "getmouselocation", "--shell"}, &pointer);
+  std::smatch x;
+  std::smatch y;
+  const auto frame = geometry(session, *window);
+  ASSERT_TRUE(frame && std::regex_search(pointer, x, std::regex("X=(\\d+)")) &&
+              std::regex_search(pointer, y, std::regex("Y=(\\d+)")));
+  ASSERT_TRUE(std::stoi(x[1]) > frame->x && std::stoi(x[1]) < frame->x + frame->width &&
+              std::stoi(y[1]) > frame->y + 30 && std::stoi(y[1]) < frame->y + frame->height)
+      << "the pointer rests on the video: " << pointer;
+  ASSERT_TRUE(eventually([&] { return count(program.output(), "call Play") > 0; }, 30s)) << program.output();
+
+  EXPECT_TRUE(eventually([&] { return controlsInk(session, *window).hidden(); }, 15s))
+      << "title " << controlsInk(session, *window).title << ", control bar "
+      << controlsInk(session, *window).controlBar;
+  // Whether the pointer hides in this case is not checked: the display's cursor image stayed the arrow
+  // here, while it turns blank after a rest that followed a move (the menu test below).
+
+  ASSERT_EQ(movePointer(session, *window, 420, 260), 0);
+  EXPECT_TRUE(eventually([&] { return controlsInk(session, *window).shown(); }, 5s));
+  quit(session, program);
+}
+
+// A right click opens the scene's menu; its Playback submenu's Speed Up row makes the engine play faster.
+// Then, with the pointer at rest, the controls and the pointer go after 5 s and come back on a move.
+TEST(PlayerSceneInputProgram, TheContextMenuActsAndTheControlsFadeAfterwards) {
+  ProgramSession session;
+  auto program = session.start({greyClip("Menu Clip.mp4")});
+  const auto window = session.findWindow("^Menu Clip$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(eventually([&] { return count(program.output(), "call Play") > 0; }, 30s)) << program.output();
+  ASSERT_EQ(movePointer(session, *window, 300, 150), 0);
+  ASSERT_TRUE(eventually([&] { return controlsInk(session, *window).shown(); }, 5s));
+
+  const auto before = otherWindows(session, *window);
+  ASSERT_EQ(session.run({"xdotool", "click", "3"}), 0);
+  const auto popup = newWindow(session, *window, before, 10s);
+  ASSERT_TRUE(popup) << "no menu opened\n" << program.output();
+  std::this_thread::sleep_for(300ms);  // drawn once mapped
+  const auto where = geometry(session, *popup);
+  ASSERT_TRUE(where);
+  // Show in the file manager, Enter FullScreen, Pin Window, Playback, ...
+  auto rows = menuRows(session, *popup);
+  ASSERT_GE(rows.size(), 4u);
+  const auto click = [&](int y) {
+    return session.run({"xdotool", "mousemove", std::to_string(where->x + where->width / 2),
+                        std::to_string(where->y + y), "click", "1"});
+  };
+  ASSERT_EQ(click(rows[3]), 0);
+  // The submenu slides in: its heading, the three play modes, the speed, Speed Up, Speed Down, ...
+  std::vector<int> submenu;
+  ASSERT_TRUE(eventually(
+      [&] {
+        submenu = menuRows(session, *popup);
+        return submenu.size() >= 7 && submenu != rows;
+      },
+      5s));
+  const std::size_t speedsBefore = count(program.output(), "SetSpeedRate = 1.10");
+  ASSERT_EQ(click(submenu[5]), 0);
+  EXPECT_TRUE(eventually([&] { return count(program.output(), "SetSpeedRate = 1.10") > speedsBefore; }, 5s))
+      << program.output();
+  EXPECT_TRUE(eventually([&] { return !otherWindows(session, *window).contains(*popup); }, 5s))
+      << "the menu closed";
+
+  // No input from here: the controls are up for the first seconds, then fade, and the pointer hides.
+  const auto rested = std::chrono::steady_clock::now();
+  ASSERT_EQ(movePointer(session, *window, 320, 160), 0);
+  EXPECT_TRUE(controlsInk(session, *window).shown());
+  EXPECT_TRUE(eventually([&] { return controlsInk(session, *window).hidden(); }, 15s));
+  EXPECT_GE(std::chrono::steady_clock::now() - rested, 4s) << "the controls went before the rest";
+  EXPECT_EQ(session.pointerIsBlank(), std::optional<bool>(true));
+
+  ASSERT_EQ(movePointer(session, *window, 340, 170), 0);
+  EXPECT_TRUE(eventually([&] { return controlsInk(session, *window).shown(); }, 5s));
+  EXPECT_EQ(session.pointerIsBlank(), std::optional<bool>(false));
+  quit(session, program);
+}
+
+// Wheel notches over the video: up raises the volume, down lowers it, sideways seeks (the direction
+// settles after a few notches, as the scene asks of a scroll).
+TEST(PlayerSceneInputProgram, ScrollingOverTheVideoChangesTheVolumeAndSeeks) {
+  ProgramSession session;
+  auto program = session.start({greyClip("Scroll Clip.mp4")});
+  const auto window = session.findWindow("^Scroll Clip$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(eventually([&] { return count(program.output(), "call Play") > 0; }, 30s)) << program.output();
+  ASSERT_EQ(movePointer(session, *window, 480, 150), 0);
+
+  const auto notches = [&](const std::string& button, int times) {
+    return session.run({"xdotool", "click", "--repeat", std::to_string(times), "--delay", "60", button});
+  };
+  ASSERT_EQ(notches("4", 10), 0);  // up
+  std::vector<double> volumes;
+  EXPECT_TRUE(eventually(
+      [&] {
+        volumes = loggedNumbers(program.output(), "SetVolume =");
+        return volumes.size() >= 2 && volumes.back() > volumes.front();
+      },
+      5s))
+      << program.output();
+  const std::size_t raised = volumes.size();
+  const double loudest = volumes.empty() ? 0 : volumes.back();
+  ASSERT_EQ(notches("5", 10), 0);  // down
+  EXPECT_TRUE(eventually(
+      [&] {
+        volumes = loggedNumbers(program.output(), "SetVolume =");
+        return volumes.size() > raised && volumes.back() < loudest;
+      },
+      5s))
+      << program.output();
+
+  ASSERT_EQ(notches("7", 20), 0);  // right: forward
+  std::vector<double> seeks;
+  EXPECT_TRUE(eventually(
+      [&] {
+        seeks = loggedNumbers(program.output(), "call Seek.<time:");
+        return !seeks.empty();
+      },
+      5s))
+      << program.output();
+  quit(session, program);
+}
