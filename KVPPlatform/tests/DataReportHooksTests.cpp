@@ -97,14 +97,6 @@ class DataReportHooks : public ::testing::Test {
     Responder::sendClickActionWithCmd(nullptr, marker);
     EXPECT_EQ(next().first, "marker") << what << " sent a report";
   }
-  // Lets every report sent so far arrive and forgets them.
-  void skipSent() {
-    auto marker = std::make_shared<KVPDataReportClickActionCmd>();
-    marker->data()->setFirst("skip marker");
-    Responder::sendClickActionWithCmd(nullptr, marker);
-    for (int i = 0; i < 100 && next().first != "skip marker"; ++i) {
-    }
-  }
 
   reporttest::CollectServer server;
   reporttest::ReportSettings settings;
@@ -348,7 +340,13 @@ TEST_F(DataReportHooks, AChangedSelectionOfAnEffectsListReportsTheSelectedRow) {
     list->view();
     list->viewWillAppear();
   }
-  skipSent();  // what the lists' first selections sent
+  // Reports travel in parallel requests, so a marker sent now could overtake what the first selections
+  // sent: wait for exactly those (the ratio and track lists select their current row as they appear; the
+  // subtitle list's rows carry no names) and forget them.
+  ASSERT_EQ(ratio->selectedIndex(), 0);
+  ASSERT_EQ(tracks->selectedIndex(), 0);
+  received += 2;
+  ASSERT_TRUE(server.waitForRequests(received)) << "the first selections were not reported";
 
   const std::tuple<pal::Ref<KVPPlayerSettingSelectionListViewController>, std::int64_t, RouteFields> cases[] =
       {
