@@ -61,7 +61,7 @@ std::string KVPDoubleLocalSubtitleItem::makeIdentifier() const {
 }
 
 bool KVPDoubleLocalSubtitleItem::isEqual(const pal::Ref<pal::Object>& other) const {
-  if (!other || typeid(*other) != typeid(KVPDoubleLocalSubtitleItem)) {
+  if (!other || typeid(*other.get()) != typeid(KVPDoubleLocalSubtitleItem)) {
     return false;
   }
   const auto& item = static_cast<const KVPDoubleLocalSubtitleItem&>(*other);

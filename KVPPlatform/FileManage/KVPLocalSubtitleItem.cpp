@@ -123,7 +123,7 @@ std::string KVPLocalSubtitleItem::identifier() const {
 }
 
 bool KVPLocalSubtitleItem::isEqual(const pal::Ref<pal::Object>& other) const {
-  if (!other || typeid(*other) != typeid(KVPLocalSubtitleItem)) {
+  if (!other || typeid(*other.get()) != typeid(KVPLocalSubtitleItem)) {
     return false;
   }
   const auto& item = static_cast<const KVPLocalSubtitleItem&>(*other);

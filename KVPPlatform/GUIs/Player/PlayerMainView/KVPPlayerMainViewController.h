@@ -102,6 +102,10 @@ class KVPPlayerMainViewController : public pal::ViewController,
   pal::Ref<pal::View> playerContentView() const override;
 
   // ---- Mouse on the scene view ----
+  // The responder's own mouse methods stay as they are: the scene view reports its mouse through these.
+  using pal::Responder::mouseEntered;
+  using pal::Responder::mouseExited;
+  using pal::Responder::mouseMoved;
   void mouseTap(const pal::Event& event, MZRTrackView& view) override;
   void mouseDoubleClick(const pal::Event& event, MZRTrackView& view) override;
   void mouseMoved(const pal::Event& event, MZRTrackView& view) override;
