@@ -95,9 +95,7 @@ class KVPPlayerMenuItem : public pal::Object, public KVPMenuDelegate, public pal
   bool enable() const { return enable_; }
   // The platform item's enabled and alternate flags and the row's look follow.
   void setEnable(bool enable);
-  // Answers the platform item's enabled state (the platform item's flag already follows setEnable, so the
-  // responder's validation stays as it is).
-  using pal::ActionResponder::validateMenuItem;
+  // Answers the platform item's enabled state.
   bool validateMenuItem(const pal::MenuItem& item) const { return item.isEnabled(); }
   pal::Ref<pal::MenuItem> highlightItem() const { return highlightItem_.lock(); }
   // Unhighlights the previous row (when it still exists) and highlights the new one (none: nothing).
