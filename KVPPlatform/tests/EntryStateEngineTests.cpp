@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "CocoaZenbarPlayer/Core/ZNPPlayerActionMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerMonitor.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerView.h"
 #include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaPlayer.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
@@ -108,4 +111,73 @@ TEST(EntryStateEngine, MediaInfoAndThumbnailAreMadeForAnEntry) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width(), 400);
   EXPECT_EQ(image->height(), 300);  // 160 x 120 media
+}
+
+namespace {
+
+// Counts the plays that began (play did-messages, which arrive on the engine's thread).
+class PlayCounter : public ZNPPlayerMonitor {
+ public:
+  void receiveActionMessage(const ZNPPlayerActionMessage& message, const ZNPPlayerActor&) override {
+    if (message.actionType() == ZNPPlayerPlayActionType && message.aspect() == 1) {
+      ++plays;
+    }
+  }
+  std::atomic<std::size_t> plays{0};
+};
+
+// Tells whether a play after the first `earlierPlays` runs near the top of the media.
+struct PlayWatch {
+  explicit PlayWatch(EngineStack& stack) : stack(stack) {
+    stack.controller->addMonitor(counter, ZNPPlayerPlayPauseComponentKey);
+  }
+  bool playingNearTheTopAfter(std::size_t earlierPlays) const {
+    return counter->plays > earlierPlays && stack.status() == 3 &&
+           PropertyConvenience::currentTime(*stack.controller) < 1000;
+  }
+  EngineStack& stack;
+  pal::Ref<PlayCounter> counter = std::make_shared<PlayCounter>();
+};
+
+}  // namespace
+
+// A one-entry list in repeat-list mode: the write-back remembers the finished entry at its end, and the
+// repeat loads it again from the top instead of leaving it waiting at its end.
+TEST(EntryStateEngine, AFinishedEntryRepeatedPlaysAgainFromTheTop) {
+  KVPPStorageManager::shared()->setPreferenceValue(true, KVPPreferencePlayerRecordEndDuration);
+  EngineStack stack;
+  PlayWatch watch(stack);
+  stack.manager->setPlayMode(ZNPPlayModeRepeatList);
+  stack.manager->setAutoPlayAfterLoaded(true);
+  PlayerManagerFile::openFiles(*stack.manager,
+                               {pal::URL::fileURLWithPath(vxtest::TestMedia::shared().mp4(), false)});
+  auto item = stack.manager->playlist()->allItems().at(0);
+  ASSERT_TRUE(runMainLoopUntil([&] { return PlayAttributes::progress(*item) > 1500; }));
+  EXPECT_NEAR(PlayAttributes::progress(*item), item->mediaItem()->duration(), 1);
+  ASSERT_TRUE(runMainLoopUntil([&] { return watch.playingNearTheTopAfter(1); }));
+}
+
+// Played to its end and saved there, the entry restored after a restart plays from the top.
+TEST(EntryStateEngine, AnEntrySavedAtItsEndPlaysFromTheTopAfterARestart) {
+  KVPPStorageManager::shared()->setPreferenceValue(true, KVPPreferencePlayerRecordEndDuration);
+  double duration = 0;
+  {
+    EngineStack stack;
+    stack.manager->setAutoPlayNext(false);
+    stack.manager->setAutoPlayAfterLoaded(true);
+    PlayerManagerFile::openFiles(*stack.manager,
+                                 {pal::URL::fileURLWithPath(vxtest::TestMedia::shared().mp4(), false)});
+    auto item = stack.manager->playlist()->allItems().at(0);
+    ASSERT_TRUE(runMainLoopUntil([&] { return PlayAttributes::progress(*item) > 1500; }));
+    duration = item->mediaItem()->duration();
+  }
+  EngineStack second;
+  PlayWatch watch(second);
+  second.manager->setAutoPlayAfterLoaded(true);
+  second.manager->setPlaylist(PlaylistStorage::restorePlaylist());
+  auto items = second.manager->playlist()->allItems();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_NEAR(PlayAttributes::progress(*items[0]), duration, 1);
+  second.controller->loadPlayerItem(items[0]);
+  ASSERT_TRUE(runMainLoopUntil([&] { return watch.playingNearTheTopAfter(0); }));
 }

@@ -532,6 +532,30 @@ MZC::HRESULT PlayerCore::open(const char32_t* url) {
   return valid ? MZC::MZ_OK : MZC::MZ_E_INVALIDARG;
 }
 
+namespace {
+
+// A start position that leaves less than this of the media to play is at its end.
+constexpr std::int64_t kEndMarginMs = 1000;
+
+// The start position an open uses: the one asked for, or 0 when it is at or past the media's end.
+std::int64_t playableStartSeconds(const EngineOpenURL& request) {
+  if (request.startSeconds <= 0)
+    return 0;
+  // A host remembers a media played to its end at its duration. Opened there, the media would have
+  // nothing left to show: it starts again from the top instead.
+  auto report = std::make_unique<MediaReport>();
+  if (MediaProbe::describe(request.path, true, nullptr, *report).majorError || report->durationMs <= 0)
+    return request.startSeconds;
+  if (request.startSeconds * 1000 > report->durationMs - kEndMarginMs) {
+    VX_LOG(LOG_LEVEL_INFO, "start position " + std::to_string(request.startSeconds) + " s is at the end of " +
+                               std::to_string(report->durationMs) + " ms: starting from the top");
+    return 0;
+  }
+  return request.startSeconds;
+}
+
+}  // namespace
+
 void PlayerCore::runOpen(const std::string& url) {
   if (currentEntry_ != 0) {
     const char* stopArgs[] = {"stop", nullptr};
@@ -568,7 +592,8 @@ void PlayerCore::runOpen(const std::string& url) {
     path_ = request->path;
   }
   mpv_set_property_string(mpv_.get(), "pause", "yes");
-  const std::string start = "start=" + std::to_string(request->startSeconds);
+  const std::int64_t startSeconds = playableStartSeconds(*request);
+  const std::string start = "start=" + std::to_string(startSeconds);
   const char* args[] = {"loadfile", request->path.c_str(), "replace", start.c_str(), nullptr};
   mpv_node result{};
   openDeadline_ = Clock::now() + EngineSettings::openTimeout();

@@ -105,6 +105,23 @@ TEST_F(PlayerPlaybackTest, StartPositionFromTheURL) {
   EXPECT_NEAR(times.front(), 1000, 60);
 }
 
+// A media remembered at its end (or past it) opens at the top and plays through to its end again.
+TEST_F(PlayerPlaybackTest, AStartPositionAtTheEndStartsFromTheTop) {
+  for (long start : {2L, 60L}) {
+    SCOPED_TRACE("startpos " + std::to_string(start));
+    events.clear();
+    openPrepared(media.mp4(), start);
+    const auto opened = positions(events.events());
+    ASSERT_FALSE(opened.empty());
+    EXPECT_LT(opened.front(), 100);
+    startPlaying();
+    ASSERT_TRUE(events.waitForEvent(VORTA_PLAYER_EVENT_Complete));
+    const auto times = positions(events.events());
+    EXPECT_NEAR(times.back(), 2000, 100);
+    EXPECT_GE(times.size(), 5u);  // it played, not jumped to the end
+  }
+}
+
 TEST_F(PlayerPlaybackTest, AudioOnlyFilePlays) {
   openPrepared(media.audioOnly());
   std::int32_t w = 0, h = 0;
