@@ -16,6 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -119,11 +120,29 @@ MZPlayer::IGlobalService* engine() {
   return MZPlayer_GetGlobalService();
 }
 
-void report(benchmark::State& state, double engineSeconds, double referenceSeconds) {
+// Per-run times of the engine and of the reference doing the same work, taken in turn.
+struct Timings {
+  std::vector<double> engine;
+  std::vector<double> reference;
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+// The mean ratio, and the ratio of the medians: a short run of a few milliseconds is easily stretched by a
+// thread that wakes late, so the medians are the steadier figure on a busy machine.
+void report(benchmark::State& state, const Timings& timings) {
+  double engineSeconds = 0, referenceSeconds = 0;
+  for (double s : timings.engine) engineSeconds += s;
+  for (double s : timings.reference) referenceSeconds += s;
   const auto runs = static_cast<double>(state.iterations());
   state.counters["engine_ms"] = engineSeconds * 1000 / runs;
   state.counters["reference_ms"] = referenceSeconds * 1000 / runs;
   state.counters["engine_per_reference"] = engineSeconds / referenceSeconds;
+  state.counters["median_engine_per_reference"] = median(timings.engine) / median(timings.reference);
 }
 
 // ---- Open to prepared, against libmpv itself ----
@@ -211,21 +230,21 @@ void BM_OpenToPrepared(benchmark::State& state) {
   player->Initialize(nullptr, 0, 0);
   player->SetEventHandler(&waiter);
   BareMpv bare;
-  double engineSeconds = 0, referenceSeconds = 0;
+  Timings timings;
   for (auto _ : state) {
     const double s = secondsOf([&] {
       player->Open(url.c_str(), nullptr);
       waiter.waitFor(MZPlayer::VORTA_PLAYER_STATUS_PREPARED);
     });
     state.SetIterationTime(s);
-    engineSeconds += s;
+    timings.engine.push_back(s);
     player->Stop();
     waiter.waitFor(MZPlayer::VORTA_PLAYER_STATUS_STOPPED);
-    referenceSeconds += secondsOf([&] { bare.loadToFirstFrame(path); });
+    timings.reference.push_back(secondsOf([&] { bare.loadToFirstFrame(path); }));
     bare.stop();
   }
   player.reset();
-  report(state, engineSeconds, referenceSeconds);
+  report(state, timings);
 }
 BENCHMARK(BM_OpenToPrepared)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -322,16 +341,16 @@ void BM_MediaInfo(benchmark::State& state) {
   engine()->CreateMediaInfoAttributes(attributes.put());
   attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_GET_INFO_FAST, true);
   Query query;
-  double engineSeconds = 0, referenceSeconds = 0;
+  Timings timings;
   for (auto _ : state) {
     const double s = secondsOf([&] { query.runOn(path, attributes.get()); });
     state.SetIterationTime(s);
-    engineSeconds += s;
-    referenceSeconds += secondsOf([&] { benchmark::DoNotOptimize(ffmpegOpen(path)); });
+    timings.engine.push_back(s);
+    timings.reference.push_back(secondsOf([&] { benchmark::DoNotOptimize(ffmpegOpen(path)); }));
   }
-  report(state, engineSeconds, referenceSeconds);
+  report(state, timings);
 }
-BENCHMARK(BM_MediaInfo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_MediaInfo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_Thumbnail(benchmark::State& state) {
   const std::string& path = media->clip();
@@ -343,18 +362,18 @@ void BM_Thumbnail(benchmark::State& state) {
   attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_WIDTH, 320);
   attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_HEIGHT, 180);
   Query query;
-  double engineSeconds = 0, referenceSeconds = 0;
+  Timings timings;
   for (auto _ : state) {
     const double s = secondsOf([&] { query.runOn(path, attributes.get()); });
     state.SetIterationTime(s);
-    engineSeconds += s;
+    timings.engine.push_back(s);
     if (!query.thumbnail)
       throw std::runtime_error("no thumbnail");
-    referenceSeconds += secondsOf([&] { ffmpegThumbnail(path, 4000, 320, 180); });
+    timings.reference.push_back(secondsOf([&] { ffmpegThumbnail(path, 4000, 320, 180); }));
   }
-  report(state, engineSeconds, referenceSeconds);
+  report(state, timings);
 }
-BENCHMARK(BM_Thumbnail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_Thumbnail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 

@@ -4,27 +4,13 @@
 #include <cstring>
 #include <limits>
 
+#include "pal/foundation/BinaryPropertyListFormat.h"
+#include "pal/foundation/StringUtils.h"
+
 namespace pal {
 namespace {
 
-// Seconds between 1970-01-01 and 2001-01-01, the epoch binary property lists count dates from.
-constexpr double kSecondsFrom1970To2001 = 978307200.0;
-constexpr std::string_view kMagic = "bplist00";
-constexpr std::size_t kTrailerSize = 32;
-
-// Object markers (high nibble).
-enum : std::uint8_t {
-  kSimple = 0x0,
-  kInt = 0x1,
-  kReal = 0x2,
-  kDate = 0x3,
-  kData = 0x4,
-  kAscii = 0x5,
-  kUtf16 = 0x6,
-  kUid = 0x8,
-  kArray = 0xA,
-  kDict = 0xD,
-};
+using namespace bplist;
 
 std::uint64_t getBigEndian(const std::uint8_t* p, unsigned size) {
   std::uint64_t v = 0;
@@ -32,24 +18,6 @@ std::uint64_t getBigEndian(const std::uint8_t* p, unsigned size) {
     v = (v << 8) | p[i];
   }
   return v;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 // UTF-16 (big-endian) as UTF-8; an unpaired surrogate becomes U+FFFD.

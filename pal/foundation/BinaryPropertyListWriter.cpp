@@ -6,32 +6,18 @@
 #include <cstring>
 #include <limits>
 
+#include "pal/foundation/BinaryPropertyListFormat.h"
 #include "pal/foundation/PropertyList.h"
 
 namespace pal {
 namespace {
 
-// Seconds between 1970-01-01 and 2001-01-01, the epoch binary property lists count dates from.
-constexpr double kSecondsFrom1970To2001 = 978307200.0;
-constexpr std::string_view kMagic = "bplist00";
-constexpr std::size_t kTrailerSize = 32;
+using namespace bplist;
+
 // An object's marker and its largest count.
 constexpr std::size_t kHeadBound = 1 + 1 + 8;
 constexpr std::size_t kChunkSize = 64 * 1024;
 constexpr std::uint64_t kDenseUids = 1u << 20;
-
-// Object markers (high nibble).
-enum : std::uint8_t {
-  kInt = 0x1,
-  kReal = 0x2,
-  kDate = 0x3,
-  kData = 0x4,
-  kAscii = 0x5,
-  kUtf16 = 0x6,
-  kUid = 0x8,
-  kArray = 0xA,
-  kDict = 0xD,
-};
 
 unsigned bytesFor(std::uint64_t v) {
   return v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : v <= 0xFFFFFFFFull ? 4 : 8;

@@ -20,6 +20,8 @@ std::u32string utf32FromUtf8(std::string_view text);
 
 // Encodes code points as UTF-8; surrogates and values above U+10FFFF become U+FFFD.
 std::string utf8FromUtf32(std::u32string_view text);
+// Appends one code point, which must be a Unicode scalar value, in UTF-8.
+void appendUtf8(std::string& out, char32_t codePoint);
 
 // Reads a zero-terminated UTF-32 text (the engine's wide strings); a null pointer gives "".
 std::string utf8FromWideText(const char32_t* text);
