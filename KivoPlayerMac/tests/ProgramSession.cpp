@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -140,6 +141,9 @@ ProgramSession::ProgramSession(int scale) : scale_(std::max(1, scale)), scratch_
     ssize_t got = 0;
     for (std::size_t at = 0; at < sizeof(number) - 1;) {
       got = read(pipeFds[0], number + at, 1);
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
       if (got <= 0 || number[at] == '\n') {
         number[at] = 0;
         break;
