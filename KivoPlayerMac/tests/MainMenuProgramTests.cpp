@@ -32,6 +32,9 @@
 extern char** environ;
 
 using namespace std::chrono_literals;
+using programtest::count;
+using programtest::loggedNumbers;
+using programtest::luma;
 using programtest::ProgramSession;
 using programtest::videoSettles;
 using programtest::waitUntil;
@@ -104,29 +107,6 @@ std::string tracksClip(const std::string& name) {
                        path.string()});
   }
   return path.string();
-}
-
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t found = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-    ++found;
-  }
-  return found;
-}
-
-// The numbers the program logged after the text, in order ("call Seek.<time: " gives the seek targets).
-std::vector<double> loggedNumbers(const std::string& log, const std::string& before) {
-  std::vector<double> numbers;
-  const std::regex pattern(std::regex_replace(before, std::regex(R"([.^$|()\[\]{}*+?\\<>])"), R"(\$&)") +
-                           R"(\s*(-?[0-9.]+))");
-  for (auto it = std::sregex_iterator(log.begin(), log.end(), pattern); it != std::sregex_iterator(); ++it) {
-    numbers.push_back(std::stod((*it)[1]));
-  }
-  return numbers;
-}
-
-int luma(const std::array<std::uint8_t, 4>& p) {
-  return (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
 }
 
 // How many pixels of the rectangle are near white.

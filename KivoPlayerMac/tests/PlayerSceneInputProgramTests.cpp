@@ -16,7 +16,11 @@
 #include "outside/vxengine/tests/TestMedia.h"
 
 using namespace std::chrono_literals;
+using programtest::count;
+using programtest::loggedNumbers;
+using programtest::luma;
 using programtest::ProgramSession;
+using programtest::waitUntil;
 
 namespace {
 
@@ -38,40 +42,6 @@ std::string greyClip(const std::string& name, int seconds = 120) {
                        "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
   }
   return path.string();
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) {
-      return true;
-    }
-    std::this_thread::sleep_for(100ms);
-  }
-  return condition();
-}
-
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t found = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-    ++found;
-  }
-  return found;
-}
-
-// The numbers the program logged right after the text, in order.
-std::vector<double> loggedNumbers(const std::string& log, const std::string& before) {
-  std::vector<double> numbers;
-  const std::regex pattern(std::regex_replace(before, std::regex(R"([.^$|()\[\]{}*+?\\<>])"), R"(\$&)") +
-                           R"(\s*(-?[0-9.]+))");
-  for (auto it = std::sregex_iterator(log.begin(), log.end(), pattern); it != std::sregex_iterator(); ++it) {
-    numbers.push_back(std::stod((*it)[1]));
-  }
-  return numbers;
-}
-
-int luma(const std::array<std::uint8_t, 4>& p) {
-  return (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
 }
 
 // Dark pixels over the grey video: the title bar's shade along the top and the control bar in the lower
@@ -137,7 +107,7 @@ std::optional<std::string> newWindow(ProgramSession& session,
                                      const std::set<std::string>& before,
                                      std::chrono::milliseconds timeout) {
   std::optional<std::string> opened;
-  eventually(
+  waitUntil(
       [&] {
         for (const auto& each : otherWindows(session, window)) {
           if (!before.contains(each)) {
@@ -147,7 +117,7 @@ std::optional<std::string> newWindow(ProgramSession& session,
         }
         return false;
       },
-      timeout);
+      timeout, 100ms);
   return opened;
 }
 
@@ -230,16 +200,16 @@ TEST(PlayerSceneInputProgram, DISABLED_ControlsFadeWhenThePointerRestedOnTheWind
   ASSERT_TRUE(std::stoi(x[1]) > frame->x && std::stoi(x[1]) < frame->x + frame->width &&
               std::stoi(y[1]) > frame->y + 30 && std::stoi(y[1]) < frame->y + frame->height)
       << "the pointer rests on the video: " << pointer;
-  ASSERT_TRUE(eventually([&] { return count(program.output(), "call Play") > 0; }, 30s)) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") > 0; }, 30s, 100ms)) << program.output();
 
-  EXPECT_TRUE(eventually([&] { return controlsInk(session, *window).hidden(); }, 15s))
+  EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).hidden(); }, 15s, 100ms))
       << "title " << controlsInk(session, *window).title << ", control bar "
       << controlsInk(session, *window).controlBar;
   // Whether the pointer hides in this case is not checked: the display's cursor image stayed the arrow
   // here, while it turns blank after a rest that followed a move (the menu test below).
 
   ASSERT_EQ(movePointer(session, *window, 420, 260), 0);
-  EXPECT_TRUE(eventually([&] { return controlsInk(session, *window).shown(); }, 15s));
+  EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).shown(); }, 15s, 100ms));
   quit(session, program);
 }
 
@@ -252,9 +222,9 @@ TEST(PlayerSceneInputProgram, DISABLED_TheContextMenuActsAndTheControlsFadeAfter
   auto program = session.start({greyClip("Menu Clip.mp4")});
   const auto window = session.findWindow("^Menu Clip$", kStartTimeout);
   ASSERT_TRUE(window) << program.output();
-  ASSERT_TRUE(eventually([&] { return count(program.output(), "call Play") > 0; }, 30s)) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") > 0; }, 30s, 100ms)) << program.output();
   ASSERT_EQ(movePointer(session, *window, 300, 150), 0);
-  ASSERT_TRUE(eventually([&] { return controlsInk(session, *window).shown(); }, 15s));
+  ASSERT_TRUE(waitUntil([&] { return controlsInk(session, *window).shown(); }, 15s, 100ms));
 
   const auto before = otherWindows(session, *window);
   ASSERT_EQ(session.run({"xdotool", "click", "3"}), 0);
@@ -273,29 +243,29 @@ TEST(PlayerSceneInputProgram, DISABLED_TheContextMenuActsAndTheControlsFadeAfter
   ASSERT_EQ(click(rows[3]), 0);
   // The submenu slides in: its heading, the three play modes, the speed, Speed Up, Speed Down, ...
   std::vector<int> submenu;
-  ASSERT_TRUE(eventually(
+  ASSERT_TRUE(waitUntil(
       [&] {
         submenu = menuRows(session, *popup);
         return submenu.size() >= 7 && submenu != rows;
       },
-      5s));
+      5s, 100ms));
   const std::size_t speedsBefore = count(program.output(), "SetSpeedRate = 1.10");
   ASSERT_EQ(click(submenu[5]), 0);
-  EXPECT_TRUE(eventually([&] { return count(program.output(), "SetSpeedRate = 1.10") > speedsBefore; }, 5s))
+  EXPECT_TRUE(waitUntil([&] { return count(program.output(), "SetSpeedRate = 1.10") > speedsBefore; }, 5s, 100ms))
       << program.output();
-  EXPECT_TRUE(eventually([&] { return !otherWindows(session, *window).contains(*popup); }, 5s))
+  EXPECT_TRUE(waitUntil([&] { return !otherWindows(session, *window).contains(*popup); }, 5s, 100ms))
       << "the menu closed";
 
   // No input from here: the controls are up for the first seconds, then fade, and the pointer hides.
   const auto rested = std::chrono::steady_clock::now();
   ASSERT_EQ(movePointer(session, *window, 320, 160), 0);
   EXPECT_TRUE(controlsInk(session, *window).shown());
-  EXPECT_TRUE(eventually([&] { return controlsInk(session, *window).hidden(); }, 15s));
+  EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).hidden(); }, 15s, 100ms));
   EXPECT_GE(std::chrono::steady_clock::now() - rested, 4s) << "the controls went before the rest";
   EXPECT_EQ(session.pointerIsBlank(), std::optional<bool>(true));
 
   ASSERT_EQ(movePointer(session, *window, 340, 170), 0);
-  EXPECT_TRUE(eventually([&] { return controlsInk(session, *window).shown(); }, 15s));
+  EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).shown(); }, 15s, 100ms));
   EXPECT_EQ(session.pointerIsBlank(), std::optional<bool>(false));
   quit(session, program);
 }
@@ -307,7 +277,7 @@ TEST(PlayerSceneInputProgram, ScrollingOverTheVideoChangesTheVolumeAndSeeks) {
   auto program = session.start({greyClip("Scroll Clip.mp4")});
   const auto window = session.findWindow("^Scroll Clip$", kStartTimeout);
   ASSERT_TRUE(window) << program.output();
-  ASSERT_TRUE(eventually([&] { return count(program.output(), "call Play") > 0; }, 30s)) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") > 0; }, 30s, 100ms)) << program.output();
   ASSERT_EQ(movePointer(session, *window, 480, 150), 0);
 
   const auto notches = [&](const std::string& button, int times) {
@@ -315,32 +285,32 @@ TEST(PlayerSceneInputProgram, ScrollingOverTheVideoChangesTheVolumeAndSeeks) {
   };
   ASSERT_EQ(notches("4", 10), 0);  // up
   std::vector<double> volumes;
-  EXPECT_TRUE(eventually(
+  EXPECT_TRUE(waitUntil(
       [&] {
         volumes = loggedNumbers(program.output(), "SetVolume =");
         return volumes.size() >= 2 && volumes.back() > volumes.front();
       },
-      5s))
+      5s, 100ms))
       << program.output();
   const std::size_t raised = volumes.size();
   const double loudest = volumes.empty() ? 0 : volumes.back();
   ASSERT_EQ(notches("5", 10), 0);  // down
-  EXPECT_TRUE(eventually(
+  EXPECT_TRUE(waitUntil(
       [&] {
         volumes = loggedNumbers(program.output(), "SetVolume =");
         return volumes.size() > raised && volumes.back() < loudest;
       },
-      5s))
+      5s, 100ms))
       << program.output();
 
   ASSERT_EQ(notches("7", 20), 0);  // right: forward
   std::vector<double> seeks;
-  EXPECT_TRUE(eventually(
+  EXPECT_TRUE(waitUntil(
       [&] {
         seeks = loggedNumbers(program.output(), "call Seek.<time:");
         return !seeks.empty();
       },
-      5s))
+      5s, 100ms))
       << program.output();
   quit(session, program);
 }

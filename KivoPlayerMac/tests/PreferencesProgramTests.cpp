@@ -14,7 +14,9 @@
 #include "outside/vxengine/tests/TestMedia.h"
 
 using namespace std::chrono_literals;
+using programtest::luma;
 using programtest::ProgramSession;
+using programtest::waitUntil;
 
 namespace {
 
@@ -33,22 +35,6 @@ std::string clip() {
                        "-preset", "ultrafast", "-pix_fmt", "yuv420p", path.string()});
   }
   return path.string();
-}
-
-// Polls the screen (the program paints in its own time) until the condition holds or the time is up.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) {
-      return true;
-    }
-    std::this_thread::sleep_for(200ms);
-  }
-  return condition();
-}
-
-int luma(const std::array<std::uint8_t, 4>& p) {
-  return (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
 }
 
 // The columns of the band (its top kBandHeight rows) that hold ink, as runs split by more than `gap`
@@ -108,13 +94,13 @@ TEST(ProgramPreferences, TheToolbarBandShowsThePagesAndAClickSwitchesToOne) {
   // The band across the top shows the three pages' items (icon over label), centred, above the page.
   pal::Ref<pal::Image> general;
   std::vector<std::pair<int, int>> items;
-  EXPECT_TRUE(eventually(
+  EXPECT_TRUE(waitUntil(
       [&] {
         general = session.screenshot(*window);
         items = general ? inkedRuns(*general, 12) : decltype(items){};
         return items.size() == 3;
       },
-      10s))
+      10s, 100ms))
       << "the band shows " << items.size() << " items, not the toolbar's three";
   ASSERT_TRUE(general);
   ASSERT_EQ(items.size(), 3u);
@@ -130,12 +116,12 @@ TEST(ProgramPreferences, TheToolbarBandShowsThePagesAndAClickSwitchesToOne) {
   ASSERT_TRUE(play) << "the second item's page did not come: " << session.windowTitle(*window).value_or("?");
   EXPECT_EQ(*play, *window);
   pal::Ref<pal::Image> second;
-  EXPECT_TRUE(eventually(
+  EXPECT_TRUE(waitUntil(
       [&] {
         second = session.screenshot(*window);
         return second && pageDifference(*general, *second) > 500;
       },
-      10s))
+      10s, 100ms))
       << "the page below the band did not change";
   ASSERT_TRUE(second);
   EXPECT_EQ(inkedRuns(*second, 12).size(), 3u) << "the band stays over the new page";

@@ -350,6 +350,28 @@ PixelSpread spreadIn(const pal::Image& image, int x, int y, int width, int heigh
 
 // How many pixels of the window's middle quarter differ by more than 32 in a channel between two
 // screenshots taken `interval` apart; -1 when a screenshot fails.
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+std::vector<double> loggedNumbers(const std::string& log, const std::string& before) {
+  std::vector<double> numbers;
+  const std::regex pattern(std::regex_replace(before, std::regex(R"([.^$|()\[\]{}*+?\\<>])"), R"(\$&)") +
+                           R"(\s*(-?[0-9.]+))");
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), pattern); it != std::sregex_iterator(); ++it) {
+    numbers.push_back(std::stod((*it)[1]));
+  }
+  return numbers;
+}
+
+int luma(const std::array<std::uint8_t, 4>& pixel) {
+  return (pixel[0] * 299 + pixel[1] * 587 + pixel[2] * 114) / 1000;
+}
+
 long middleChangeOver(ProgramSession& session,
                       const std::string& window,
                       std::chrono::milliseconds interval) {

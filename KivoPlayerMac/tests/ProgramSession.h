@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,13 @@ struct PixelSpread {
   int lumaRange = 0;
 };
 PixelSpread spreadIn(const pal::Image& image, int x, int y, int width, int height);
+
+// How often `what` stands in the text.
+std::size_t count(const std::string& text, const std::string& what);
+// The numbers the program logged right after the text, in order ("call Seek.<time: " gives the seek targets).
+std::vector<double> loggedNumbers(const std::string& log, const std::string& before);
+// A pixel's brightness (0-255) from its red, green and blue.
+int luma(const std::array<std::uint8_t, 4>& pixel);
 
 // How many pixels of the window's middle quarter differ by more than 32 in a channel between two
 // screenshots taken `interval` apart; -1 when a screenshot fails.
