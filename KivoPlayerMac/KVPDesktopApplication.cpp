@@ -97,8 +97,8 @@ void KVPDesktopApplication::showAlert(const std::string& message,
 }
 
 void KVPDesktopApplication::installMenuAlertAndClipboardHooks() {
-  // Context menus: rows are labelled with the text their row view shows; the menu's delegate hears it
-  // open and close (the scene keeps its controls while a menu is up).
+  // Context menus: rows are labelled and ticked as their row view shows them; the menu's delegate hears
+  // it open and close (the scene keeps its controls while a menu is up).
   pal::gtk::ContextMenuPopup::install({
       [](const pal::MenuItem& item) {
         if (auto row = std::dynamic_pointer_cast<KVPPlayerMenuItemView>(KVPMenuAdditions::view(item))) {
@@ -117,6 +117,15 @@ void KVPDesktopApplication::installMenuAlertAndClipboardHooks() {
         if (auto delegate = KVPMenuAdditions::delegate(menu)) {
           delegate->menuDidClose(menu);
         }
+      },
+      // The tick a row view draws (the current play mode, track, subtitle, content mode).
+      [](const pal::MenuItem& item) {
+        if (auto row = std::dynamic_pointer_cast<KVPPlayerMenuItemView>(KVPMenuAdditions::view(item))) {
+          if (row->selected()) {
+            return pal::ControlState::On;
+          }
+        }
+        return item.state();
       },
   });
   KVPMenuAdditions::setCancelTrackingHandler([](pal::Menu&) { pal::gtk::ContextMenuPopup::closeCurrent(); });

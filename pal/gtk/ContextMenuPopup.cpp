@@ -59,7 +59,9 @@ void ContextMenuPopup::dropFor(GtkWidget* parent) {
 }
 
 ContextMenuPopup::ContextMenuPopup(Ref<Menu> menu, const Hooks& hooks)
-    : menu_(std::move(menu)), hooks_(hooks), bridge_(menu_, hooks.titleFor, hooks.willOpen) {}
+    : menu_(std::move(menu)),
+      hooks_(hooks),
+      bridge_(menu_, hooks.titleFor, hooks.willOpen, hooks.stateFor, true) {}
 
 ContextMenuPopup::~ContextMenuPopup() {
   if (!popover_) {
@@ -82,7 +84,9 @@ void ContextMenuPopup::popUp(GtkWidget* parent, double x, double y) {
   menu_->noteWillOpen();
   // The rows as they are now (the menu's delegate and validation run here).
   bridge_.synchronize();
-  popover_ = GTK_POPOVER(gtk_popover_menu_new_from_model(bridge_.menuModel()));
+  // Submenus open beside their row in popovers of their own, each as tall as its rows: in one sliding
+  // popover a submenu longer than the top menu was cut off and scrolled.
+  popover_ = GTK_POPOVER(gtk_popover_menu_new_from_model_full(bridge_.menuModel(), GTK_POPOVER_MENU_NESTED));
   g_object_ref_sink(popover_);
   gtk_widget_insert_action_group(GTK_WIDGET(popover_), MenuBarBridge::kActionPrefix, bridge_.actionGroup());
   gtk_widget_set_parent(GTK_WIDGET(popover_), parent);

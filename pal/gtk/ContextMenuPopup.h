@@ -2,8 +2,9 @@
 // pal::gtk::ContextMenuPopup: the desktop host's context menus. install() makes it pal::Menu's presenter: a
 // right-click menu appears as a GtkPopoverMenu over the window at the pointer, built from the pal menu
 // by a MenuBarBridge (so choosing a row performs the pal item through the same validation and action
-// dispatch as the menu bar). The program's hooks label the rows and hear the menu open and close. Main
-// thread only.
+// dispatch as the menu bar). The program's hooks label and tick the rows and hear the menu open and
+// close. Every row has a tick place, so a tick that moves while the menu is up only changes actions' states.
+// Main thread only.
 
 #include <gtk/gtk.h>
 
@@ -22,6 +23,7 @@ class ContextMenuPopup {
     MenuBarBridge::TitleProvider titleFor;     // the row's text (by default the item's title)
     std::function<void(Menu& menu)> willOpen;  // before the menu, or one of its submenus, is shown
     std::function<void(Menu& menu)> didClose;  // once it is gone, chosen or dismissed
+    MenuBarBridge::StateProvider stateFor;     // whether the row shows a tick (by default the item's state)
   };
 
   // Makes context menus show through this host (replacing what was installed); uninstall() ends it and

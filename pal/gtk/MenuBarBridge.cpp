@@ -23,10 +23,16 @@ std::string labelFor(const std::string& title) {
 
 }  // namespace
 
-MenuBarBridge::MenuBarBridge(Ref<Menu> mainMenu, TitleProvider titleFor, SubmenuOpening willOpen)
+MenuBarBridge::MenuBarBridge(Ref<Menu> mainMenu,
+                             TitleProvider titleFor,
+                             SubmenuOpening willOpen,
+                             StateProvider stateFor,
+                             bool checkableRows)
     : mainMenu_(std::move(mainMenu)),
       titleFor_(std::move(titleFor)),
       submenuWillOpen_(std::move(willOpen)),
+      stateFor_(std::move(stateFor)),
+      checkableRows_(checkableRows),
       root_(GObjectPtr<GMenu>::adopt(g_menu_new())),
       actions_(GObjectPtr<GSimpleActionGroup>::adopt(g_simple_action_group_new())) {
   synchronize();
@@ -144,6 +150,10 @@ std::string MenuBarBridge::titleOf(const MenuItem& item) const {
   return titleFor_ ? titleFor_(item) : item.title();
 }
 
+bool MenuBarBridge::ticked(const MenuItem& item) const {
+  return (stateFor_ ? stateFor_(item) : item.state()) != ControlState::Off;
+}
+
 std::string MenuBarBridge::actionNameForItem(const MenuItem& item) const {
   auto it = names_.find(&item);
   return it == names_.end() ? std::string() : it->second;
@@ -158,7 +168,7 @@ std::string MenuBarBridge::signatureOf(const Menu& menu, bool topLevel) {
     }
     signature +=
         titleOf(*item) + "\x1f" + actionNameForItem(*item) + "\x1f" + acceleratorText(item->keyEquivalent()) +
-        "\x1f" + (item->state() != ControlState::Off ? "t" : "") +
+        "\x1f" + (!checkableRows_ && ticked(*item) ? "t" : "") +
         (item->submenu() ? "s" + std::to_string(reinterpret_cast<std::uintptr_t>(item->submenu().get()))
                          : "") +
         "|";
@@ -169,7 +179,8 @@ std::string MenuBarBridge::signatureOf(const Menu& menu, bool topLevel) {
 void MenuBarBridge::synchronizeAction(const Ref<MenuItem>& item) {
   const std::string name = nameFor(item);
   // A tick needs a boolean state; a submenu's action only tracks whether it is open.
-  const bool stateful = item->hasSubmenu() || item->state() != ControlState::Off;
+  const bool tick = ticked(*item);
+  const bool stateful = item->hasSubmenu() || checkableRows_ || tick;
   auto it = itemActions_.find(name);
   if (it == itemActions_.end() || it->second.stateful != stateful) {
     if (it != itemActions_.end()) {
@@ -200,7 +211,7 @@ void MenuBarBridge::synchronizeAction(const Ref<MenuItem>& item) {
   GSimpleAction* action = it->second.action.get();
   g_simple_action_set_enabled(action, item->isEnabled());
   if (stateful && !item->hasSubmenu()) {
-    g_simple_action_set_state(action, g_variant_new_boolean(item->state() == ControlState::On));
+    g_simple_action_set_state(action, g_variant_new_boolean(tick));
   }
 }
 

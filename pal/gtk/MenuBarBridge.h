@@ -32,9 +32,18 @@ class MenuBarBridge {
   // delegates of their own tells them here, so they refresh the submenu's rows first).
   using SubmenuOpening = std::function<void(Menu& submenu)>;
 
+  // Whether an item shows a tick; by default its state (a row view of the program that draws its own tick
+  // gives that). A mixed state shows the tick too: a desktop menu row has no dash.
+  using StateProvider = std::function<ControlState(const MenuItem& item)>;
+
+  // checkableRows: every row that opens no submenu gets a tick place from the start, so that a tick moving
+  // from one row to another while the menu is shown only changes the actions' states (a popup menu whose
+  // rows are rebuilt under an open submenu loses that submenu's page).
   explicit MenuBarBridge(Ref<Menu> mainMenu,
                          TitleProvider titleFor = nullptr,
-                         SubmenuOpening willOpen = nullptr);
+                         SubmenuOpening willOpen = nullptr,
+                         StateProvider stateFor = nullptr,
+                         bool checkableRows = false);
   ~MenuBarBridge();
   MenuBarBridge(const MenuBarBridge&) = delete;
   MenuBarBridge& operator=(const MenuBarBridge&) = delete;
@@ -72,12 +81,15 @@ class MenuBarBridge {
   std::string signatureOf(const Menu& menu, bool topLevel);
   std::string nameFor(const Ref<MenuItem>& item);
   std::string titleOf(const MenuItem& item) const;
+  bool ticked(const MenuItem& item) const;
   static void activated(GSimpleAction* action, GVariant* parameter, gpointer self);
   static void pressed(GtkGestureClick* gesture, int count, double x, double y, gpointer self);
 
   Ref<Menu> mainMenu_;
   TitleProvider titleFor_;
   SubmenuOpening submenuWillOpen_;
+  StateProvider stateFor_;
+  bool checkableRows_ = false;
   GObjectPtr<GMenu> root_;
   std::string rootSignature_;
   GObjectPtr<GSimpleActionGroup> actions_;

@@ -212,6 +212,8 @@ void KVPFileInfoWindowController::windowDidLoad() {
 }
 
 void KVPFileInfoWindowController::doLocalize() {
+  // The window is titled as its heading, so the desktop names it in its title bar and window lists.
+  window_->setTitle(localized("Media Info"));
   baseInfoItem_->setStringValue(localized("General Info"));
   const std::pair<const pal::Ref<KVPInfoLabel>*, const char*> captions[] = {
       {&fileInfo_, "Media Info"},
