@@ -97,6 +97,9 @@ class KVPPlayerMenuItem : public pal::Object, public KVPMenuDelegate, public pal
   void setEnable(bool enable);
   // Answers the platform item's enabled state.
   bool validateMenuItem(const pal::MenuItem& item) const { return item.isEnabled(); }
+  // The application's validation of a row asks the same: the flag setEnable left (without it, every row
+  // that sends an action, the speed label and a subtitle row without subtitles too, came up enabled).
+  std::optional<bool> validateMenuItem(pal::MenuItem& item) override { return item.isEnabled(); }
   pal::Ref<pal::MenuItem> highlightItem() const { return highlightItem_.lock(); }
   // Unhighlights the previous row (when it still exists) and highlights the new one (none: nothing).
   void setHighlightItem(const pal::Ref<pal::MenuItem>& item);

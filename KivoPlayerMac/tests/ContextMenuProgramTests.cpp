@@ -1,0 +1,332 @@
+// The player's right-click menu of the built program, read from what the desktop draws: the rows that
+// stand for the current choice show their tick, the tick moves to a new choice, rows that cannot be
+// chosen are greyed, submenus open beside their row, and the file-information window it opens carries
+// its title.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "KivoPlayerMac/tests/ProgramSession.h"
+#include "outside/vxengine/tests/TestMedia.h"
+
+using namespace std::chrono_literals;
+using programtest::count;
+using programtest::luma;
+using programtest::ProgramSession;
+using programtest::waitUntil;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kStartTimeout = 60s;
+
+std::string greyClip(const std::string& name) {
+  const auto folder = fs::temp_directory_path() / ("context-menu-tests-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const auto path = folder / name;
+  if (!fs::exists(path)) {
+    vxtest::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=300", "-f", "lavfi",
+                       "-i", "sine=frequency=440:duration=300", "-c:v", "libx264", "-preset", "ultrafast",
+                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
+  }
+  return path.string();
+}
+
+struct Geometry {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+std::optional<Geometry> geometry(ProgramSession& session, const std::string& window) {
+  std::string output;
+  if (session.run({"xdotool", "getwindowgeometry", "--shell", window}, &output) != 0) {
+    return std::nullopt;
+  }
+  Geometry g;
+  std::smatch m;
+  for (auto [key, field] : {std::pair{"X", &g.x}, {"Y", &g.y}, {"WIDTH", &g.width}, {"HEIGHT", &g.height}}) {
+    if (!std::regex_search(output, m, std::regex(std::string("\\b") + key + "=(-?\\d+)"))) {
+      return std::nullopt;
+    }
+    *field = std::stoi(m[1]);
+  }
+  return g;
+}
+
+std::set<std::string> shownWindows(ProgramSession& session) {
+  std::string output;
+  session.run({"xdotool", "search", "--onlyvisible", "--name", "."}, &output);
+  std::set<std::string> found;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) {
+      found.insert(line);
+    }
+  }
+  return found;
+}
+
+// A window that was not shown before, once one appears.
+std::optional<std::string> newWindow(ProgramSession& session, const std::set<std::string>& before) {
+  std::optional<std::string> opened;
+  waitUntil(
+      [&] {
+        for (const auto& each : shownWindows(session)) {
+          if (!before.contains(each)) {
+            opened = each;
+            return true;
+          }
+        }
+        return false;
+      },
+      10s, 100ms);
+  return opened;
+}
+
+// One text row of a menu popup as drawn: where its middle is, where its first ink is (a tick stands left
+// of the text), and its darkest pixel (greyed text is lighter).
+struct MenuRow {
+  int middle = 0;
+  int firstInk = 0;
+  int darkest = 255;
+};
+
+// The rows of a popup, top to bottom: dark text on the menu's light card.
+std::vector<MenuRow> menuRows(const pal::Image& shot) {
+  constexpr int kMargin = 8;
+  constexpr int kInk = 180;
+  std::vector<MenuRow> rows;
+  auto finish = [&](int from, int to) {
+    if (to - from < 5 || to - from > 24) {
+      return;
+    }
+    MenuRow row{(from + to) / 2, shot.width(), 255};
+    for (int y = from; y <= to; ++y) {
+      for (int x = kMargin; x < shot.width() - kMargin; ++x) {
+        const int l = luma(shot.pixelAt(x, y));
+        row.darkest = std::min(row.darkest, l);
+        if (l < kInk) {
+          row.firstInk = std::min(row.firstInk, x);
+        }
+      }
+    }
+    rows.push_back(row);
+  };
+  int from = -1;
+  int blank = 0;
+  for (int y = kMargin; y < shot.height() - kMargin; ++y) {
+    bool inked = false;
+    for (int x = kMargin; x < shot.width() - kMargin && !inked; ++x) {
+      inked = luma(shot.pixelAt(x, y)) < kInk;
+    }
+    if (inked) {
+      if (from < 0) {
+        from = y;
+      }
+      blank = 0;
+    } else if (from >= 0 && ++blank > 4) {
+      finish(from, y - blank);
+      from = -1;
+    }
+  }
+  return rows;
+}
+
+// The rows whose ink begins well left of where the rows' text begins: their tick.
+std::vector<std::size_t> tickedRows(const std::vector<MenuRow>& rows) {
+  std::vector<int> starts;
+  for (const auto& row : rows) {
+    starts.push_back(row.firstInk);
+  }
+  std::sort(starts.begin(), starts.end());
+  const int text = starts.empty() ? 0 : starts[starts.size() / 2];
+  std::vector<std::size_t> ticked;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].firstInk < text - 8) {
+      ticked.push_back(i);
+    }
+  }
+  return ticked;
+}
+
+// The program with a clip playing and its right-click menu at hand.
+class ContextMenuProgram : public ::testing::Test {
+ protected:
+  void start(const std::string& clip, const std::string& title) {
+    program_.emplace(session_.start({greyClip(clip)}));
+    window_ = session_.findWindow("^" + title + "$", kStartTimeout);
+    ASSERT_TRUE(window_) << program_->output();
+    ASSERT_TRUE(waitUntil([&] { return count(program_->output(), "call Play") > 0; }, 30s, 100ms))
+        << program_->output();
+    frame_ = *geometry(session_, *window_);
+  }
+
+  void TearDown() override {
+    if (program_ && program_->isRunning()) {
+      session_.sendQuit();
+      if (!program_->wait(30s).exited) {
+        program_->kill(SIGKILL);
+      }
+    }
+  }
+
+  int pointAt(int screenX, int screenY, bool click, int button = 1) {
+    std::vector<std::string> command{"xdotool", "mousemove", std::to_string(screenX),
+                                     std::to_string(screenY)};
+    if (click) {
+      command.insert(command.end(), {"click", std::to_string(button)});
+    }
+    return session_.run(command);
+  }
+
+  // Right-clicks the video and answers the menu's popup window.
+  std::optional<std::string> openMenu() {
+    const auto before = shownWindows(session_);
+    if (pointAt(frame_.x + 300, frame_.y + 80, true, 3) != 0) {
+      return std::nullopt;
+    }
+    return newWindow(session_, before);
+  }
+
+  // Rests the pointer on the row of the popup (the submenu it holds opens beside it) and answers the
+  // submenu's popup window.
+  std::optional<std::string> openSubmenu(const std::string& popup, const MenuRow& row) {
+    const auto before = shownWindows(session_);
+    const auto where = geometry(session_, popup);
+    if (!where || pointAt(where->x + where->width / 2, where->y + row.middle, false) != 0) {
+      return std::nullopt;
+    }
+    return newWindow(session_, before);
+  }
+
+  // The rows of the popup once it has drawn them.
+  std::vector<MenuRow> rowsOf(const std::string& popup, std::size_t atLeast) {
+    std::vector<MenuRow> rows;
+    waitUntil(
+        [&] {
+          const auto shot = session_.screenshot(popup);
+          rows = shot ? menuRows(*shot) : std::vector<MenuRow>{};
+          return rows.size() >= atLeast;
+        },
+        5s, 100ms);
+    return rows;
+  }
+
+  int choose(const std::string& popup, const MenuRow& row) {
+    const auto where = geometry(session_, popup);
+    return where ? pointAt(where->x + where->width / 2, where->y + row.middle, true) : -1;
+  }
+
+  bool closed(const std::string& popup) {
+    return waitUntil([&] { return !shownWindows(session_).contains(popup); }, 5s, 100ms);
+  }
+
+  ProgramSession session_;
+  std::optional<programtest::Process> program_;
+  std::optional<std::string> window_;
+  Geometry frame_;
+};
+
+// Top level: Open, full screen, pin, Playback, Picture, Audio, Subtitles, Media Information.
+constexpr std::size_t kTopRows = 8;
+constexpr std::size_t kPlaybackRow = 3;
+constexpr std::size_t kSubtitlesRow = 6;
+constexpr std::size_t kMediaInfoRow = 7;
+// Playback: three play modes, the speed, Faster, Slower, Normal, Screenshot, the screenshot folder.
+constexpr std::size_t kPlaybackRows = 9;
+constexpr std::size_t kSpeedLabelRow = 3;
+constexpr std::size_t kFasterRow = 4;
+
+}  // namespace
+
+// The current play mode is ticked; choosing another moves the tick there. The speed row, which only
+// shows the rate, is greyed, and follows a speed chosen in the same menu.
+TEST_F(ContextMenuProgram, PlayModeTickMovesAndTheSpeedRowIsGreyedAndFollowsTheRate) {
+  ASSERT_NO_FATAL_FAILURE(start("Tick Clip.mp4", "Tick Clip"));
+
+  auto openPlayback = [&](std::string& top, std::string& playback, std::vector<MenuRow>& rows) {
+    const auto menu = openMenu();
+    ASSERT_TRUE(menu) << "no menu opened\n" << program_->output();
+    top = *menu;
+    const auto topRows = rowsOf(top, kTopRows);
+    ASSERT_EQ(topRows.size(), kTopRows);
+    EXPECT_TRUE(tickedRows(topRows).empty());
+    const auto submenu = openSubmenu(top, topRows[kPlaybackRow]);
+    ASSERT_TRUE(submenu) << "Playback opened no submenu";
+    playback = *submenu;
+    rows = rowsOf(playback, kPlaybackRows);
+    ASSERT_EQ(rows.size(), kPlaybackRows) << "the submenu shows all its rows";
+    EXPECT_GE(geometry(session_, playback)->height, rows.back().middle + 10);
+  };
+
+  std::string top;
+  std::string playback;
+  std::vector<MenuRow> rows;
+  ASSERT_NO_FATAL_FAILURE(openPlayback(top, playback, rows));
+  const auto ticked = tickedRows(rows);
+  ASSERT_EQ(ticked.size(), 1u) << "one play mode is ticked";
+  ASSERT_LT(ticked[0], 3u);
+  // Greyed: the label's darkest ink is well lighter than the text of the rows around it.
+  EXPECT_GT(rows[kSpeedLabelRow].darkest, rows[kFasterRow].darkest + 40);
+  EXPECT_GT(rows[kSpeedLabelRow].darkest, rows[0].darkest + 40);
+  const auto labelBefore = session_.screenshot(playback);
+  ASSERT_TRUE(labelBefore);
+
+  // Another mode: the menu closes, and the next time the tick stands on it alone.
+  const std::size_t other = (ticked[0] + 1) % 3;
+  ASSERT_EQ(choose(playback, rows[other]), 0);
+  EXPECT_TRUE(closed(top));
+  ASSERT_NO_FATAL_FAILURE(openPlayback(top, playback, rows));
+  EXPECT_EQ(tickedRows(rows), std::vector<std::size_t>{other});
+
+  // Faster: the engine plays at 1.1, and the speed row reads differently afterwards.
+  const std::size_t before = count(program_->output(), "SetSpeedRate = 1.10");
+  ASSERT_EQ(choose(playback, rows[kFasterRow]), 0);
+  EXPECT_TRUE(waitUntil([&] { return count(program_->output(), "SetSpeedRate = 1.10") > before; }, 5s, 100ms))
+      << program_->output();
+  EXPECT_TRUE(closed(top));
+  ASSERT_NO_FATAL_FAILURE(openPlayback(top, playback, rows));
+  const auto labelAfter = session_.screenshot(playback);
+  ASSERT_TRUE(labelAfter);
+  long changed = 0;
+  const int y0 = rows[kSpeedLabelRow].middle - 6;
+  for (int y = y0; y < y0 + 12; ++y) {
+    for (int x = 0; x < std::min(labelBefore->width(), labelAfter->width()); ++x) {
+      changed += std::abs(luma(labelBefore->pixelAt(x, y)) - luma(labelAfter->pixelAt(x, y))) > 60 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(changed, 5) << "the speed row shows the new rate";
+  EXPECT_EQ(tickedRows(rows), std::vector<std::size_t>{other}) << "the play mode stays";
+  ASSERT_EQ(session_.run({"xdotool", "key", "Escape"}), 0);
+  EXPECT_TRUE(closed(top));
+}
+
+// A clip without subtitles: Subtitles opens with its track row greyed (nothing to switch to) and the
+// loading row available. Media Information opens the file-information window under its title.
+TEST_F(ContextMenuProgram, SubtitleRowWithoutSubtitlesIsGreyedAndMediaInformationHasItsTitle) {
+  ASSERT_NO_FATAL_FAILURE(start("Info Clip.mp4", "Info Clip"));
+  auto top = openMenu();
+  ASSERT_TRUE(top) << program_->output();
+  const auto topRows = rowsOf(*top, kTopRows);
+  ASSERT_EQ(topRows.size(), kTopRows);
+  const auto subtitles = openSubmenu(*top, topRows[kSubtitlesRow]);
+  ASSERT_TRUE(subtitles) << "Subtitles opened no submenu";
+  const auto rows = rowsOf(*subtitles, 2);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_GT(rows[0].darkest, rows[1].darkest + 40) << "Subtitle Track greyed, Load Subtitle File not";
+
+  ASSERT_EQ(choose(*top, topRows[kMediaInfoRow]), 0);
+  EXPECT_TRUE(closed(*top));
+  const auto info = session_.findWindow("^Media Information$", 10s);
+  ASSERT_TRUE(info) << "the file-information window has its title";
+  std::string name;
+  ASSERT_EQ(session_.run({"xprop", "-id", *info, "_NET_WM_NAME"}, &name), 0);
+  EXPECT_NE(name.find("\"Media Information\""), std::string::npos) << name;
+}
