@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -118,17 +119,22 @@ void Process::kill(int signal) {
 }
 
 ProgramSession::ProgramSession(int scale) : scale_(std::max(1, scale)), scratch_(makeScratch()) {
-  // The display: Xvfb tells the number it took on a pipe.
+  // The display: Xvfb tells the number it took on a pipe once it accepts clients. -noreset: by default the
+  // server resets whenever its last client leaves (an xdotool run before the program connects, the first
+  // program quitting before the second starts), and a client that connects during the reset is dropped
+  // ("cannot open a display"); a reset also forgets the root window's properties.
   int pipeFds[2];
   if (pipe(pipeFds) == 0) {
+    const std::string log = (scratch_ / "xvfb.log").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const std::string fd = std::to_string(pipeFds[1]);
     const std::string screen = std::to_string(1600 * scale_) + "x" + std::to_string(1000 * scale_) + "x24";
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", fd,    "-screen", "0",
+                                     screen, "-nolisten",  "tcp", "-noreset"};
     std::vector<char*> args;
     for (auto& a : argv) {
       args.push_back(a.data());
@@ -151,6 +157,10 @@ ProgramSession::ProgramSession(int scale) : scale_(std::max(1, scale)), scratch_
       ++at;
     }
     close(pipeFds[0]);
+    if (number[0] == 0) {
+      // Without a number every start would fail alike; say why once, in the test's output.
+      std::fprintf(stderr, "Xvfb gave no display number:\n%s\n", readAll(log).c_str());
+    }
     display_ = std::string(":") + number;
   }
   // The session bus.
@@ -161,7 +171,8 @@ ProgramSession::ProgramSession(int scale) : scale_(std::max(1, scale)), scratch_
     env.emplace_back(*e);
   }
   bus_ = spawn(busArgs, env, busOutput);
-  waitUntil([&] { return readAll(busOutput).find('\n') != std::string::npos; }, std::chrono::seconds(10));
+  // A loaded machine can take many seconds to start it; the wait ends as soon as the address is written.
+  waitUntil([&] { return readAll(busOutput).find('\n') != std::string::npos; }, std::chrono::seconds(60));
   busAddress_ = readAll(busOutput);
   busAddress_ = busAddress_.substr(0, busAddress_.find('\n'));
 }

@@ -49,6 +49,10 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
     gtk_window_set_application(gtkWindow_.get(), application);
   }
   gtk_window_set_title(gtkWindow_.get(), window_->title().c_str());
+  // A window without a title bar (a floating preview) gets no desktop decorations either.
+  if (!(window_->styleMask() & WindowStyleMaskTitled)) {
+    gtk_window_set_decorated(gtkWindow_.get(), FALSE);
+  }
 
   area_ = gtk_drawing_area_new();
   gtk_widget_set_focusable(area_, TRUE);

@@ -1,0 +1,162 @@
+// What a user meets in the real program, and what the program tests need of their display: a display that
+// stays the same server while short-lived clients (xdotool, import, a program that quits before the next
+// start) come and go; the screenshot preview as a small window without a title bar.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KivoPlayerMac/tests/ProgramSession.h"
+#include "outside/vxengine/tests/TestMedia.h"
+
+// Last: Xlib's macros (Bool, None, Status) would rename words of the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+using namespace std::chrono_literals;
+using programtest::ProgramSession;
+using programtest::waitUntil;
+
+namespace {
+
+// Moving colour bars with a tone.
+std::string movingClip(const std::string& name) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("tour-program-tests-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const auto path = folder / name;
+  if (!std::filesystem::exists(path)) {
+    vxtest::runFFmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=60", "-f", "lavfi", "-i",
+                       "sine=frequency=440:duration=60", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
+                       "aac", "-shortest", path.string()});
+  }
+  return path.string();
+}
+
+// The visible windows of a process.
+std::vector<std::string> windowsOf(ProgramSession& session, pid_t pid) {
+  std::string output;
+  session.run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, &output);
+  std::vector<std::string> windows;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) {
+      windows.push_back(line);
+    }
+  }
+  return windows;
+}
+
+// The decorations a window asks of the window manager through its Motif hints: empty when it states
+// none (the manager then draws its title bar and borders).
+std::optional<long> motifDecorations(const std::string& display, const std::string& window) {
+  Display* connection = XOpenDisplay(display.c_str());
+  if (!connection) {
+    return std::nullopt;
+  }
+  std::optional<long> decorations;
+  const Atom hints = XInternAtom(connection, "_MOTIF_WM_HINTS", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(connection, std::stoul(window), hints, 0, 5, False, AnyPropertyType, &type, &format,
+                         &items, &after, &data) == Success &&
+      data) {
+    const auto* fields = reinterpret_cast<const long*>(data);
+    constexpr long kDecorationsField = 1L << 1;
+    if (format == 32 && items >= 3 && (fields[0] & kDecorationsField)) {
+      decorations = fields[2];
+    }
+    XFree(data);
+  }
+  XCloseDisplay(connection);
+  return decorations;
+}
+
+// Opens the display, reads the root window's mark, writes it when asked, and closes the connection again.
+// Answers whether the display could be opened; `found` tells whether the mark stood there.
+bool visitDisplay(const std::string& display, bool write, bool* found) {
+  Display* connection = XOpenDisplay(display.c_str());
+  if (!connection) {
+    return false;
+  }
+  const Atom mark = XInternAtom(connection, "PROGRAM_TEST_MARK", False);
+  const Window root = DefaultRootWindow(connection);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  *found = XGetWindowProperty(connection, root, mark, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                              &after, &data) == Success &&
+           type == XA_CARDINAL && items == 1;
+  if (data) {
+    XFree(data);
+  }
+  if (write) {
+    const long value = 1;
+    XChangeProperty(connection, root, mark, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+    XSync(connection, False);
+  }
+  XCloseDisplay(connection);
+  return true;
+}
+
+}  // namespace
+
+// Each connection below is the display's only client, so each close leaves it without clients. A server
+// that resets then drops whoever connects during the reset (the program's start failed with "cannot open a
+// display" that way) and forgets the root window's properties, which is what this sees.
+TEST(ProgramDisplay, StaysTheSameServerWhileShortClientsComeAndGo) {
+  ProgramSession session;
+  bool found = false;
+  ASSERT_TRUE(visitDisplay(session.display(), true, &found)) << session.display();
+  for (int visit = 0; visit < 20; ++visit) {
+    ASSERT_TRUE(visitDisplay(session.display(), false, &found)) << "visit " << visit;
+    ASSERT_TRUE(found) << "the display was reset before visit " << visit;
+  }
+}
+
+// A screenshot saved to a file shows its small preview: a window of its own without a title bar or
+// borders (not a second titled window beside the player).
+TEST(ProgramTour, TheScreenshotPreviewIsAWindowWithoutATitleBar) {
+  ProgramSession session;
+  auto program = session.start({movingClip("Tour Clip.mp4")});
+  const auto window = session.findWindow("^Tour Clip$");
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(programtest::videoSettles(session, *window, /*still=*/false, 30s)) << program.output();
+
+  // The pointer rests over the video (the X server's focus follows it when no window manager runs).
+  ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "500", "200", "key", "ctrl+shift+s"}),
+            0);
+  std::optional<std::string> preview;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const std::string& each : windowsOf(session, program.pid())) {
+          if (each != *window) {
+            preview = each;
+          }
+        }
+        return preview.has_value();
+      },
+      15s, 100ms))
+      << program.output();
+  const auto decorations = motifDecorations(session.display(), *preview);
+  ASSERT_TRUE(decorations) << "the preview leaves its decorations to the window manager";
+  EXPECT_EQ(*decorations, 0);
+  const auto size = session.windowSize(*preview);
+  ASSERT_TRUE(size);
+  EXPECT_LT(size->first, 400);
+
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited) << program.output();
+}
