@@ -156,6 +156,9 @@ std::string MenuBarBridge::signatureOf(const Menu& menu, bool topLevel) {
       signature += "-|";
       continue;
     }
+    if (item->isHidden()) {
+      continue;
+    }
     signature +=
         titleOf(*item) + "\x1f" + actionNameForItem(*item) + "\x1f" + acceleratorText(item->keyEquivalent()) +
         "\x1f" + (item->state() != ControlState::Off ? "t" : "") +
@@ -273,7 +276,7 @@ void MenuBarBridge::synchronizeMenu(const Ref<Menu>& menu, bool topLevel) {
   };
   if (topLevel) {
     for (const auto& item : items) {
-      if (item->isSeparatorItem()) {
+      if (item->isSeparatorItem() || item->isHidden()) {
         continue;
       }
       GMenuItem* entry = entryFor(item);
@@ -294,6 +297,9 @@ void MenuBarBridge::synchronizeMenu(const Ref<Menu>& menu, bool topLevel) {
   for (const auto& item : items) {
     if (item->isSeparatorItem()) {
       closeSection();
+      continue;
+    }
+    if (item->isHidden()) {
       continue;
     }
     GMenuItem* entry = entryFor(item);
