@@ -3,12 +3,14 @@
 // asks in a modal dialog over the window, and the answer decides: Cancel keeps the list (also in the
 // archive after quitting), OK empties it, shows the welcome scene and quitting keeps it empty. No answer
 // shows the player's error: stopping and clearing load nothing, and that is not a failure. Nor does
-// quitting on a terminate signal while a file plays.
+// quitting on a terminate signal while a file plays. A subtitle file beside the media is loaded with a
+// tip that goes away once it has loaded.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -45,6 +47,18 @@ std::string greyClip(const std::string& name) {
                        "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
   }
   return path.string();
+}
+
+// How many pixels of the rectangle are near white.
+long whitePixels(const pal::Image& image, int x, int y, int width, int height) {
+  long white = 0;
+  for (int row = std::max(0, y); row < std::min(image.height(), y + height); ++row) {
+    for (int column = std::max(0, x); column < std::min(image.width(), x + width); ++column) {
+      const auto p = image.pixelAt(column, row);
+      white += p[0] > 225 && p[1] > 225 && p[2] > 225 ? 1 : 0;
+    }
+  }
+  return white;
 }
 
 pal::Ref<ZNPPlaylist> savedPlaylist() {
@@ -306,4 +320,41 @@ TEST(QuitWhilePlayingProgram, ATerminateSignalQuitsCleanlyWithoutAPlayerError) {
   EXPECT_NE(output.find("call Stop"), std::string::npos) << "playback stopped on the way out\n" << output;
   EXPECT_EQ(count(output, "player error:"), 0u) << output;
   EXPECT_EQ(count(output, "-103"), 0u) << output;
+}
+
+// The tips box stands 15 points from the video's left edge, 30 below its top: its white text is the only
+// white there on the grey video (the title is in the middle of the title bar).
+long tipInk(ProgramSession& session, const std::string& window) {
+  const auto shot = session.screenshot(window);
+  return shot ? whitePixels(*shot, 25, 70, 180, 45) : -1;
+}
+
+TEST(SubtitleTipProgram, ASubtitleFileBesideTheMediaLoadsWithATipThatGoesAwayOnceLoaded) {
+  const auto folder = mediaFolder() / "beside";
+  fs::create_directories(folder);
+  const auto media = folder / "Clear Subtitled.mp4";
+  fs::copy_file(greyClip("Clear Subtitled Source.mp4"), media, fs::copy_options::overwrite_existing);
+  {
+    std::ofstream srt(folder / "Clear Subtitled.srt");
+    srt << "1\n00:00:00,000 --> 00:00:59,000\nBeside The File\n";
+  }
+  ProgramSession session;
+  auto program = session.start({media.string()});
+  const auto window = session.findWindow("^Clear Subtitled$", 60s);
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return tipInk(session, *window) > 20; }, 20s, 100ms)) << program.output();
+  // The box closes three seconds after the latest tip ("loaded" replaces "loading" once the engine has it).
+  EXPECT_TRUE(waitUntil([&] { return tipInk(session, *window) == 0; }, 8s, 100ms));
+  // The subtitle is shown: white letters in the band above the bottom of the window.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto shot = session.screenshot(*window);
+        return shot && whitePixels(*shot, shot->width() / 5, shot->height() * 80 / 100, shot->width() * 3 / 5,
+                                   shot->height() * 18 / 100) > 100;
+      },
+      10s, 200ms));
+  ASSERT_TRUE(session.sendQuit());
+  const auto exit = program.wait(30s);
+  EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program.output();
+  EXPECT_EQ(exit.status, 0);
 }
