@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
@@ -87,41 +88,53 @@ TEST_P(ProgressBarEnd, TheBarKeepsADurationAfterTheFileEnds) {
       << times().time << "/" << times().duration;
   const std::int64_t duration = times().duration;
 
-  // Six seconds: the end, and for the repeating modes the next round well under way.
-  std::vector<std::pair<std::int64_t, std::int64_t>> seen;
-  bool wrapped = false;
-  std::int64_t latest = 0;
-  std::int64_t afterWrap = 0;
-  runMainLoopUntil(
+  // What the bar showed, change by change, until the mode's end is seen (or ten seconds have passed).
+  std::vector<BarTimes> seen;
+  bool reachedTheEnd = false;
+  bool wrapped = false;              // back at the start after the end
+  std::int64_t durationAtWrap = -1;  // the duration shown when it went back
+  std::int64_t afterWrap = 0;        // the furthest time shown later with the whole duration
+  std::optional<std::chrono::steady_clock::time_point> settleUntil;
+  const bool finished = runMainLoopUntil(
       [&] {
         const auto now = times();
-        if (seen.empty() || seen.back() != std::make_pair(now.time, now.duration)) {
-          seen.emplace_back(now.time, now.duration);
+        if (seen.empty() || seen.back().time != now.time || seen.back().duration != now.duration) {
+          seen.push_back(now);
         }
-        if (wrapped && now.duration == duration) {
+        if (!wrapped && reachedTheEnd && now.time < 500) {
+          wrapped = true;
+          durationAtWrap = now.duration;
+        } else if (wrapped && now.duration == duration) {
           afterWrap = std::max(afterWrap, now.time);
         }
-        wrapped = wrapped || (latest > duration - 1000 && now.time < 500);
-        latest = std::max(latest, now.time);
-        return false;
+        reachedTheEnd = reachedTheEnd || now.time > duration - 1000;
+        if (mode == 0) {
+          // At the end, and a second and a half later still there.
+          if (!settleUntil && now.time >= duration - 500) {
+            settleUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+          }
+          return settleUntil && std::chrono::steady_clock::now() > *settleUntil;
+        }
+        return wrapped && (mode == 1 || afterWrap > 500);
       },
-      std::chrono::seconds(6));
+      std::chrono::seconds(10));
   std::string trace;
-  for (const auto& [time, total] : seen) {
-    trace += std::to_string(time) + "/" + std::to_string(total) + " ";
+  for (const auto& each : seen) {
+    trace += std::to_string(each.time) + "/" + std::to_string(each.duration) + " ";
   }
-  const auto last = times();
-  EXPECT_EQ(last.duration, duration) << trace;
+  EXPECT_TRUE(finished) << trace;
   if (mode == 0) {
     // Nothing follows the last entry: the bar stays at the end of the file it played.
-    EXPECT_GE(last.time, duration - 500) << trace;
     EXPECT_FALSE(wrapped) << trace;
+    EXPECT_EQ(times().duration, duration) << trace;
+    EXPECT_GE(times().time, duration - 500) << trace;
     return;
   }
-  // Repeat-one seeks to the start; repeat-list and shuffle load the one entry again.
+  // Repeat-one seeks to the start; repeat-list and shuffle load the one entry again and play it with its
+  // duration shown.
   EXPECT_TRUE(wrapped) << trace;
-  if (mode >= 2) {
-    EXPECT_GT(afterWrap, 500) << "the file plays again with its duration shown: " << trace;
+  if (mode == 1) {
+    EXPECT_EQ(durationAtWrap, duration) << trace;
   }
 }
 
