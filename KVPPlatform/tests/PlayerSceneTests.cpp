@@ -16,6 +16,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerView.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRError.h"
+#include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaPlayer.h"
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
@@ -624,6 +625,22 @@ TEST_F(PlayerScene, APlayerErrorReplacesTheAudioSceneUntilTheNextCompletedLoad) 
   completeLoad();
   EXPECT_EQ(errorScene->view()->superview(), nullptr);
   EXPECT_EQ(scene->mainContentView(), nullptr);
+}
+
+TEST_F(PlayerScene, StoppingShowsNoErrorForTheLoadersAnswerToTheEmptyLoad) {
+  completeLoad();
+  // Stop: the entry is unloaded and nothing is loaded; the engine-bound loader refuses the empty load.
+  manager->playerController()->loadPlayerItem(nullptr);
+  const auto refusal = pal::Error::make(ZNPVortaPlayerErrorDomain, ZNPVortaPlayerRefusedMediaErrorCode);
+  std::thread([&] { scene->receiveErrorMessage(*errorMessage(refusal), kLoader); }).join();
+  drainMainQueue();
+  EXPECT_EQ(scene->mainContentView(), nullptr);
+
+  // The same answer while an entry is current is that entry's failure.
+  completeLoad();
+  scene->receiveErrorMessage(*errorMessage(refusal), kLoader);
+  drainMainQueue();
+  EXPECT_EQ(scene->mainContentView(), scene->errorViewController()->view());
 }
 
 TEST(PlayerErrorScene, TheTextFollowsThePlayerErrorCode) {

@@ -166,6 +166,9 @@ std::string MenuBarBridge::signatureOf(const Menu& menu, bool topLevel) {
       signature += "-|";
       continue;
     }
+    if (item->isHidden()) {
+      continue;
+    }
     signature +=
         titleOf(*item) + "\x1f" + actionNameForItem(*item) + "\x1f" + acceleratorText(item->keyEquivalent()) +
         "\x1f" + (!checkableRows_ && ticked(*item) ? "t" : "") +
@@ -284,7 +287,7 @@ void MenuBarBridge::synchronizeMenu(const Ref<Menu>& menu, bool topLevel) {
   };
   if (topLevel) {
     for (const auto& item : items) {
-      if (item->isSeparatorItem()) {
+      if (item->isSeparatorItem() || item->isHidden()) {
         continue;
       }
       GMenuItem* entry = entryFor(item);
@@ -305,6 +308,9 @@ void MenuBarBridge::synchronizeMenu(const Ref<Menu>& menu, bool topLevel) {
   for (const auto& item : items) {
     if (item->isSeparatorItem()) {
       closeSection();
+      continue;
+    }
+    if (item->isHidden()) {
       continue;
     }
     GMenuItem* entry = entryFor(item);

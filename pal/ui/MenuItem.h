@@ -59,6 +59,9 @@ class MenuItem : public Object {
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled) { enabled_ = enabled; }
   bool isSeparatorItem() const { return separator_; }
+  // A hidden item stays in its menu (and keeps its key equivalent) but no host shows its row.
+  bool isHidden() const { return hidden_; }
+  void setHidden(bool hidden) { hidden_ = hidden; }
 
   const Ref<Menu>& submenu() const { return submenu_; }
   void setSubmenu(Ref<Menu> submenu);
@@ -89,6 +92,7 @@ class MenuItem : public Object {
   ControlState state_ = ControlState::Off;
   bool enabled_ = true;
   bool separator_ = false;
+  bool hidden_ = false;
   Ref<Menu> submenu_;
   Menu* menu_ = nullptr;  // cleared by the menu when it lets the item go
 };

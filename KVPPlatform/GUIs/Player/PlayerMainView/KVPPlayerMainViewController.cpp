@@ -586,9 +586,15 @@ void KVPPlayerMainViewController::receiveActionMessage(const ZNPPlayerActionMess
 
 void KVPPlayerMainViewController::receiveErrorMessage(const ZNPPlayerErrorMessage& message,
                                                       const ZNPPlayerActor&) {
-  if (!message.componentKey()) {
-    showErrorView(message);
+  if (message.componentKey()) {
+    return;
   }
+  // Stopping loads nothing, and the engine-bound loader answers that empty load with a refusal. With no
+  // entry current nothing has failed: Stop, clearing the list and quitting while playing show no error.
+  if (playerManager_ && !playerManager_->playerController()->currentPlayerItem()) {
+    return;
+  }
+  showErrorView(message);
 }
 
 void KVPPlayerMainViewController::showAudioFileScene() {

@@ -5,19 +5,18 @@
 namespace KVPMenuItemAppearance {
 namespace {
 
-constexpr char kHiddenKey[] = "KVPMenuItemAppearance.hidden";
 constexpr char kImageKey[] = "KVPMenuItemAppearance.image";
 
 }  // namespace
 
 void setHidden(const pal::Ref<pal::MenuItem>& item, bool hidden) {
   if (item) {
-    pal::runtime::setAssociatedObject(*item, kHiddenKey, pal::Value(hidden));
+    item->setHidden(hidden);
   }
 }
 
 bool isHidden(const pal::MenuItem& item) {
-  return pal::runtime::associatedObject(item, kHiddenKey).boolValue();
+  return item.isHidden();
 }
 
 void setImage(const pal::Ref<pal::MenuItem>& item, const pal::Ref<pal::Image>& image) {

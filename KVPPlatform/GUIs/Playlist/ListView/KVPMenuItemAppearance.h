@@ -1,7 +1,7 @@
 #pragma once
 // What the playlist's context menu sets on its items beyond the plain menu model: whether an item is
-// hidden and the item's image. The values are attached to the item, so a host that shows the menu reads
-// them here.
+// hidden (the item's own flag, which the hosts honour) and the item's image (attached to the item, so a
+// host that shows the menu reads it here).
 
 #include "pal/ui/Image.h"
 #include "pal/ui/MenuItem.h"

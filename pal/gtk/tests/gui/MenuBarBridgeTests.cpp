@@ -259,5 +259,30 @@ TEST_F(MenuBarBridgeTest, OpeningAContextSubmenuTellsItsDelegateBeforeTheRowsAre
   }
 }
 
+TEST_F(MenuBarBridgeTest, AHiddenItemHasNoRowUntilItIsShownAgain) {
+  MenuBarBridge bridge(bar);
+  GMenuModel* file = link(bridge.menuModel(), 0, G_MENU_LINK_SUBMENU);
+  ASSERT_NE(file, nullptr);
+  const auto firstSection = [&] {
+    GMenuModel* first = link(file, 0, G_MENU_LINK_SECTION);
+    std::vector<std::string> titles;
+    for (int i = 0; first && i < g_menu_model_get_n_items(first); ++i) {
+      titles.push_back(label(first, i));
+    }
+    if (first) {
+      g_object_unref(first);
+    }
+    return titles;
+  };
+  EXPECT_EQ(firstSection(), (std::vector<std::string>{"Open", "Tick"}));
+  open->setHidden(true);
+  bridge.synchronize();
+  EXPECT_EQ(firstSection(), std::vector<std::string>{"Tick"});
+  open->setHidden(false);
+  bridge.synchronize();
+  EXPECT_EQ(firstSection(), (std::vector<std::string>{"Open", "Tick"}));
+  g_object_unref(file);
+}
+
 }  // namespace
 }  // namespace pal::gtk

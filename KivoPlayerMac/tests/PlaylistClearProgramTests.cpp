@@ -1,0 +1,359 @@
+// Clearing the playlist in the built program as a user does it: with two entries on the playlist page, a
+// right click on the gap between two cells opens the grid's menu with only its clear row, choosing it
+// asks in a modal dialog over the window, and the answer decides: Cancel keeps the list (also in the
+// archive after quitting), OK empties it, shows the welcome scene and quitting keeps it empty. No answer
+// shows the player's error: stopping and clearing load nothing, and that is not a failure. Nor does
+// quitting on a terminate signal while a file plays. A subtitle file beside the media is loaded with a
+// tip that goes away once it has loaded.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CocoaZenbarPlayer/Core/ZNPPlaylist.h"
+#include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
+#include "KivoPlayerMac/tests/ProgramSession.h"
+#include "outside/vxengine/tests/TestMedia.h"
+
+using namespace std::chrono_literals;
+using programtest::count;
+using programtest::luma;
+using programtest::ProgramSession;
+using programtest::waitUntil;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path mediaFolder() {
+  const auto folder = fs::temp_directory_path() / ("playlist-clear-tests-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  return folder;
+}
+
+// A flat grey picture with a tone; its thumbnail on the playlist page is one flat grey box.
+std::string greyClip(const std::string& name) {
+  const auto path = mediaFolder() / name;
+  if (!fs::exists(path)) {
+    vxtest::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=60", "-f", "lavfi",
+                       "-i", "sine=frequency=440:duration=60", "-c:v", "libx264", "-preset", "ultrafast",
+                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
+  }
+  return path.string();
+}
+
+// How many pixels of the rectangle are near white.
+long whitePixels(const pal::Image& image, int x, int y, int width, int height) {
+  long white = 0;
+  for (int row = std::max(0, y); row < std::min(image.height(), y + height); ++row) {
+    for (int column = std::max(0, x); column < std::min(image.width(), x + width); ++column) {
+      const auto p = image.pixelAt(column, row);
+      white += p[0] > 225 && p[1] > 225 && p[2] > 225 ? 1 : 0;
+    }
+  }
+  return white;
+}
+
+pal::Ref<ZNPPlaylist> savedPlaylist() {
+  const auto path = ProgramSession::findFile("index.plist");
+  return path ? PlaylistStorage::restorePlaylistFromPath(path->string()) : nullptr;
+}
+
+// Runs of flat grey (the thumbnails) along a row of the window: [first, last] pixel columns.
+struct Run {
+  int first = 0;
+  int last = 0;
+};
+std::vector<Run> greyRuns(const pal::Image& shot, int y) {
+  std::vector<Run> runs;
+  std::optional<int> start;
+  for (int x = 0; x <= shot.width(); ++x) {
+    bool grey = false;
+    if (x < shot.width()) {
+      const auto pixel = shot.pixelAt(x, y);
+      const int spread = std::max({pixel[0], pixel[1], pixel[2]}) - std::min({pixel[0], pixel[1], pixel[2]});
+      grey = spread < 8 && luma(pixel) > 110 && luma(pixel) < 140;
+    }
+    if (grey && !start) {
+      start = x;
+    } else if (!grey && start) {
+      // A thumbnail, not the page's gradient (which is as wide as the window where it crosses this grey).
+      if (x - *start >= 80 && x - *start <= 200) {
+        runs.push_back({*start, x - 1});
+      }
+      start.reset();
+    }
+  }
+  return runs;
+}
+
+// Where the grid shows two thumbnails side by side: the row through them and the middle of the gap
+// between the two cells (the cells are as far from their thumbnails on both sides).
+struct GridGap {
+  int x = 0;
+  int y = 0;
+};
+std::optional<GridGap> gapBetweenTwoCells(ProgramSession& session, const std::string& window) {
+  const auto shot = session.screenshot(window);
+  if (!shot) {
+    return std::nullopt;
+  }
+  for (int y = shot->height() / 4; y < shot->height() * 3 / 4; y += 2) {
+    const auto runs = greyRuns(*shot, y);
+    if (runs.size() == 2) {
+      return GridGap{(runs[0].last + runs[1].first + 1) / 2, y};
+    }
+  }
+  return std::nullopt;
+}
+
+// Visible windows of the program of an X window type (_NET_WM_WINDOW_TYPE_MENU, ..._DIALOG).
+std::vector<std::string> windowsOfType(ProgramSession& session, const std::string& type) {
+  std::string list;
+  session.run({"xdotool", "search", "--onlyvisible", "--name", ""}, &list);
+  std::vector<std::string> found;
+  std::istringstream lines(list);
+  for (std::string id; std::getline(lines, id);) {
+    std::string property;
+    if (!id.empty() && session.run({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"}, &property) == 0 &&
+        property.find(type) != std::string::npos) {
+      found.push_back(id);
+    }
+  }
+  return found;
+}
+
+struct Geometry {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+std::optional<Geometry> geometryOf(ProgramSession& session, const std::string& window) {
+  std::string output;
+  if (session.run({"xdotool", "getwindowgeometry", "--shell", window}, &output) != 0) {
+    return std::nullopt;
+  }
+  Geometry geometry;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) {
+      continue;
+    }
+    const std::string key = line.substr(0, equals);
+    const int value = std::atoi(line.c_str() + equals + 1);
+    if (key == "X") {
+      geometry.x = value;
+    } else if (key == "Y") {
+      geometry.y = value;
+    } else if (key == "WIDTH") {
+      geometry.width = value;
+    } else if (key == "HEIGHT") {
+      geometry.height = value;
+    }
+  }
+  return geometry;
+}
+
+// The page behind the grid is light near its top; the welcome scene is dark all over.
+bool showsTheWelcomeScene(ProgramSession& session, const std::string& window) {
+  const auto shot = session.screenshot(window);
+  if (!shot) {
+    return false;
+  }
+  long sum = 0;
+  for (int x = shot->width() / 8; x < shot->width() * 3 / 8; ++x) {
+    sum += luma(shot->pixelAt(x, 80));
+  }
+  return sum / (shot->width() / 4) < 90;
+}
+
+class PlaylistClearProgram : public ::testing::Test {
+ protected:
+  // Plays one file, hands a second to the running program as the desktop does, stops, and waits for the
+  // playlist page with both cells.
+  void openThePlaylistPageWithTwoEntries() {
+    program_.emplace(session_.start({greyClip("Clear One.mp4")}));
+    const auto found = session_.findWindow("^Clear One$", 60s);
+    ASSERT_TRUE(found) << program_->output();
+    window_ = *found;
+    auto second = session_.start({greyClip("Clear Two.mp4")});
+    const auto handedOver = second.wait(60s);
+    ASSERT_TRUE(handedOver.exited);
+    ASSERT_EQ(handedOver.status, 0) << second.output();
+    ASSERT_TRUE(waitUntil([&] { return session_.windowTitle(window_) == "Clear Two"; }, 30s, 100ms))
+        << program_->output();
+    // Stop (Control and full stop) with the pointer over the video, where the keyboard focus follows it;
+    // pressed again until the page shows, as the focus may take a moment to follow the pointer (on the
+    // playlist page the key does nothing).
+    ASSERT_EQ(session_.run({"xdotool", "mousemove", "--window", window_, "400", "200"}), 0);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          if ((gap_ = gapBetweenTwoCells(session_, window_))) {
+            return true;
+          }
+          session_.run({"xdotool", "key", "ctrl+period"});
+          return false;
+        },
+        30s, 1s))
+        << "the playlist page with two cells\n"
+        << program_->output();
+  }
+
+  // Right-clicks the gap between the cells and chooses the menu's one row; answers the dialog it opens.
+  std::string chooseClearInTheGridMenu() {
+    std::string dialog;
+    [&] {
+      ASSERT_EQ(session_.run({"xdotool", "mousemove", "--window", window_, std::to_string(gap_->x),
+                              std::to_string(gap_->y), "click", "3"}),
+                0);
+      std::vector<std::string> menus;
+      ASSERT_TRUE(
+          waitUntil([&] { return (menus = windowsOfType(session_, "_NET_WM_WINDOW_TYPE_MENU")).size() == 1; },
+                    20s, 100ms));
+      const auto menu = geometryOf(session_, menus.front());
+      ASSERT_TRUE(menu);
+      // One row only: nothing is selected, so play, remove and reveal are hidden (four rows stand well
+      // over 100 pixels high).
+      EXPECT_LT(menu->height, 80) << "the menu has more rows than the clear row";
+      ASSERT_EQ(session_.run({"xdotool", "mousemove", std::to_string(menu->x + menu->width / 2),
+                              std::to_string(menu->y + menu->height / 2), "click", "1"}),
+                0);
+      std::vector<std::string> dialogs;
+      ASSERT_TRUE(waitUntil(
+          [&] { return (dialogs = windowsOfType(session_, "_NET_WM_WINDOW_TYPE_DIALOG")).size() == 1; }, 20s,
+          100ms))
+          << program_->output();
+      std::string transient;
+      session_.run({"xprop", "-id", dialogs.front(), "WM_TRANSIENT_FOR"}, &transient);
+      std::stringstream hex;
+      hex << std::hex << std::stoul(window_);
+      EXPECT_NE(transient.find("0x" + hex.str()), std::string::npos)
+          << "a dialog over the window: " << transient;
+      dialog = dialogs.front();
+    }();
+    return dialog;
+  }
+
+  void quit() {
+    ASSERT_TRUE(session_.sendQuit());
+    const auto exit = program_->wait(30s);
+    EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program_->output();
+    EXPECT_EQ(exit.status, 0);
+  }
+
+  ProgramSession session_;
+  std::optional<programtest::Process> program_;
+  std::string window_;
+  std::optional<GridGap> gap_;
+};
+
+}  // namespace
+
+TEST_F(PlaylistClearProgram, CancelInTheConfirmDialogKeepsTheList) {
+  ASSERT_NO_FATAL_FAILURE(openThePlaylistPageWithTwoEntries());
+  const std::string dialog = chooseClearInTheGridMenu();
+  ASSERT_FALSE(dialog.empty());
+  const auto size = geometryOf(session_, dialog);
+  ASSERT_TRUE(size);
+  // OK and then Cancel share the row of buttons at the bottom of the dialog.
+  ASSERT_EQ(session_.run({"xdotool", "mousemove", "--window", dialog, std::to_string(size->width * 3 / 4),
+                          std::to_string(size->height - 16), "click", "1"}),
+            0);
+  EXPECT_TRUE(
+      waitUntil([&] { return windowsOfType(session_, "_NET_WM_WINDOW_TYPE_DIALOG").empty(); }, 20s, 100ms));
+  // The page still shows both cells a while after the answer.
+  EXPECT_FALSE(waitUntil([&] { return !gapBetweenTwoCells(session_, window_); }, 2s, 200ms));
+  quit();
+  const auto playlist = savedPlaylist();
+  ASSERT_TRUE(playlist);
+  EXPECT_EQ(playlist->count(), 2u);
+  EXPECT_EQ(count(program_->output(), "player error:"), 0u) << program_->output();
+}
+
+TEST_F(PlaylistClearProgram, OkInTheConfirmDialogEmptiesTheListForGood) {
+  ASSERT_NO_FATAL_FAILURE(openThePlaylistPageWithTwoEntries());
+  const std::string dialog = chooseClearInTheGridMenu();
+  ASSERT_FALSE(dialog.empty());
+  // Return chooses the first button, OK.
+  ASSERT_EQ(session_.run({"xdotool", "windowfocus", "--sync", dialog, "key", "Return"}), 0);
+  EXPECT_TRUE(
+      waitUntil([&] { return windowsOfType(session_, "_NET_WM_WINDOW_TYPE_DIALOG").empty(); }, 20s, 100ms));
+  EXPECT_TRUE(waitUntil([&] { return showsTheWelcomeScene(session_, window_); }, 20s, 200ms))
+      << program_->output();
+  quit();
+  const auto playlist = savedPlaylist();
+  ASSERT_TRUE(playlist);
+  EXPECT_EQ(playlist->count(), 0u);
+  EXPECT_EQ(count(program_->output(), "player error:"), 0u) << program_->output();
+
+  // Started again with no file, the program finds the list empty and shows the welcome scene.
+  program_.emplace(session_.start({}));
+  const auto again = session_.findWindow("^KivoPlayer$", 60s);
+  ASSERT_TRUE(again) << program_->output();
+  window_ = *again;
+  EXPECT_TRUE(waitUntil([&] { return showsTheWelcomeScene(session_, window_); }, 20s, 200ms));
+  quit();
+}
+
+// A polite kill while a file plays ends the program as its quit command does: it stops playback on the
+// way out, which is no failure to show or log.
+TEST(QuitWhilePlayingProgram, ATerminateSignalQuitsCleanlyWithoutAPlayerError) {
+  ProgramSession session;
+  auto program = session.start({greyClip("Clear Quit.mp4")});
+  ASSERT_TRUE(session.findWindow("^Clear Quit$", 60s)) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return program.output().find("call Play") != std::string::npos; }, 30s, 100ms))
+      << program.output();
+  program.kill(SIGTERM);
+  const auto exit = program.wait(30s);
+  EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program.output();
+  EXPECT_EQ(exit.status, 0);
+  const std::string output = program.output();
+  EXPECT_NE(output.find("call Stop"), std::string::npos) << "playback stopped on the way out\n" << output;
+  EXPECT_EQ(count(output, "player error:"), 0u) << output;
+  EXPECT_EQ(count(output, "-103"), 0u) << output;
+}
+
+// The tips box stands 15 points from the video's left edge, 30 below its top: its white text is the only
+// white there on the grey video (the title is in the middle of the title bar).
+long tipInk(ProgramSession& session, const std::string& window) {
+  const auto shot = session.screenshot(window);
+  return shot ? whitePixels(*shot, 25, 70, 180, 45) : -1;
+}
+
+TEST(SubtitleTipProgram, ASubtitleFileBesideTheMediaLoadsWithATipThatGoesAwayOnceLoaded) {
+  const auto folder = mediaFolder() / "beside";
+  fs::create_directories(folder);
+  const auto media = folder / "Clear Subtitled.mp4";
+  fs::copy_file(greyClip("Clear Subtitled Source.mp4"), media, fs::copy_options::overwrite_existing);
+  {
+    std::ofstream srt(folder / "Clear Subtitled.srt");
+    srt << "1\n00:00:00,000 --> 00:00:59,000\nBeside The File\n";
+  }
+  ProgramSession session;
+  auto program = session.start({media.string()});
+  const auto window = session.findWindow("^Clear Subtitled$", 60s);
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return tipInk(session, *window) > 20; }, 20s, 100ms)) << program.output();
+  // The box closes three seconds after the latest tip ("loaded" replaces "loading" once the engine has it).
+  EXPECT_TRUE(waitUntil([&] { return tipInk(session, *window) == 0; }, 8s, 100ms));
+  // The subtitle is shown: white letters in the band above the bottom of the window.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto shot = session.screenshot(*window);
+        return shot && whitePixels(*shot, shot->width() / 5, shot->height() * 80 / 100, shot->width() * 3 / 5,
+                                   shot->height() * 18 / 100) > 100;
+      },
+      10s, 200ms));
+  ASSERT_TRUE(session.sendQuit());
+  const auto exit = program.wait(30s);
+  EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program.output();
+  EXPECT_EQ(exit.status, 0);
+}
