@@ -273,9 +273,9 @@ void ZNPPlayerManager::playerDidFinishPlaying() {
       return;
     }
     case ZNPPlayModeRepeatOne:
-      if (autoPlayNext()) {
-        playerController_->sendActionType(ZNPPlayerSeekActionType, shared_from_this(), pal::Value(0));
-      }
+      // The engine has let the media go at its end (a seek to the start would find nothing loaded), so the
+      // finished entry is loaded again; an entry remembered at its end opens from the start.
+      loadNextPlayerItem(currentPlayerItem());
       return;
     case ZNPPlayModeRepeatList: {
       auto next = nextPlayerItem();

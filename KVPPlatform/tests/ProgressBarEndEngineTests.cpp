@@ -1,7 +1,7 @@
 // The control bar's progress at the end of a file, on the real engine with a two-second clip, in each play
-// mode: sequential play keeps the finished file's duration and its end; repeat-one takes the bar back to
-// the start, and repeat-list and shuffle (one entry) play the file again with its duration shown. The bar
-// never stays without a duration.
+// mode: sequential play keeps the finished file's duration and its end; repeat-one, repeat-list and
+// shuffle (one entry) play the file again from the start with its duration shown. The bar never stays
+// without a duration.
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,6 @@ TEST_P(ProgressBarEnd, TheBarKeepsADurationAfterTheFileEnds) {
   std::vector<BarTimes> seen;
   bool reachedTheEnd = false;
   bool wrapped = false;              // back at the start after the end
-  std::int64_t durationAtWrap = -1;  // the duration shown when it went back
   std::int64_t afterWrap = 0;        // the furthest time shown later with the whole duration
   std::optional<std::chrono::steady_clock::time_point> settleUntil;
   const bool finished = runMainLoopUntil(
@@ -103,7 +102,6 @@ TEST_P(ProgressBarEnd, TheBarKeepsADurationAfterTheFileEnds) {
         }
         if (!wrapped && reachedTheEnd && now.time < 500) {
           wrapped = true;
-          durationAtWrap = now.duration;
         } else if (wrapped && now.duration == duration) {
           afterWrap = std::max(afterWrap, now.time);
         }
@@ -115,7 +113,7 @@ TEST_P(ProgressBarEnd, TheBarKeepsADurationAfterTheFileEnds) {
           }
           return settleUntil && std::chrono::steady_clock::now() > *settleUntil;
         }
-        return wrapped && (mode == 1 || afterWrap > 500);
+        return wrapped && afterWrap > 500;
       },
       std::chrono::seconds(10));
   std::string trace;
@@ -130,12 +128,10 @@ TEST_P(ProgressBarEnd, TheBarKeepsADurationAfterTheFileEnds) {
     EXPECT_GE(times().time, duration - 500) << trace;
     return;
   }
-  // Repeat-one seeks to the start; repeat-list and shuffle load the one entry again and play it with its
-  // duration shown.
+  // Repeat-one loads the finished entry again, as repeat-list and shuffle load their one entry: the file
+  // plays again from the start with its duration shown.
   EXPECT_TRUE(wrapped) << trace;
-  if (mode == 1) {
-    EXPECT_EQ(durationAtWrap, duration) << trace;
-  }
+  EXPECT_GT(afterWrap, 500) << trace;
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayModes, ProgressBarEnd, ::testing::Values(0u, 1u, 2u, 3u));
