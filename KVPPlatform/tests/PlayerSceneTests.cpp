@@ -460,6 +460,29 @@ TEST_F(PlayerScene, AnIdleMouseHidesTheTitleBarAtSixAndTheControlBarAtSevenSecon
   EXPECT_TRUE(buttonsShown());
 }
 
+// A move while the controls fade brings them back for good: the fade under way neither hides a bar when
+// its step ends nor goes on to the control bar. Moves during the title bar's step and during the control
+// bar's step.
+TEST_F(PlayerScene, AMoveDuringTheFadeBringsTheControlsBackToStay) {
+  for (const double into : {0.5, 1.5, 1.9}) {
+    SCOPED_TRACE(into);
+    send(EventType::MouseMoved, video);
+    advanceInSteps(5 + into);
+    ASSERT_TRUE(pal::Cursor::isHiddenUntilMouseMoves());
+    send(EventType::MouseMoved, {video.x + 5, video.y});
+    EXPECT_FALSE(pal::Cursor::isHiddenUntilMouseMoves());
+    advanceInSteps(3);  // past the end of the fade that was under way
+    EXPECT_TRUE(controlsShown()) << "title hidden " << title().isHidden() << " alpha " << alphaOf(title())
+                                 << ", bar hidden " << bar().isHidden() << " alpha " << alphaOf(bar());
+    EXPECT_TRUE(scene->hasPendingMouserTimer());
+    EXPECT_TRUE(buttonsShown());
+    // And the next rest fades them as usual.
+    advanceInSteps(4);
+    EXPECT_TRUE(title().isHidden());
+    EXPECT_TRUE(bar().isHidden());
+  }
+}
+
 TEST_F(PlayerScene, MovingBeforeFiveSecondsRestartsTheCount) {
   send(EventType::MouseMoved, video);
   advanceInSteps(4);

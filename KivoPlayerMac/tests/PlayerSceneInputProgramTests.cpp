@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -180,10 +181,8 @@ constexpr auto kStartTimeout = 60s;
 }  // namespace
 
 // The pointer already lies where the window appears: it never enters the scene, yet the controls fade
-// after the rest; a move brings them back.
-// Off for now: the move after the rest does not always bring the controls back (it never does when the
-// display is started with -noreset), a fault of the scene still being looked into.
-TEST(PlayerSceneInputProgram, DISABLED_ControlsFadeWhenThePointerRestedOnTheWindowFromTheStart) {
+// and the pointer hides after the rest; a move brings both back.
+TEST(PlayerSceneInputProgram, ControlsFadeWhenThePointerRestedOnTheWindowFromTheStart) {
   ProgramSession session;
   // The display starts with its pointer in the middle of the screen, where the window appears (an X
   // server without clients resets, so a pointer moved before the program starts would go back there).
@@ -205,19 +204,18 @@ TEST(PlayerSceneInputProgram, DISABLED_ControlsFadeWhenThePointerRestedOnTheWind
   EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).hidden(); }, 15s, 100ms))
       << "title " << controlsInk(session, *window).title << ", control bar "
       << controlsInk(session, *window).controlBar;
-  // Whether the pointer hides in this case is not checked: the display's cursor image stayed the arrow
-  // here, while it turns blank after a rest that followed a move (the menu test below).
+  // The display's own cursor image, not the program's idea of it: GTK had never seen this pointer.
+  EXPECT_TRUE(waitUntil([&] { return session.pointerIsBlank() == std::optional<bool>(true); }, 5s, 100ms));
 
   ASSERT_EQ(movePointer(session, *window, 420, 260), 0);
   EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).shown(); }, 15s, 100ms));
+  EXPECT_EQ(session.pointerIsBlank(), std::optional<bool>(false));
   quit(session, program);
 }
 
 // A right click opens the scene's menu; its Playback submenu's Speed Up row makes the engine play faster.
 // Then, with the pointer at rest, the controls and the pointer go after 5 s and come back on a move.
-// Off for now, as the one above: on a quiet machine the move after the fade never brings the controls
-// back here (under load it does).
-TEST(PlayerSceneInputProgram, DISABLED_TheContextMenuActsAndTheControlsFadeAfterwards) {
+TEST(PlayerSceneInputProgram, TheContextMenuActsAndTheControlsFadeAfterwards) {
   ProgramSession session;
   auto program = session.start({greyClip("Menu Clip.mp4")});
   const auto window = session.findWindow("^Menu Clip$", kStartTimeout);
@@ -249,9 +247,16 @@ TEST(PlayerSceneInputProgram, DISABLED_TheContextMenuActsAndTheControlsFadeAfter
         return submenu.size() >= 7 && submenu != rows;
       },
       5s, 100ms));
-  const std::size_t speedsBefore = count(program.output(), "SetSpeedRate = 1.10");
+  // One step faster than the speed now (an entry played before in this home keeps its speed).
+  const auto speedsBefore = loggedNumbers(program.output(), "SetSpeedRate =");
+  const double speedBefore = speedsBefore.empty() ? 1.0 : speedsBefore.back();
   ASSERT_EQ(click(submenu[5]), 0);
-  EXPECT_TRUE(waitUntil([&] { return count(program.output(), "SetSpeedRate = 1.10") > speedsBefore; }, 5s, 100ms))
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto speeds = loggedNumbers(program.output(), "SetSpeedRate =");
+        return speeds.size() > speedsBefore.size() && std::abs(speeds.back() - (speedBefore + 0.1)) < 0.001;
+      },
+      5s, 100ms))
       << program.output();
   EXPECT_TRUE(waitUntil([&] { return !otherWindows(session, *window).contains(*popup); }, 5s, 100ms))
       << "the menu closed";

@@ -1,5 +1,7 @@
 #include "pal/gtk/HostWindow.h"
 
+#include <gdk/x11/gdkx.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +76,11 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
   gtk_window_set_default_size(gtkWindow_.get(), static_cast<int>(size.width),
                               static_cast<int>(size.height) + band_->height());
 
+  // Moves anywhere over the window, the menu bar included.
+  pointerWatch_ = gtk_event_controller_motion_new();
+  g_signal_connect(pointerWatch_, "motion", G_CALLBACK(&HostWindow::pointerMovedOverWindow), this);
+  gtk_widget_add_controller(GTK_WIDGET(gtkWindow_.get()), pointerWatch_);
+
   GtkEventController* legacy = gtk_event_controller_legacy_new();
   g_signal_connect(legacy, "event", G_CALLBACK(&HostWindow::handleEvent), this);
   gtk_widget_add_controller(area_, legacy);
@@ -132,6 +139,7 @@ HostWindow::~HostWindow() {
   g_signal_handlers_disconnect_by_data(gtkWindow_.get(), this);
   g_signal_handlers_disconnect_by_data(area_, this);
   g_signal_handlers_disconnect_by_data(dropTarget_, this);
+  g_signal_handlers_disconnect_by_data(pointerWatch_, this);
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), nullptr, nullptr, nullptr);
   gtk_window_destroy(gtkWindow_.get());
   gtkWindow_.reset();
@@ -259,15 +267,48 @@ void HostWindow::applyStandardButtons() {
 
 void HostWindow::setPointerHidden(bool hidden) {
   pointerHidden_ = hidden;
-  if (hidden) {
-    GdkCursor* blank = gdk_cursor_new_from_name("none", nullptr);
-    gtk_widget_set_cursor(area_, blank);
-    if (blank) {
-      g_object_unref(blank);
-    }
-  } else {
-    gtk_widget_set_cursor(area_, nullptr);
+  GdkCursor* blank = hidden ? gdk_cursor_new_from_name("none", nullptr) : nullptr;
+  gtk_widget_set_cursor(area_, blank);
+  // GTK shows a widget's cursor only once the pointer has moved over it. On X11 a pointer that lay where
+  // the window appeared stayed the arrow while hidden: the X window's own cursor hides it there until the
+  // next move.
+  if (hidden || x11CursorSet_) {
+    setX11WindowCursor(blank);
   }
+  if (blank) {
+    g_object_unref(blank);
+  }
+}
+
+void HostWindow::pointerMovedOverWindow(GtkEventControllerMotion*, double, double, gpointer data) {
+  // A move anywhere over the window: GTK now sets the pointer's cursor itself (the blank one over the
+  // content while the pointer is hidden), and the X window's own would stay under it wherever GTK sets
+  // none, as over the menu bar.
+  auto* self = static_cast<HostWindow*>(data);
+  if (self->x11CursorSet_) {
+    self->setX11WindowCursor(nullptr);
+  }
+}
+
+void HostWindow::setX11WindowCursor(GdkCursor* cursor) {
+  GtkNative* native = gtk_widget_get_native(area_);
+  GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+  GdkDisplay* display = gtk_widget_get_display(area_);
+  if (!surface || !GDK_IS_X11_DISPLAY(display) || !GDK_IS_X11_SURFACE(surface)) {
+    return;
+  }
+  ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+  const ::Window xid = gdk_x11_surface_get_xid(surface);
+  if (!xid) {
+    return;
+  }
+  if (cursor) {
+    XDefineCursor(xdisplay, xid, gdk_x11_display_get_xcursor(display, cursor));
+  } else {
+    XUndefineCursor(xdisplay, xid);
+  }
+  XFlush(xdisplay);
+  x11CursorSet_ = cursor != nullptr;
 }
 
 void HostWindow::followHiddenPointer(bool hidden) {

@@ -114,6 +114,9 @@ class HostWindow {
   static void realized(GtkWidget* widget, gpointer self);
   static void surfaceStateChanged(GObject* object, GParamSpec* pspec, gpointer self);
   void applyStandardButtons();
+  // The cursor of the window's own X window (nullptr: its parent's); nothing on other displays.
+  void setX11WindowCursor(GdkCursor* cursor);
+  static void pointerMovedOverWindow(GtkEventControllerMotion* controller, double x, double y, gpointer self);
   static GdkDragAction dropEnter(GtkDropTarget*, double x, double y, gpointer self);
   static GdkDragAction dropMotion(GtkDropTarget*, double x, double y, gpointer self);
   static void dropLeave(GtkDropTarget*, gpointer self);
@@ -158,6 +161,8 @@ class HostWindow {
   int pressCount_ = 1;  // the click count of the last left or right press, which its release carries
   int otherDown_ = 0;   // the GDK number of the extra button held, 0 for none
   bool pointerHidden_ = false;
+  GtkEventController* pointerWatch_ = nullptr;  // the GtkWindow's motion controller (the window owns it)
+  bool x11CursorSet_ = false;                   // the X window's own cursor is the blank one
   bool minimized_ = false;
   GdkSurface* surface_ = nullptr;  // watched for the desktop's minimise
   bool fullScreen_ = false;

@@ -483,6 +483,10 @@ void KVPPlayerMainViewController::mouserTimerFired(std::uint64_t generation) {
 }
 
 void KVPPlayerMainViewController::focusOnOperation() {
+  // A fade under way ends here. Its steps would otherwise still hide their bar when they end (the show
+  // replacing a step's alpha animation ends that step at once) and go on to the control bar, so the
+  // controls a move brought back vanished again until the next move.
+  endLoseFocusFade();
   pal::View* title = titleBarView();
   pal::View* control = controlBarView();
   if (title) {
@@ -508,8 +512,12 @@ void KVPPlayerMainViewController::loseFocusOnOperation() {
   if (!window || !window->isKeyWindow()) {
     return;
   }
+  // Only this fade hides its bars: one that ran before (a second hide) ends with no effect.
+  endLoseFocusFade();
   auto group = MZRAnimationGroup::make(std::string(kLoseFocusGroupIdentifier));
-  auto fadeUnit = [](const pal::Ref<pal::View>& target) {
+  pal::Weak<KVPPlayerMainViewController> weakSelf = sharedFrom<KVPPlayerMainViewController>();
+  const std::uint64_t fade = fadeGeneration_;
+  auto fadeUnit = [weakSelf, fade](const pal::Ref<pal::View>& target) {
     pal::Weak<pal::View> weakTarget = target;
     return MZRAnimationUnit::make(
         kFadeUnitDuration,
@@ -518,8 +526,10 @@ void KVPPlayerMainViewController::loseFocusOnOperation() {
             pal::ViewAnimator(view).setAlphaValue(0.0);
           }
         },
-        [weakTarget] {
-          if (const auto view = weakTarget.lock()) {
+        [weakSelf, weakTarget, fade] {
+          const auto self = weakSelf.lock();
+          const auto view = weakTarget.lock();
+          if (self && view && self->fadeGeneration_ == fade) {
             view->setHidden(true);
           }
         },
@@ -535,6 +545,15 @@ void KVPPlayerMainViewController::loseFocusOnOperation() {
   group->play();
   pal::Cursor::setHiddenUntilMouseMoves(true);
   setWindowTitleButtonHidden(!WindowTop::isFullScreen(*window));
+}
+
+void KVPPlayerMainViewController::endLoseFocusFade() {
+  ++fadeGeneration_;
+  if (loseFocusGroup_) {
+    // The step under way still ends (its completion now hides nothing); no further step starts.
+    loseFocusGroup_->stop();
+    loseFocusGroup_ = nullptr;
+  }
 }
 
 void KVPPlayerMainViewController::setWindowTitleButtonHidden(bool hidden) {

@@ -186,6 +186,8 @@ class KVPPlayerMainViewController : public pal::ViewController,
   void mouserTimerFired(std::uint64_t generation);
   void exitGraceEnded(std::uint64_t generation);
   void toggleFullScreen();
+  // Stops the fade of the controls under way, if any, so that it hides no bar any more.
+  void endLoseFocusFade();
   // The pointer is over the scene of the key window without having entered it (it rested there when the
   // scene appeared or the window became key): the same as entering.
   void pointerRestingOnScene();
@@ -207,8 +209,10 @@ class KVPPlayerMainViewController : public pal::ViewController,
   pal::RunLoop::Timer exitGraceTimer_;
   std::uint64_t exitGraceGeneration_ = 0;
 
-  // The running fade of the controls.
+  // The running fade of the controls, and the count of fades begun or ended: a step of a fade that has
+  // been ended (by a show or a newer fade) hides nothing when it completes.
   pal::Ref<MZRAnimationGroup> loseFocusGroup_;
+  std::uint64_t fadeGeneration_ = 0;
 
   pal::Ref<pal::View> mainContentView_;
   // Counts the changes of scene content, so that a media-information answer for an earlier load or one
