@@ -142,7 +142,9 @@ struct Usage {
 };
 
 // Times job, and counts the page faults and context switches of the process while it runs.
-double measure(const std::function<void()>& job, std::vector<double>& times, std::vector<double>& faults,
+double measure(const std::function<void()>& job,
+               std::vector<double>& times,
+               std::vector<double>& faults,
                std::vector<double>& switches) {
   const Usage before = Usage::now();
   const double s = secondsOf(job);
