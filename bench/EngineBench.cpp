@@ -20,6 +20,7 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -77,6 +78,21 @@ class BenchMedia {
       : dir_(std::filesystem::temp_directory_path() / ("bench-engine-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(dir_);
     clip_ = (dir_ / "clip.mp4").string();
+    try {
+      makeClip();
+    } catch (...) {
+      removeFolder();
+      throw;
+    }
+  }
+  ~BenchMedia() { removeFolder(); }
+  BenchMedia(const BenchMedia&) = delete;
+  BenchMedia& operator=(const BenchMedia&) = delete;
+
+  const std::string& clip() const { return clip_; }
+
+ private:
+  void makeClip() {
     run({"ffmpeg",
          "-nostdin",
          "-y",
@@ -101,16 +117,11 @@ class BenchMedia {
          "-shortest",
          clip_});
   }
-  ~BenchMedia() {
+  void removeFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
-  BenchMedia(const BenchMedia&) = delete;
-  BenchMedia& operator=(const BenchMedia&) = delete;
 
-  const std::string& clip() const { return clip_; }
-
- private:
   std::filesystem::path dir_;
   std::string clip_;
 };
@@ -194,6 +205,16 @@ void report(benchmark::State& state, const Timings& timings) {
   }
 }
 
+// Runs a benchmark's body; a failure ends the benchmark with its message instead of the process, so main
+// returns and the scratch folder goes.
+void guarded(benchmark::State& state, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
 // ---- Open to prepared, against libmpv itself ----
 
 // Waits for one status of a player.
@@ -269,31 +290,34 @@ class BareMpv {
 };
 
 void BM_OpenToPrepared(benchmark::State& state) {
-  const std::string& path = media->clip();
-  const std::u32string url = pal::utf32FromUtf8(
-      "kivolive://sso/localfile=" + pal::percentEscape(path, pal::unreservedCharacters()) + "&pathencoded=1");
-  // The waiter outlives the player, which holds it until it is released.
-  StatusWaiter waiter;
-  MZC::ComPtr<MZPlayer::IVortaPlayer> player;
-  engine()->CreatePlayer(0, player.put());
-  player->Initialize(nullptr, 0, 0);
-  player->SetEventHandler(&waiter);
-  BareMpv bare;
-  Timings timings;
-  for (auto _ : state) {
-    const double s = secondsOf([&] {
-      player->Open(url.c_str(), nullptr);
-      waiter.waitFor(MZPlayer::VORTA_PLAYER_STATUS_PREPARED);
-    });
-    state.SetIterationTime(s);
-    timings.engine.push_back(s);
-    player->Stop();
-    waiter.waitFor(MZPlayer::VORTA_PLAYER_STATUS_STOPPED);
-    timings.reference.push_back(secondsOf([&] { bare.loadToFirstFrame(path); }));
-    bare.stop();
-  }
-  player.reset();
-  report(state, timings);
+  guarded(state, [&] {
+    const std::string& path = media->clip();
+    const std::u32string url = pal::utf32FromUtf8(
+        "kivolive://sso/localfile=" + pal::percentEscape(path, pal::unreservedCharacters()) +
+        "&pathencoded=1");
+    // The waiter outlives the player, which holds it until it is released.
+    StatusWaiter waiter;
+    MZC::ComPtr<MZPlayer::IVortaPlayer> player;
+    engine()->CreatePlayer(0, player.put());
+    player->Initialize(nullptr, 0, 0);
+    player->SetEventHandler(&waiter);
+    BareMpv bare;
+    Timings timings;
+    for (auto _ : state) {
+      const double s = secondsOf([&] {
+        player->Open(url.c_str(), nullptr);
+        waiter.waitFor(MZPlayer::VORTA_PLAYER_STATUS_PREPARED);
+      });
+      state.SetIterationTime(s);
+      timings.engine.push_back(s);
+      player->Stop();
+      waiter.waitFor(MZPlayer::VORTA_PLAYER_STATUS_STOPPED);
+      timings.reference.push_back(secondsOf([&] { bare.loadToFirstFrame(path); }));
+      bare.stop();
+    }
+    player.reset();
+    report(state, timings);
+  });
 }
 BENCHMARK(BM_OpenToPrepared)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -383,42 +407,46 @@ class Query : public vxengine::ComObject<MZPlayer::IAsyncCallback> {
 };
 
 void BM_MediaInfo(benchmark::State& state) {
-  const std::string& path = media->clip();
-  MZC::ComPtr<MZPlayer::IMediaInfoAttributes> attributes;
-  engine()->CreateMediaInfoAttributes(attributes.put());
-  attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_GET_INFO_FAST, true);
-  auto query = MZC::ComPtr<Query>::adopt(vxengine::makeCom<Query>());
-  Timings timings;
-  for (auto _ : state) {
-    state.SetIterationTime(measure([&] { query->runOn(path, attributes.get()); }, timings.engine,
-                                   timings.engineFaults, timings.engineSwitches));
-    measure([&] { benchmark::DoNotOptimize(ffmpegOpen(path)); }, timings.reference, timings.referenceFaults,
-            timings.referenceSwitches);
-  }
-  report(state, timings);
+  guarded(state, [&] {
+    const std::string& path = media->clip();
+    MZC::ComPtr<MZPlayer::IMediaInfoAttributes> attributes;
+    engine()->CreateMediaInfoAttributes(attributes.put());
+    attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_GET_INFO_FAST, true);
+    auto query = MZC::ComPtr<Query>::adopt(vxengine::makeCom<Query>());
+    Timings timings;
+    for (auto _ : state) {
+      state.SetIterationTime(measure([&] { query->runOn(path, attributes.get()); }, timings.engine,
+                                     timings.engineFaults, timings.engineSwitches));
+      measure([&] { benchmark::DoNotOptimize(ffmpegOpen(path)); }, timings.reference, timings.referenceFaults,
+              timings.referenceSwitches);
+    }
+    report(state, timings);
+  });
 }
 BENCHMARK(BM_MediaInfo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_Thumbnail(benchmark::State& state) {
-  const std::string& path = media->clip();
-  MZC::ComPtr<MZPlayer::IMediaInfoAttributes> attributes;
-  engine()->CreateMediaInfoAttributes(attributes.put());
-  attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_GET_INFO_FAST, true);
-  attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_BOOL_CAPTURE_FAST, true);
-  attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_POSITION_MS, 4000);
-  attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_WIDTH, 320);
-  attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_HEIGHT, 180);
-  auto query = MZC::ComPtr<Query>::adopt(vxengine::makeCom<Query>());
-  Timings timings;
-  for (auto _ : state) {
-    state.SetIterationTime(measure([&] { query->runOn(path, attributes.get()); }, timings.engine,
-                                   timings.engineFaults, timings.engineSwitches));
-    if (!query->thumbnail)
-      throw std::runtime_error("no thumbnail");
-    measure([&] { ffmpegThumbnail(path, 4000, 320, 180); }, timings.reference, timings.referenceFaults,
-            timings.referenceSwitches);
-  }
-  report(state, timings);
+  guarded(state, [&] {
+    const std::string& path = media->clip();
+    MZC::ComPtr<MZPlayer::IMediaInfoAttributes> attributes;
+    engine()->CreateMediaInfoAttributes(attributes.put());
+    attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_GET_INFO_FAST, true);
+    attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_BOOL_CAPTURE_FAST, true);
+    attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_POSITION_MS, 4000);
+    attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_WIDTH, 320);
+    attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_HEIGHT, 180);
+    auto query = MZC::ComPtr<Query>::adopt(vxengine::makeCom<Query>());
+    Timings timings;
+    for (auto _ : state) {
+      state.SetIterationTime(measure([&] { query->runOn(path, attributes.get()); }, timings.engine,
+                                     timings.engineFaults, timings.engineSwitches));
+      if (!query->thumbnail)
+        throw std::runtime_error("no thumbnail");
+      measure([&] { ffmpegThumbnail(path, 4000, 320, 180); }, timings.reference, timings.referenceFaults,
+              timings.referenceSwitches);
+    }
+    report(state, timings);
+  });
 }
 BENCHMARK(BM_Thumbnail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -430,10 +458,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  BenchMedia scratch;
-  media = &scratch;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  media = nullptr;
+  try {
+    BenchMedia scratch;
+    media = &scratch;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    media = nullptr;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_engine: %s\n", e.what());
+    return 1;
+  }
   return 0;
 }
