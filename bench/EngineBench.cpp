@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <mpv/client.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -28,6 +30,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "outside/vxengine/ComObject.h"
 #include "outside/vxengine/ComPtr.h"
 #include "outside/vxengine/MZPlayerSDK.h"
 #include "outside/vxengine/VXCommon.h"
@@ -75,6 +78,21 @@ class BenchMedia {
       : dir_(std::filesystem::temp_directory_path() / ("bench-engine-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(dir_);
     clip_ = (dir_ / "clip.mp4").string();
+    try {
+      makeClip();
+    } catch (...) {
+      removeFolder();
+      throw;
+    }
+  }
+  ~BenchMedia() { removeFolder(); }
+  BenchMedia(const BenchMedia&) = delete;
+  BenchMedia& operator=(const BenchMedia&) = delete;
+
+  const std::string& clip() const { return clip_; }
+
+ private:
+  void makeClip() {
     run({"ffmpeg",
          "-nostdin",
          "-y",
@@ -99,16 +117,11 @@ class BenchMedia {
          "-shortest",
          clip_});
   }
-  ~BenchMedia() {
+  void removeFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
-  BenchMedia(const BenchMedia&) = delete;
-  BenchMedia& operator=(const BenchMedia&) = delete;
 
-  const std::string& clip() const { return clip_; }
-
- private:
   std::filesystem::path dir_;
   std::string clip_;
 };
@@ -120,29 +133,86 @@ MZPlayer::IGlobalService* engine() {
   return MZPlayer_GetGlobalService();
 }
 
-// Per-run times of the engine and of the reference doing the same work, taken in turn.
+// Per-run times of the engine and of the reference doing the same work, taken in turn, with the
+// process's page faults and context switches during each.
 struct Timings {
   std::vector<double> engine;
   std::vector<double> reference;
+  std::vector<double> engineFaults, referenceFaults;
+  std::vector<double> engineSwitches, referenceSwitches;
 };
 
-double median(std::vector<double> values) {
+struct Usage {
+  long faults = 0;
+  long switches = 0;
+  static Usage now() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return {usage.ru_minflt + usage.ru_majflt, usage.ru_nvcsw + usage.ru_nivcsw};
+  }
+};
+
+// Times job, and counts the page faults and context switches of the process while it runs.
+double measure(const std::function<void()>& job,
+               std::vector<double>& times,
+               std::vector<double>& faults,
+               std::vector<double>& switches) {
+  const Usage before = Usage::now();
+  const double s = secondsOf(job);
+  const Usage after = Usage::now();
+  times.push_back(s);
+  faults.push_back(static_cast<double>(after.faults - before.faults));
+  switches.push_back(static_cast<double>(after.switches - before.switches));
+  return s;
+}
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty())
+    return 0;
   std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+  const double at = p * static_cast<double>(values.size() - 1);
+  const auto below = static_cast<std::size_t>(at);
+  const std::size_t above = std::min(below + 1, values.size() - 1);
+  return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
+}
+
+double median(const std::vector<double>& values) {
+  return percentile(values, 0.5);
+}
+
+double mean(const std::vector<double>& values) {
+  double sum = 0;
+  for (double v : values)
+    sum += v;
+  return values.empty() ? 0 : sum / static_cast<double>(values.size());
 }
 
 // The mean ratio, and the ratio of the medians: a short run of a few milliseconds is easily stretched by a
-// thread that wakes late, so the medians are the steadier figure on a busy machine.
+// thread that wakes late, so the medians are the steadier figure on a busy machine. The 90th percentiles
+// show the tail; page faults and context switches per run say where a difference comes from.
 void report(benchmark::State& state, const Timings& timings) {
-  double engineSeconds = 0, referenceSeconds = 0;
-  for (double s : timings.engine) engineSeconds += s;
-  for (double s : timings.reference) referenceSeconds += s;
-  const auto runs = static_cast<double>(state.iterations());
-  state.counters["engine_ms"] = engineSeconds * 1000 / runs;
-  state.counters["reference_ms"] = referenceSeconds * 1000 / runs;
-  state.counters["engine_per_reference"] = engineSeconds / referenceSeconds;
+  state.counters["engine_ms"] = mean(timings.engine) * 1000;
+  state.counters["reference_ms"] = mean(timings.reference) * 1000;
+  state.counters["engine_per_reference"] = mean(timings.engine) / mean(timings.reference);
   state.counters["median_engine_per_reference"] = median(timings.engine) / median(timings.reference);
+  state.counters["p90_engine_per_reference"] =
+      percentile(timings.engine, 0.9) / percentile(timings.reference, 0.9);
+  if (!timings.engineFaults.empty()) {
+    state.counters["engine_faults"] = mean(timings.engineFaults);
+    state.counters["reference_faults"] = mean(timings.referenceFaults);
+    state.counters["engine_switches"] = mean(timings.engineSwitches);
+    state.counters["reference_switches"] = mean(timings.referenceSwitches);
+  }
+}
+
+// Runs a benchmark's body; a failure ends the benchmark with its message instead of the process, so main
+// returns and the scratch folder goes.
+void guarded(benchmark::State& state, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
 }
 
 // ---- Open to prepared, against libmpv itself ----
@@ -220,31 +290,34 @@ class BareMpv {
 };
 
 void BM_OpenToPrepared(benchmark::State& state) {
-  const std::string& path = media->clip();
-  const std::u32string url = pal::utf32FromUtf8(
-      "kivolive://sso/localfile=" + pal::percentEscape(path, pal::unreservedCharacters()) + "&pathencoded=1");
-  // The waiter outlives the player, which holds it until it is released.
-  StatusWaiter waiter;
-  MZC::ComPtr<MZPlayer::IVortaPlayer> player;
-  engine()->CreatePlayer(0, player.put());
-  player->Initialize(nullptr, 0, 0);
-  player->SetEventHandler(&waiter);
-  BareMpv bare;
-  Timings timings;
-  for (auto _ : state) {
-    const double s = secondsOf([&] {
-      player->Open(url.c_str(), nullptr);
-      waiter.waitFor(MZPlayer::VORTA_PLAYER_STATUS_PREPARED);
-    });
-    state.SetIterationTime(s);
-    timings.engine.push_back(s);
-    player->Stop();
-    waiter.waitFor(MZPlayer::VORTA_PLAYER_STATUS_STOPPED);
-    timings.reference.push_back(secondsOf([&] { bare.loadToFirstFrame(path); }));
-    bare.stop();
-  }
-  player.reset();
-  report(state, timings);
+  guarded(state, [&] {
+    const std::string& path = media->clip();
+    const std::u32string url = pal::utf32FromUtf8(
+        "kivolive://sso/localfile=" + pal::percentEscape(path, pal::unreservedCharacters()) +
+        "&pathencoded=1");
+    // The waiter outlives the player, which holds it until it is released.
+    StatusWaiter waiter;
+    MZC::ComPtr<MZPlayer::IVortaPlayer> player;
+    engine()->CreatePlayer(0, player.put());
+    player->Initialize(nullptr, 0, 0);
+    player->SetEventHandler(&waiter);
+    BareMpv bare;
+    Timings timings;
+    for (auto _ : state) {
+      const double s = secondsOf([&] {
+        player->Open(url.c_str(), nullptr);
+        waiter.waitFor(MZPlayer::VORTA_PLAYER_STATUS_PREPARED);
+      });
+      state.SetIterationTime(s);
+      timings.engine.push_back(s);
+      player->Stop();
+      waiter.waitFor(MZPlayer::VORTA_PLAYER_STATUS_STOPPED);
+      timings.reference.push_back(secondsOf([&] { bare.loadToFirstFrame(path); }));
+      bare.stop();
+    }
+    player.reset();
+    report(state, timings);
+  });
 }
 BENCHMARK(BM_OpenToPrepared)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -308,12 +381,10 @@ void ffmpegThumbnail(const std::string& path, std::int64_t positionMs, int width
   benchmark::DoNotOptimize(pixels.data());
 }
 
-// One media-info query (and, with a position, one thumbnail), waited for on an event.
-class Query : public MZPlayer::IAsyncCallback {
+// One media-info query (and, with a position, one thumbnail), waited for on an event. Reference counted:
+// the engine holds the callback until Invoke has returned, which may be after the waiter has woken.
+class Query : public vxengine::ComObject<MZPlayer::IAsyncCallback> {
  public:
-  MZC::HRESULT QueryInterface(const MZC::GUID&, void**) override { return MZC::MZ_E_NOINTERFACE; }
-  std::uint32_t AddRef() override { return 1; }
-  std::uint32_t Release() override { return 1; }
   MZC::HRESULT Invoke(MZPlayer::IAsyncResult* result) override {
     MZC::ComPtr<MZPlayer::IMediaInfo> info;
     status = engine()->EndCreateMediaInfo(result, info.put());
@@ -336,42 +407,46 @@ class Query : public MZPlayer::IAsyncCallback {
 };
 
 void BM_MediaInfo(benchmark::State& state) {
-  const std::string& path = media->clip();
-  MZC::ComPtr<MZPlayer::IMediaInfoAttributes> attributes;
-  engine()->CreateMediaInfoAttributes(attributes.put());
-  attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_GET_INFO_FAST, true);
-  Query query;
-  Timings timings;
-  for (auto _ : state) {
-    const double s = secondsOf([&] { query.runOn(path, attributes.get()); });
-    state.SetIterationTime(s);
-    timings.engine.push_back(s);
-    timings.reference.push_back(secondsOf([&] { benchmark::DoNotOptimize(ffmpegOpen(path)); }));
-  }
-  report(state, timings);
+  guarded(state, [&] {
+    const std::string& path = media->clip();
+    MZC::ComPtr<MZPlayer::IMediaInfoAttributes> attributes;
+    engine()->CreateMediaInfoAttributes(attributes.put());
+    attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_GET_INFO_FAST, true);
+    auto query = MZC::ComPtr<Query>::adopt(vxengine::makeCom<Query>());
+    Timings timings;
+    for (auto _ : state) {
+      state.SetIterationTime(measure([&] { query->runOn(path, attributes.get()); }, timings.engine,
+                                     timings.engineFaults, timings.engineSwitches));
+      measure([&] { benchmark::DoNotOptimize(ffmpegOpen(path)); }, timings.reference, timings.referenceFaults,
+              timings.referenceSwitches);
+    }
+    report(state, timings);
+  });
 }
 BENCHMARK(BM_MediaInfo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_Thumbnail(benchmark::State& state) {
-  const std::string& path = media->clip();
-  MZC::ComPtr<MZPlayer::IMediaInfoAttributes> attributes;
-  engine()->CreateMediaInfoAttributes(attributes.put());
-  attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_GET_INFO_FAST, true);
-  attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_BOOL_CAPTURE_FAST, true);
-  attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_POSITION_MS, 4000);
-  attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_WIDTH, 320);
-  attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_HEIGHT, 180);
-  Query query;
-  Timings timings;
-  for (auto _ : state) {
-    const double s = secondsOf([&] { query.runOn(path, attributes.get()); });
-    state.SetIterationTime(s);
-    timings.engine.push_back(s);
-    if (!query.thumbnail)
-      throw std::runtime_error("no thumbnail");
-    timings.reference.push_back(secondsOf([&] { ffmpegThumbnail(path, 4000, 320, 180); }));
-  }
-  report(state, timings);
+  guarded(state, [&] {
+    const std::string& path = media->clip();
+    MZC::ComPtr<MZPlayer::IMediaInfoAttributes> attributes;
+    engine()->CreateMediaInfoAttributes(attributes.put());
+    attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_GET_INFO_FAST, true);
+    attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_BOOL_CAPTURE_FAST, true);
+    attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_POSITION_MS, 4000);
+    attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_WIDTH, 320);
+    attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_HEIGHT, 180);
+    auto query = MZC::ComPtr<Query>::adopt(vxengine::makeCom<Query>());
+    Timings timings;
+    for (auto _ : state) {
+      state.SetIterationTime(measure([&] { query->runOn(path, attributes.get()); }, timings.engine,
+                                     timings.engineFaults, timings.engineSwitches));
+      if (!query->thumbnail)
+        throw std::runtime_error("no thumbnail");
+      measure([&] { ffmpegThumbnail(path, 4000, 320, 180); }, timings.reference, timings.referenceFaults,
+              timings.referenceSwitches);
+    }
+    report(state, timings);
+  });
 }
 BENCHMARK(BM_Thumbnail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -383,10 +458,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  BenchMedia scratch;
-  media = &scratch;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  media = nullptr;
+  try {
+    BenchMedia scratch;
+    media = &scratch;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    media = nullptr;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_engine: %s\n", e.what());
+    return 1;
+  }
   return 0;
 }

@@ -7,12 +7,12 @@ namespace MZC {
 void CConditionEvent::SetEvent() {
   {
     std::lock_guard waitLock(waitLock_);
-    {
-      std::lock_guard stateLock(stateLock_);
-      signalled_ = true;
-    }
-    condition_.notify_all();
+    std::lock_guard stateLock(stateLock_);
+    signalled_ = true;
   }
+  // Woken after the wait lock is released: a waiter woken while it is held would wake only to block on
+  // it, and need a second wake-up. The flag was set under the lock, so no waiter misses it.
+  condition_.notify_all();
   std::vector<Listener> listeners;
   {
     std::lock_guard listenerLock(listenerLock_);

@@ -1,5 +1,7 @@
 #include "outside/vxengine/engine/GlobalService.h"
 
+#include <malloc.h>
+
 #include "outside/vxengine/ComPtr.h"
 #include "outside/vxengine/engine/AsyncResult.h"
 #include "outside/vxengine/engine/EngineLog.h"
@@ -10,13 +12,33 @@
 #include "pal/foundation/StringUtils.h"
 
 namespace vxengine {
+namespace {
+
+// Each media-info query allocates and frees a few megabytes (FFmpeg's probe buffer, a decoder with its
+// frames). By default the C library hands the freed top of the worker's heap back to the kernel after
+// every query and takes it again in the next one, page by page: about 550 page faults for a 720p file,
+// 90 % of the query's time where a fault is expensive (under a hypervisor each costs tens of
+// microseconds). Freed memory is kept up to the trim threshold instead, and blocks below the mmap
+// threshold (frames up to 4K) come from the heap rather than from fresh mappings. These settings are
+// process-wide; they bound what each heap keeps (its peak, at most 32 MiB of free space at its top).
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
+}
+
+}  // namespace
 
 GlobalService& GlobalService::shared() {
   static GlobalService service;
   return service;
 }
 
-GlobalService::GlobalService() : worker_([this] { workerLoop(); }) {}
+GlobalService::GlobalService() {
+  keepFreedMemory();
+  worker_ = std::thread([this] { workerLoop(); });
+}
 
 GlobalService::~GlobalService() {
   {

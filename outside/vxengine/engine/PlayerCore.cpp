@@ -56,6 +56,12 @@ constexpr ErrorMapping kEndErrors[] = {
     {MPV_ERROR_NOMEM, VORTA_MODULE_PLAYBACK, VORTA_ERROR_PLAYBACK_FAILED, AVERROR(ENOMEM)},
 };
 
+// A start position that leaves less than this of the media to play is at its end.
+constexpr std::int64_t kEndMarginMs = 1000;
+
+// The libmpv hook run once a file's headers are read and before its start position is sought.
+constexpr const char* kPreloadedHook = "on_preloaded";
+
 // Said once per process: a machine without sound stays without sound for every player.
 std::atomic<bool> noAudioDeviceLogged{false};
 
@@ -74,6 +80,7 @@ const PlayerCore::EventRow PlayerCore::kEventTable[] = {
     {MPV_EVENT_END_FILE, &PlayerCore::onEndFile},
     {MPV_EVENT_SHUTDOWN, &PlayerCore::onShutdown},
     {MPV_EVENT_PROPERTY_CHANGE, &PlayerCore::onPropertyChange},
+    {MPV_EVENT_HOOK, &PlayerCore::onHook},
 };
 
 // Observed with the row's index as reply id.
@@ -138,6 +145,9 @@ MZC::HRESULT PlayerCore::initialize(pal::VideoView* view) {
     mpv_observe_property(mpv.get(), i, kPropertyTable[i].name,
                          static_cast<mpv_format>(kPropertyTable[i].format));
   }
+  // libmpv waits at this point of every open (the file's headers read, its duration known, before the
+  // start position is sought) until the event thread has looked at the start position.
+  mpv_hook_add(mpv.get(), 0, kPreloadedHook, 0);
   if (view) {
     renderer_ = std::make_unique<MpvVideoRenderer>();
     if (!renderer_->start(mpv.get(), view, &videoWidth_, &videoHeight_)) {
@@ -446,6 +456,31 @@ void PlayerCore::onEndFile(const mpv_event& event) {
   }
 }
 
+void PlayerCore::onHook(const mpv_event& event) {
+  const auto* hook = static_cast<const mpv_event_hook*>(event.data);
+  if (std::string_view(hook->name) == kPreloadedHook && currentEntry_ != 0 && startedEntry_ == currentEntry_)
+    checkStartPosition();
+  // libmpv holds the open until the hook is continued, whichever entry it belongs to.
+  mpv_hook_continue(mpv_.get(), hook->id);
+}
+
+void PlayerCore::checkStartPosition() {
+  if (startSeconds_ <= 0)
+    return;
+  // A host remembers a media played to its end at its duration. Opened there, the media would have
+  // nothing left to show: it starts again from the top instead. The duration is the one libmpv has just
+  // read from the headers; the start position is sought only after this hook.
+  double seconds = 0;
+  if (mpv_get_property(mpv_.get(), "duration", MPV_FORMAT_DOUBLE, &seconds) < 0 || !(seconds > 0))
+    return;
+  const std::int64_t durationMs = std::llround(seconds * 1000);
+  if (startSeconds_ * 1000 <= durationMs - kEndMarginMs)
+    return;
+  VX_LOG(LOG_LEVEL_INFO, "start position " + std::to_string(startSeconds_) + " s is at the end of " +
+                             std::to_string(durationMs) + " ms: starting from the top");
+  mpv_set_property_string(mpv_.get(), "file-local-options/start", "0");
+}
+
 void PlayerCore::onShutdown(const mpv_event&) {
   quit_ = true;
 }
@@ -532,30 +567,6 @@ MZC::HRESULT PlayerCore::open(const char32_t* url) {
   return valid ? MZC::MZ_OK : MZC::MZ_E_INVALIDARG;
 }
 
-namespace {
-
-// A start position that leaves less than this of the media to play is at its end.
-constexpr std::int64_t kEndMarginMs = 1000;
-
-// The start position an open uses: the one asked for, or 0 when it is at or past the media's end.
-std::int64_t playableStartSeconds(const EngineOpenURL& request) {
-  if (request.startSeconds <= 0)
-    return 0;
-  // A host remembers a media played to its end at its duration. Opened there, the media would have
-  // nothing left to show: it starts again from the top instead.
-  auto report = std::make_unique<MediaReport>();
-  if (MediaProbe::describe(request.path, true, nullptr, *report).majorError || report->durationMs <= 0)
-    return request.startSeconds;
-  if (request.startSeconds * 1000 > report->durationMs - kEndMarginMs) {
-    VX_LOG(LOG_LEVEL_INFO, "start position " + std::to_string(request.startSeconds) + " s is at the end of " +
-                               std::to_string(report->durationMs) + " ms: starting from the top");
-    return 0;
-  }
-  return request.startSeconds;
-}
-
-}  // namespace
-
 void PlayerCore::runOpen(const std::string& url) {
   if (currentEntry_ != 0) {
     const char* stopArgs[] = {"stop", nullptr};
@@ -565,6 +576,7 @@ void PlayerCore::runOpen(const std::string& url) {
   awaitingPrepared_ = false;
   internalSubtitlesPending_ = false;
   openDeadline_.reset();
+  startSeconds_ = 0;
   lastPositionMs_ = -1;
   durationMs_ = -1;
   videoWidth_ = 0;
@@ -592,8 +604,8 @@ void PlayerCore::runOpen(const std::string& url) {
     path_ = request->path;
   }
   mpv_set_property_string(mpv_.get(), "pause", "yes");
-  const std::int64_t startSeconds = playableStartSeconds(*request);
-  const std::string start = "start=" + std::to_string(startSeconds);
+  startSeconds_ = request->startSeconds;
+  const std::string start = "start=" + std::to_string(startSeconds_);
   const char* args[] = {"loadfile", request->path.c_str(), "replace", start.c_str(), nullptr};
   mpv_node result{};
   openDeadline_ = Clock::now() + EngineSettings::openTimeout();

@@ -111,6 +111,8 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   void failCurrent(std::int32_t module, std::int32_t major, std::int32_t detail);
   void checkOpenDeadline();
   void endOfMedia();
+  // Inside libmpv's preloaded hook: a start position at the media's end becomes 0.
+  void checkStartPosition();
   std::optional<std::int64_t> positionMs();  // nothing while libmpv has no position
   std::int64_t clampToDuration(double seconds) const;
 
@@ -123,6 +125,7 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   void onEndFile(const mpv_event& event);
   void onShutdown(const mpv_event& event);
   void onPropertyChange(const mpv_event& event);
+  void onHook(const mpv_event& event);
   // Property rows.
   void onTimePos(const mpv_event_property& property);
   void onDuration(const mpv_event_property& property);
@@ -166,6 +169,7 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   bool awaitingPrepared_ = false;
   bool internalSubtitlesPending_ = false;
   std::int64_t lastPositionMs_ = -1;  // the last position libmpv reported for the current entry
+  std::int64_t startSeconds_ = 0;     // the start position the current entry was opened with
   std::optional<std::chrono::steady_clock::time_point> openDeadline_;  // while an open is unprepared
   std::chrono::steady_clock::time_point nextTick_{};
 };

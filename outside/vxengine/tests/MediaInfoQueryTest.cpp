@@ -1,6 +1,7 @@
 // Media-info and thumbnail queries through the global service, without a player.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <set>
@@ -264,6 +265,29 @@ TEST_F(MediaInfoQueryTest, QueriesWithoutAttributesUseDefaults) {
   Media_Info record{};
   ASSERT_EQ(q.info->GetMediaInfo(&record), MZC::MZ_OK);
   EXPECT_EQ(record.videoCount, 1);
+}
+
+long pageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// A media-info query of a 720p file allocates and frees a few megabytes (the probe buffer, a decoder and
+// its frames). The engine's worker keeps that memory from one query to the next; handed back to the
+// kernel after each, it came back as about 570 page faults per query, most of the query's time.
+TEST_F(MediaInfoQueryTest, RepeatedQueriesReuseTheirMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps memory by its own rules";
+#endif
+  const std::string path = media.hd();
+  for (int i = 0; i < 3; ++i)  // the first queries map the memory the later ones reuse
+    ASSERT_EQ(info(path).status, MZC::MZ_OK);
+  constexpr int kQueries = 5;
+  const long before = pageFaults();
+  for (int i = 0; i < kQueries; ++i)
+    ASSERT_EQ(info(path).status, MZC::MZ_OK);
+  EXPECT_LT((pageFaults() - before) / kQueries, 200);
 }
 
 }  // namespace

@@ -91,6 +91,11 @@ std::string TestMedia::mp4() {
                "-b:a",    "64k",       "-shortest"});
 }
 
+std::string TestMedia::hd() {
+  return make("hd.mp4", {"-f", "lavfi", "-i", "testsrc=size=1280x720:rate=25:duration=1", "-c:v", "libx264",
+                         "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "10"});
+}
+
 std::string TestMedia::mkv() {
   return make("tracks.mkv", {"-f",
                              "lavfi",

@@ -14,6 +14,7 @@ class TestMedia {
   std::string mp4();           // H.264 160x120 25 fps + AAC 44.1 kHz stereo, 2 s
   std::string mkv();           // H.264 160x120 + two AAC tracks (eng, fra) + one subtitle stream, 2 s
   std::string audioOnly();     // PCM s16 mono 22.05 kHz WAV, 1 s
+  std::string hd();            // H.264 1280x720 25 fps, 1 s, a key frame every 10 frames
   std::string srt();           // external SubRip subtitles
   std::string ass();           // the same subtitles as ASS
   std::string randomBytes();   // 64 KiB of seeded noise named .mp4
