@@ -238,19 +238,27 @@ TEST(PlayerSceneInputProgram, TheContextMenuActsAndTheControlsFadeAfterwards) {
     return session.run({"xdotool", "mousemove", std::to_string(where->x + where->width / 2),
                         std::to_string(where->y + y), "click", "1"});
   };
+  const auto withTop = otherWindows(session, *window);
   ASSERT_EQ(click(rows[3]), 0);
-  // The submenu slides in: its heading, the three play modes, the speed, Speed Up, Speed Down, ...
+  // The Playback submenu opens beside its row in a popup of its own: the three play modes, the speed,
+  // Faster, Slower, ...
+  const auto playback = newWindow(session, *window, withTop, 5s);
+  ASSERT_TRUE(playback) << "Playback opened no submenu";
   std::vector<int> submenu;
   ASSERT_TRUE(waitUntil(
       [&] {
-        submenu = menuRows(session, *popup);
-        return submenu.size() >= 7 && submenu != rows;
+        submenu = menuRows(session, *playback);
+        return submenu.size() >= 7;
       },
       5s, 100ms));
+  const auto inSubmenu = geometry(session, *playback);
+  ASSERT_TRUE(inSubmenu);
   // One step faster than the speed now (an entry played before in this home keeps its speed).
   const auto speedsBefore = loggedNumbers(program.output(), "SetSpeedRate =");
   const double speedBefore = speedsBefore.empty() ? 1.0 : speedsBefore.back();
-  ASSERT_EQ(click(submenu[5]), 0);
+  ASSERT_EQ(session.run({"xdotool", "mousemove", std::to_string(inSubmenu->x + inSubmenu->width / 2),
+                         std::to_string(inSubmenu->y + submenu[4]), "click", "1"}),
+            0);
   EXPECT_TRUE(waitUntil(
       [&] {
         const auto speeds = loggedNumbers(program.output(), "SetSpeedRate =");
