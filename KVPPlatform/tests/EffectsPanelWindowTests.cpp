@@ -14,8 +14,8 @@
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "KVPView/Navigation/ViewControllerMZRNavigation.h"
 #include "pal/foundation/NotificationCenter.h"
-#include "pal/ui/WindowNotifications.h"
 #include "pal/ui/Image.h"
+#include "pal/ui/WindowNotifications.h"
 
 using effectspaneltest::drainMainQueue;
 using effectspaneltest::localized;
@@ -352,4 +352,39 @@ TEST(EffectsPanelWindow, OpenedWithoutSubtitlesTheSubtitlePageShowsTheNoteInPlac
   // The list laying out its rows again keeps it so.
   page->listView()->reloadData();
   EXPECT_TRUE(selector.cascadeButton()->isHidden());
+}
+
+// The scene page's rows answer a click delivered through the window, as a desktop click arrives: a
+// sub-page row (its title, its value or its arrow) pushes its page, and an expanding row unfolds.
+TEST(EffectsPanelWindow, ClicksOnTheScenePagesRowsOpenTheirPagesAndUnfoldTheirCells) {
+  struct Case {
+    const char* name;
+    std::size_t row;
+    double x;  // where in the row, from its left edge
+    bool pushes;
+  };
+  for (const Case c : {Case{"aspect title", 2, 30, true}, Case{"aspect value", 2, 170, true},
+                       Case{"aspect arrow", 2, 208, true}, Case{"colour title", 3, 30, true},
+                       Case{"rotate title", 1, 30, false}, Case{"enhance title", 4, 30, false}}) {
+    Panel panel;
+    panel.controller->showWindow();
+    panel.open(0);
+    auto scene = std::dynamic_pointer_cast<KVPPlayerSettingVideoSettingViewController>(panel.topPage());
+    ASSERT_NE(scene, nullptr) << c.name;
+    drainMainQueue();
+    panel.window->displayIfNeeded();
+    const auto& item = scene->listViewController()->listItems()[c.row];
+    pal::View* cell = item->itemView().get();
+    ASSERT_NE(cell, nullptr) << c.name;
+    ASSERT_NE(cell->window(), nullptr) << c.name << ": the row is in the panel";
+    const pal::Point at{c.x, cell->bounds().height() / 2};
+    panel.click(*cell, at, at);
+    if (c.pushes) {
+      EXPECT_EQ(panel.topPage(), item->contentViewController()) << c.name;
+    } else {
+      auto expandable = std::dynamic_pointer_cast<MZRNavigationExpandableItemView>(item->itemView());
+      ASSERT_NE(expandable, nullptr) << c.name;
+      EXPECT_TRUE(expandable->isExpanded()) << c.name;
+    }
+  }
 }
