@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+
 #include "KVPPlatform/GUIs/PlayerSetting/audio-setting/KVPPlayerSettingAudioSettingViewController.h"
 #include "KVPPlatform/GUIs/PlayerSetting/root/KVPCascadeItemView.h"
 #include "KVPPlatform/GUIs/PlayerSetting/subtitle-setting/KVPPlayerSettingSubtitleSettingViewController.h"
 #include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingVideoColourSettingViewController.h"
+#include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingVideoRatioSettingViewController.h"
 #include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingVideoSettingViewController.h"
 #include "KVPPlatform/GUIs/PlayerSetting/window/KVPPlayerSettingWindowController.h"
 #include "KVPPlatform/tests/EffectsPanelTestSupport.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "KVPView/Navigation/ViewControllerMZRNavigation.h"
+#include "pal/dispatch/ManualClock.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/Image.h"
 #include "pal/ui/WindowNotifications.h"
@@ -387,4 +391,32 @@ TEST(EffectsPanelWindow, ClicksOnTheScenePagesRowsOpenTheirPagesAndUnfoldTheirCe
       EXPECT_TRUE(expandable->isExpanded()) << c.name;
     }
   }
+}
+
+// A chooser's row takes a click on its name: the row is selected and the choice goes to the player.
+TEST(EffectsPanelWindow, AClickOnAChoosersRowChoosesIt) {
+  pal::ManualClock clock;
+  pal::Clock::Scope scope(clock);
+  Panel panel;
+  panel.controller->showWindow();
+  panel.open(0);
+  auto scene = std::dynamic_pointer_cast<KVPPlayerSettingVideoSettingViewController>(panel.topPage());
+  ASSERT_NE(scene, nullptr);
+  pal::View* aspect = scene->listViewController()->listItems()[2]->itemView().get();
+  ASSERT_NE(aspect, nullptr);
+  panel.click(*aspect, {30, 20}, {30, 20});
+  auto chooser = std::dynamic_pointer_cast<KVPPlayerSettingVideoRatioSettingViewController>(panel.topPage());
+  ASSERT_NE(chooser, nullptr);
+  clock.advance(std::chrono::seconds(1));  // the chooser has slid in
+  drainMainQueue();
+  panel.window->displayIfNeeded();
+  ASSERT_EQ(chooser->selectedIndex(), 0);
+  pal::View* fill = chooser->listItems()[1]->itemView().get();
+  ASSERT_NE(fill, nullptr);
+  ASSERT_NE(fill->window(), nullptr);
+  panel.click(*fill, {30, fill->bounds().height() / 2}, {30, fill->bounds().height() / 2});
+  EXPECT_EQ(chooser->selectedIndex(), 1);
+  const auto sent = panel.stack.player->actions(ZNPPlayerPictureGravityActionType);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].payload, pal::Value(2));
 }
