@@ -197,9 +197,9 @@ void WindowPresenter::addChildWindow(Window& parent, Window& child, std::functio
   HostWindow& parentHost = hostFor(parent);
   HostWindow& childHost = hostFor(child);
   children_[&child] = ChildLink{&parent, std::move(anchor)};
-  // A panel of the window: above it, without decorations of its own, gone with it.
+  // A panel of the window: above it and without decorations of its own. It closes with the parent through
+  // close() (GTK's destroy-with-parent would destroy the window under its host).
   gtk_window_set_transient_for(childHost.gtkWindow(), parentHost.gtkWindow());
-  gtk_window_set_destroy_with_parent(childHost.gtkWindow(), TRUE);
   gtk_window_set_decorated(childHost.gtkWindow(), FALSE);
   gtk_window_set_resizable(childHost.gtkWindow(), FALSE);
   followParentGeometry(parentHost);
