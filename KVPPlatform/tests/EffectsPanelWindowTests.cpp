@@ -4,18 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+
 #include "KVPPlatform/GUIs/PlayerSetting/audio-setting/KVPPlayerSettingAudioSettingViewController.h"
 #include "KVPPlatform/GUIs/PlayerSetting/root/KVPCascadeItemView.h"
 #include "KVPPlatform/GUIs/PlayerSetting/subtitle-setting/KVPPlayerSettingSubtitleSettingViewController.h"
 #include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingVideoColourSettingViewController.h"
+#include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingVideoRatioSettingViewController.h"
 #include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingVideoSettingViewController.h"
 #include "KVPPlatform/GUIs/PlayerSetting/window/KVPPlayerSettingWindowController.h"
 #include "KVPPlatform/tests/EffectsPanelTestSupport.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "KVPView/Navigation/ViewControllerMZRNavigation.h"
+#include "pal/dispatch/ManualClock.h"
 #include "pal/foundation/NotificationCenter.h"
-#include "pal/ui/WindowNotifications.h"
 #include "pal/ui/Image.h"
+#include "pal/ui/WindowNotifications.h"
 
 using effectspaneltest::drainMainQueue;
 using effectspaneltest::localized;
@@ -352,4 +356,67 @@ TEST(EffectsPanelWindow, OpenedWithoutSubtitlesTheSubtitlePageShowsTheNoteInPlac
   // The list laying out its rows again keeps it so.
   page->listView()->reloadData();
   EXPECT_TRUE(selector.cascadeButton()->isHidden());
+}
+
+// The scene page's rows answer a click delivered through the window, as a desktop click arrives: a
+// sub-page row (its title, its value or its arrow) pushes its page, and an expanding row unfolds.
+TEST(EffectsPanelWindow, ClicksOnTheScenePagesRowsOpenTheirPagesAndUnfoldTheirCells) {
+  struct Case {
+    const char* name;
+    std::size_t row;
+    double x;  // where in the row, from its left edge
+    bool pushes;
+  };
+  for (const Case c : {Case{"aspect title", 2, 30, true}, Case{"aspect value", 2, 170, true},
+                       Case{"aspect arrow", 2, 208, true}, Case{"colour title", 3, 30, true},
+                       Case{"rotate title", 1, 30, false}, Case{"enhance title", 4, 30, false}}) {
+    Panel panel;
+    panel.controller->showWindow();
+    panel.open(0);
+    auto scene = std::dynamic_pointer_cast<KVPPlayerSettingVideoSettingViewController>(panel.topPage());
+    ASSERT_NE(scene, nullptr) << c.name;
+    drainMainQueue();
+    panel.window->displayIfNeeded();
+    const auto& item = scene->listViewController()->listItems()[c.row];
+    pal::View* cell = item->itemView().get();
+    ASSERT_NE(cell, nullptr) << c.name;
+    ASSERT_NE(cell->window(), nullptr) << c.name << ": the row is in the panel";
+    const pal::Point at{c.x, cell->bounds().height() / 2};
+    panel.click(*cell, at, at);
+    if (c.pushes) {
+      EXPECT_EQ(panel.topPage(), item->contentViewController()) << c.name;
+    } else {
+      auto expandable = std::dynamic_pointer_cast<MZRNavigationExpandableItemView>(item->itemView());
+      ASSERT_NE(expandable, nullptr) << c.name;
+      EXPECT_TRUE(expandable->isExpanded()) << c.name;
+    }
+  }
+}
+
+// A chooser's row takes a click on its name: the row is selected and the choice goes to the player.
+TEST(EffectsPanelWindow, AClickOnAChoosersRowChoosesIt) {
+  pal::ManualClock clock;
+  pal::Clock::Scope scope(clock);
+  Panel panel;
+  panel.controller->showWindow();
+  panel.open(0);
+  auto scene = std::dynamic_pointer_cast<KVPPlayerSettingVideoSettingViewController>(panel.topPage());
+  ASSERT_NE(scene, nullptr);
+  pal::View* aspect = scene->listViewController()->listItems()[2]->itemView().get();
+  ASSERT_NE(aspect, nullptr);
+  panel.click(*aspect, {30, 20}, {30, 20});
+  auto chooser = std::dynamic_pointer_cast<KVPPlayerSettingVideoRatioSettingViewController>(panel.topPage());
+  ASSERT_NE(chooser, nullptr);
+  clock.advance(std::chrono::seconds(1));  // the chooser has slid in
+  drainMainQueue();
+  panel.window->displayIfNeeded();
+  ASSERT_EQ(chooser->selectedIndex(), 0);
+  pal::View* fill = chooser->listItems()[1]->itemView().get();
+  ASSERT_NE(fill, nullptr);
+  ASSERT_NE(fill->window(), nullptr);
+  panel.click(*fill, {30, fill->bounds().height() / 2}, {30, fill->bounds().height() / 2});
+  EXPECT_EQ(chooser->selectedIndex(), 1);
+  const auto sent = panel.stack.player->actions(ZNPPlayerPictureGravityActionType);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].payload, pal::Value(2));
 }

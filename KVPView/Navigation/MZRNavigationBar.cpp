@@ -30,12 +30,14 @@ void removeTitleAnimation(pal::Layer& layer) {
 }
 
 // Moves the layer from where it shows now to `to` while its opacity goes between the two values; the end
-// state stays on the layer. Replaces the layer's previous title animation.
+// state stays on the layer. Replaces the layer's previous title animation. The view drawing the layer is
+// redrawn at every step (a layer's change alone does not reach the window).
 void animateTitle(const pal::Ref<pal::Layer>& layer,
                   pal::Point to,
                   double fromOpacity,
                   double toOpacity,
-                  const pal::Ref<MZRNavigationBarAnimationDelegate>& delegate) {
+                  const pal::Ref<MZRNavigationBarAnimationDelegate>& delegate,
+                  const pal::Weak<pal::View>& host) {
   const pal::Point from = layer->position();
   removeTitleAnimation(*layer);
   auto group = std::make_shared<TitleAnimationGroup>();
@@ -62,14 +64,20 @@ void animateTitle(const pal::Ref<pal::Layer>& layer,
   }
   pal::runtime::setAssociatedObject(*layer, MZRNavigationBar::kTitleAnimationKey, group);
   pal::Weak<pal::Layer> weakLayer = layer;
-  group->position->run(from, [weakLayer](const pal::AnimationValue& v) {
+  group->position->run(from, [weakLayer, host](const pal::AnimationValue& v) {
     if (auto l = weakLayer.lock()) {
       l->setPosition(std::get<pal::Point>(v));
     }
+    if (auto view = host.lock()) {
+      view->setNeedsDisplay(true);
+    }
   });
-  group->opacity->run(layer->opacity(), [weakLayer](const pal::AnimationValue& v) {
+  group->opacity->run(layer->opacity(), [weakLayer, host](const pal::AnimationValue& v) {
     if (auto l = weakLayer.lock()) {
       l->setOpacity(std::get<double>(v));
+    }
+    if (auto view = host.lock()) {
+      view->setNeedsDisplay(true);
     }
   });
 }
@@ -149,7 +157,7 @@ void MZRNavigationBar::pushNavigationItem(const pal::Ref<MZRNavigationItem>& ite
     if (previous) {
       const pal::Ref<pal::TextLayer>& old = previous->titleLayer();
       const pal::Point parked{backButton()->frame().maxX() + old->frame().size.width / 2, old->position().y};
-      animateTitle(old, parked, 1, 0, nullptr);
+      animateTitle(old, parked, 1, 0, nullptr, containerView_);
     }
     pal::Weak<MZRNavigationBar> weakBar = std::static_pointer_cast<MZRNavigationBar>(shared_from_this());
     animateTitle(title, centrePosition(), 0, 1,
@@ -158,8 +166,10 @@ void MZRNavigationBar::pushNavigationItem(const pal::Ref<MZRNavigationItem>& ite
                        if (auto bar = weakBar.lock()) {
                          bar->didPushItem(*item);
                        }
-                     }));
+                     }),
+                 containerView_);
   }
+  containerView_->setNeedsDisplay(true);
   updateBackButtonVisibility();
 }
 
@@ -188,7 +198,7 @@ pal::Ref<MZRNavigationItem> MZRNavigationBar::popNavigationItemAnimated(bool ani
   }
   const pal::Ref<pal::TextLayer>& popped = top->titleLayer();
   if (animated) {
-    animateTitle(shown, centrePosition(), 0, 1, nullptr);
+    animateTitle(shown, centrePosition(), 0, 1, nullptr, containerView_);
     const pal::Rect b = bounds();
     pal::Weak<MZRNavigationBar> weakBar = std::static_pointer_cast<MZRNavigationBar>(shared_from_this());
     pal::Weak<pal::TextLayer> weakTitle = popped;
@@ -203,9 +213,11 @@ pal::Ref<MZRNavigationItem> MZRNavigationBar::popNavigationItemAnimated(bool ani
                          title->removeFromSuperlayer();
                        }
                        if (bar) {
+                         bar->navigationBarContainerView()->setNeedsDisplay(true);
                          bar->didPopItem(*top);
                        }
-                     }));
+                     }),
+                 containerView_);
   } else {
     popped->removeFromSuperlayer();
     removeTitleAnimation(*shown);
@@ -213,6 +225,7 @@ pal::Ref<MZRNavigationItem> MZRNavigationBar::popNavigationItemAnimated(bool ani
     shown->setOpacity(1);
     didPopItem(*top);
   }
+  containerView_->setNeedsDisplay(true);
   updateBackButtonVisibility();
   return top;
 }

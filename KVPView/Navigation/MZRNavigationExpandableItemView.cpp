@@ -1,5 +1,7 @@
 #include "KVPView/Navigation/MZRNavigationExpandableItemView.h"
 
+#include "pal/ui/TextField.h"
+
 void MZRNavigationExpandableItemView::setExpanded(bool expanded) {
   if (expanded == expanded_) {
     return;
@@ -82,6 +84,20 @@ MZRNavigationExpandableItemView::brotherExpandableItemViews() {
     return o->brotherExpandableItemViewsForItemView(*this);
   }
   return {};
+}
+
+pal::View* MZRNavigationExpandableItemView::hitTest(pal::Point pointInSuperview) {
+  // Past the cascade cell's rule, which would also take the presses of the controls other than its button.
+  pal::View* hit = MZRNavigationListItemView::hitTest(pointInSuperview);
+  if (!hit || hit == this) {
+    return hit;
+  }
+  for (pal::View* view = hit; view && view != this; view = view->superview()) {
+    if (dynamic_cast<pal::Control*>(view) && !dynamic_cast<pal::TextField*>(view)) {
+      return hit;
+    }
+  }
+  return this;
 }
 
 void MZRNavigationExpandableItemView::mouseDown(const pal::Event& /*event*/) {

@@ -50,6 +50,9 @@ class MZRNavigationExpandableItemView : public MZRNavigationCascadeItemView {
   // The owner's answer, or nothing without an owner.
   std::vector<pal::Ref<MZRNavigationExpandableItemView>> brotherExpandableItemViews();
 
+  // A press on the cell's labels or bare background is the cell's own (it folds or unfolds the cell); the
+  // controls in it (buttons, sliders, check boxes) keep theirs.
+  pal::View* hitTest(pal::Point pointInSuperview) override;
   // Waits for the release and toggles when it lies inside the cell; the base is not called.
   void mouseDown(const pal::Event& event) override;
   void mouseUp(const pal::Event& event) override;

@@ -14,6 +14,9 @@ class MZRNavigationListItemView : public pal::TableCellView {
   // A list item given as object value is shown as with setItem (the cell's layout binds its fields to the
   // object value).
   void setObjectValue(pal::Ref<pal::Object> value) override;
+  // A press on the cell's labels is the cell's, and through it the row's: the table selects the row (a
+  // label would otherwise keep the press to itself).
+  pal::View* hitTest(pal::Point pointInSuperview) override;
 
   std::string className() const override { return "MZRNavigationListItemView"; }
 

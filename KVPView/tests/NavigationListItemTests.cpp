@@ -175,8 +175,14 @@ TEST(NavigationListItem, CascadeClickOnTheTitleOrTheValueWorksTheButton) {
   }
   EXPECT_EQ(stage.window->contentView()->hitTest({40, 122}), cell.get());
 
+  // Without a working button the title's press is still the cell's (a list selects its row with it), and
+  // the hidden button is not worked.
   button->setHidden(true);
-  EXPECT_EQ(stage.window->contentView()->hitTest({40, 122}), title.get());
+  EXPECT_EQ(stage.window->contentView()->hitTest({40, 122}), cell.get());
+  const int downs = stage.content->downs;
+  stage.click({40, 122});
+  EXPECT_EQ(actions, expected);
+  EXPECT_EQ(stage.content->downs, downs + 1) << "the press goes on to what holds the cell";
 }
 
 TEST(NavigationListItem, MonopolizingCellCollapsesOnlyCollapsableBrothers) {

@@ -1,5 +1,7 @@
 #include "pal/gtk/WindowPresenter.h"
 
+#include <vector>
+
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
 #endif
@@ -7,10 +9,22 @@
 namespace pal::gtk {
 
 WindowPresenter::~WindowPresenter() {
+  if (watchedDisplay_) {
+    g_signal_handlers_disconnect_by_data(watchedDisplay_, this);
+  }
   closeAll();
 }
 
 void WindowPresenter::closeAll() {
+  if (placementIdle_) {
+    g_source_remove(placementIdle_);
+    placementIdle_ = 0;
+  }
+  children_.clear();
+  released_.clear();
+  for (auto& [window, host] : hosts_) {
+    g_signal_handlers_disconnect_by_data(host->drawingArea(), this);
+  }
   // A host's teardown may run code that asks for hosts again: take them out of the map first.
   auto hosts = std::move(hosts_);
   hosts_.clear();
@@ -30,13 +44,32 @@ HostWindow& WindowPresenter::hostFor(Window& window) {
 }
 
 void WindowPresenter::orderFront(Window& window) {
+  released_.erase(&window);
   hostFor(window).show();
+  if (children_.contains(&window)) {
+    // Shown, the child has its X window: put it in its place now, and again once GTK has laid it out.
+    placeChild(window);
+    schedulePlacement();
+  }
 }
 
 void WindowPresenter::close(Window& window) {
+  // Children go with their parent (their owners normally close them on the parent's will-close first).
+  std::vector<Window*> children;
+  for (const auto& [child, link] : children_) {
+    if (link.parent == &window) {
+      children.push_back(const_cast<Window*>(child));
+    }
+  }
+  for (Window* child : children) {
+    close(*child);
+  }
   auto found = hosts_.find(&window);
   if (found != hosts_.end()) {
     found->second->close();
+    if (released_.contains(&window)) {
+      schedulePlacement();  // the idle turn also lets the host go
+    }
   }
 }
 
@@ -58,6 +91,10 @@ void WindowPresenter::contentSizeChanged(Window& window) {
   auto found = hosts_.find(&window);
   if (found != hosts_.end()) {
     found->second->followContentSize();
+    // X11 keeps a window's top-left corner as it resizes; a child keeps its bottom-left one.
+    if (children_.contains(&window)) {
+      placeChild(window);
+    }
   }
 }
 
@@ -118,6 +155,213 @@ std::optional<Rect> WindowPresenter::screenVisibleFrame(const Window* window) {
   }
 #endif
   return flipped(visible, geometry.y + geometry.height);
+}
+
+}  // namespace pal::gtk
+
+namespace pal::gtk {
+
+namespace {
+
+#ifdef GDK_WINDOWING_X11
+// The X11 surface of a host's window, once it is on a display (nullptr elsewhere).
+GdkSurface* x11SurfaceOf(const HostWindow& host) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(host.gtkWindow()));
+  return surface && GDK_IS_X11_SURFACE(surface) ? surface : nullptr;
+}
+
+// Where the content area's top-left corner lies within the X window, in device pixels (a window's own
+// decorations and shadows come before it).
+bool contentOffsetInSurface(const HostWindow& host, int scale, int& x, int& y) {
+  double inWindowX = 0;
+  double inWindowY = 0;
+  if (!gtk_widget_translate_coordinates(host.drawingArea(), GTK_WIDGET(host.gtkWindow()), 0, 0, &inWindowX,
+                                        &inWindowY)) {
+    return false;
+  }
+  double shadowX = 0;
+  double shadowY = 0;
+  gtk_native_get_surface_transform(GTK_NATIVE(host.gtkWindow()), &shadowX, &shadowY);
+  x = static_cast<int>((inWindowX + shadowX) * scale);
+  y = static_cast<int>((inWindowY + shadowY) * scale);
+  return true;
+}
+#endif
+
+}  // namespace
+
+void WindowPresenter::addChildWindow(Window& parent, Window& child, std::function<Point()> anchor) {
+  if (&parent == &child) {
+    return;
+  }
+  HostWindow& parentHost = hostFor(parent);
+  HostWindow& childHost = hostFor(child);
+  children_[&child] = ChildLink{&parent, std::move(anchor)};
+  // A panel of the window: above it and without decorations of its own. It closes with the parent through
+  // close() (GTK's destroy-with-parent would destroy the window under its host).
+  gtk_window_set_transient_for(childHost.gtkWindow(), parentHost.gtkWindow());
+  gtk_window_set_decorated(childHost.gtkWindow(), FALSE);
+  gtk_window_set_resizable(childHost.gtkWindow(), FALSE);
+  followParentGeometry(parentHost);
+  watchDesktopMoves();
+  if (gtk_widget_get_visible(GTK_WIDGET(childHost.gtkWindow()))) {
+    placeChild(child);
+  }
+}
+
+void WindowPresenter::removeChildWindow(Window& child) {
+  if (children_.erase(&child) == 0) {
+    return;
+  }
+  // A panel let go by its parent is made anew the next time: its host goes once it has closed.
+  released_.insert(&child);
+  auto found = hosts_.find(&child);
+  if (found != hosts_.end()) {
+    gtk_window_set_transient_for(found->second->gtkWindow(), nullptr);
+  }
+}
+
+const Window* WindowPresenter::parentOf(const Window& child) const {
+  auto found = children_.find(&child);
+  return found == children_.end() ? nullptr : found->second.parent;
+}
+
+void WindowPresenter::followParentGeometry(HostWindow& parent) {
+  GtkWidget* area = parent.drawingArea();
+  if (g_signal_handler_find(area, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this) == 0) {
+    // After the host's own handler, so that the view tree (and with it the anchor) has its new layout.
+    g_signal_connect_after(area, "resize", G_CALLBACK(&WindowPresenter::parentResized), this);
+  }
+}
+
+void WindowPresenter::parentResized(GtkDrawingArea* area, int, int, gpointer data) {
+  auto* self = static_cast<WindowPresenter*>(data);
+  for (const auto& [window, host] : self->hosts_) {
+    if (host->drawingArea() == GTK_WIDGET(area)) {
+      self->placeChildrenOf(*window);
+      return;
+    }
+  }
+}
+
+void WindowPresenter::watchDesktopMoves() {
+#ifdef GDK_WINDOWING_X11
+  GdkDisplay* display = gdk_display_get_default();
+  if (watchedDisplay_ || !display || !GDK_IS_X11_DISPLAY(display)) {
+    return;
+  }
+  // GTK 4 tells nothing of a window moved on the desktop; X11 does, with a ConfigureNotify.
+  watchedDisplay_ = display;
+  g_signal_connect(display, "xevent", G_CALLBACK(&WindowPresenter::desktopEvent), this);
+#endif
+}
+
+gboolean WindowPresenter::desktopEvent(GdkDisplay*, gpointer xevent, gpointer data) {
+#ifdef GDK_WINDOWING_X11
+  auto* self = static_cast<WindowPresenter*>(data);
+  const auto* event = static_cast<const XEvent*>(xevent);
+  if (event->type == ConfigureNotify && !self->children_.empty()) {
+    // GDK takes the event in after this handler: the children move once it has.
+    self->schedulePlacement();
+  }
+#endif
+  return FALSE;
+}
+
+void WindowPresenter::schedulePlacement() {
+  if (!placementIdle_) {
+    placementIdle_ = g_idle_add(&WindowPresenter::placementDue, this);
+  }
+}
+
+gboolean WindowPresenter::placementDue(gpointer data) {
+  auto* self = static_cast<WindowPresenter*>(data);
+  self->placementIdle_ = 0;
+  for (auto it = self->released_.begin(); it != self->released_.end();) {
+    auto host = self->hosts_.find(*it);
+    if (host != self->hosts_.end() && !gtk_widget_get_visible(GTK_WIDGET(host->second->gtkWindow()))) {
+      // Out of the map first: the host's teardown may ask for hosts again.
+      auto gone = std::move(host->second);
+      self->hosts_.erase(host);
+      g_signal_handlers_disconnect_by_data(gone->drawingArea(), self);
+      gone.reset();
+      it = self->released_.erase(it);
+    } else if (host == self->hosts_.end()) {
+      it = self->released_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::vector<const Window*> children;
+  for (const auto& [child, link] : self->children_) {
+    children.push_back(child);
+  }
+  for (const Window* child : children) {
+    if (self->children_.contains(child)) {
+      self->placeChild(*child);
+    }
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void WindowPresenter::placeChildrenOf(const Window& parent) {
+  std::vector<const Window*> children;
+  for (const auto& [child, link] : children_) {
+    if (link.parent == &parent) {
+      children.push_back(child);
+    }
+  }
+  for (const Window* child : children) {
+    placeChild(*child);
+  }
+}
+
+void WindowPresenter::placeChild(const Window& child) {
+#ifdef GDK_WINDOWING_X11
+  auto link = children_.find(&child);
+  if (link == children_.end() || !link->second.anchor) {
+    return;
+  }
+  auto parentHost = hosts_.find(link->second.parent);
+  auto childHost = hosts_.find(&child);
+  if (parentHost == hosts_.end() || childHost == hosts_.end() ||
+      !gtk_widget_get_visible(GTK_WIDGET(childHost->second->gtkWindow()))) {
+    return;
+  }
+  GdkSurface* parentSurface = x11SurfaceOf(*parentHost->second);
+  GdkSurface* childSurface = x11SurfaceOf(*childHost->second);
+  if (!parentSurface || !childSurface) {
+    return;
+  }
+  const int scale = gdk_surface_get_scale_factor(parentSurface);
+  int parentX = 0;
+  int parentY = 0;
+  int childX = 0;
+  int childY = 0;
+  if (!contentOffsetInSurface(*parentHost->second, scale, parentX, parentY) ||
+      !contentOffsetInSurface(*childHost->second, scale, childX, childY)) {
+    return;
+  }
+  Display* xdisplay = GDK_SURFACE_XDISPLAY(parentSurface);
+  const ::Window root = DefaultRootWindow(xdisplay);
+  int rootX = 0;
+  int rootY = 0;
+  ::Window under = 0;
+  if (!XTranslateCoordinates(xdisplay, GDK_SURFACE_XID(parentSurface), root, parentX, parentY, &rootX, &rootY,
+                             &under)) {
+    return;
+  }
+  // The anchor counts up from the bottom of the parent's content; the desktop counts down from its top.
+  const Point anchor = link->second.anchor();
+  const double parentHeight = link->second.parent->contentSize().height;
+  const double childHeight = child.contentSize().height;
+  const int x = rootX + static_cast<int>(anchor.x * scale) - childX;
+  const int y = rootY + static_cast<int>((parentHeight - anchor.y - childHeight) * scale) - childY;
+  XMoveWindow(xdisplay, GDK_SURFACE_XID(childSurface), x, y);
+  XFlush(xdisplay);
+#else
+  (void)child;
+#endif
 }
 
 }  // namespace pal::gtk

@@ -2,12 +2,16 @@
 // pal::gtk::WindowPresenter: the desktop host of every pal::Window of the GUI. The first time the program
 // orders a window in, a HostWindow is made for it (joined to the running GtkApplication); later orders show
 // the same one again. Closing, minimising, retitling and program-side resizes go to the GtkWindow; the screen
-// frames come from the monitor the window is on. Main thread only.
+// frames come from the monitor the window is on. A child window is kept where its parent wants it on the
+// desktop (placed through X11, followed on each move or resize of either window) and goes with its parent.
+// Main thread only.
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "pal/gtk/HostWindow.h"
 #include "pal/ui/WindowHost.h"
@@ -29,15 +33,38 @@ class WindowPresenter : public WindowHost {
   void contentSizeChanged(Window& window) override;
   std::optional<Rect> screenVisibleFrame(const Window* window) override;
   std::optional<Rect> screenFrame(const Window* window) override;
+  void addChildWindow(Window& parent, Window& child, std::function<Point()> anchor) override;
+  void removeChildWindow(Window& child) override;
+
+  // The parent of a child window, or nullptr.
+  const Window* parentOf(const Window& child) const;
+  // Puts each child of the window (or the child itself) where its anchor says now.
+  void placeChildrenOf(const Window& parent);
+  void placeChild(const Window& child);
 
   // Lets every host go (their GtkWindows are destroyed).
   void closeAll();
 
  private:
   GdkMonitor* monitorFor(const Window* window) const;
+  void followParentGeometry(HostWindow& parent);
+  void watchDesktopMoves();
+  void schedulePlacement();
+  static void parentResized(GtkDrawingArea* area, int width, int height, gpointer self);
+  static gboolean desktopEvent(GdkDisplay* display, gpointer xevent, gpointer self);
+  static gboolean placementDue(gpointer self);
+
+  struct ChildLink {
+    const Window* parent = nullptr;
+    std::function<Point()> anchor;
+  };
 
   GtkApplication* application_;
   std::map<const Window*, std::unique_ptr<HostWindow>> hosts_;
+  std::map<const Window*, ChildLink> children_;
+  std::set<const Window*> released_;      // former children whose host goes once they have closed
+  GdkDisplay* watchedDisplay_ = nullptr;  // whose X events tell of parents moved by the desktop
+  guint placementIdle_ = 0;
 };
 
 }  // namespace pal::gtk

@@ -29,7 +29,13 @@ void ViewAnimator::setFrame(Rect frame) {
   Weak<View> weak = view_;
   animate("frame", PropertyAnimation::make("frame"), view_->frame(), frame, [weak](const AnimationValue& v) {
     if (Ref<View> view = weak.lock()) {
+      const Rect before = view->frame();
       view->setFrame(std::get<Rect>(v));
+      // A move leaves the place it left to be drawn again, as well as the one it took (a view slid in and
+      // out of a page would otherwise leave its old pixels behind).
+      if (View* superview = view->superview(); superview && before != view->frame()) {
+        superview->setNeedsDisplayInRect(before.unionWith(view->frame()));
+      }
     }
   });
 }

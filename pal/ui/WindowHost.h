@@ -3,6 +3,7 @@
 // state; with a host, ordering a window in, closing, minimising, retitling and resizing it from the program
 // reach the real window. The desktop host installs one for the process (Window::setHost).
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,11 @@ class WindowHost {
   // at the screen's bottom left; nothing when there is no screen.
   virtual std::optional<Rect> screenVisibleFrame(const Window* window) = 0;
   virtual std::optional<Rect> screenFrame(const Window* window) = 0;
+  // A child window (a panel of a window): it stays above its parent, keeps the bottom-left corner of its
+  // frame at the point `anchor` answers (in the parent's base coordinates) whenever either window moves or
+  // changes size, and goes when the parent closes. A host that places no windows ignores it.
+  virtual void addChildWindow(Window& /*parent*/, Window& /*child*/, std::function<Point()> /*anchor*/) {}
+  virtual void removeChildWindow(Window& /*child*/) {}
 };
 
 }  // namespace pal

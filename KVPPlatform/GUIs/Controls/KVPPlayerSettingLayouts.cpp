@@ -1,5 +1,6 @@
 #include "KVPPlatform/GUIs/Controls/KVPPlayerSettingLayouts.h"
 
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "KVPView/Category/ColorAdditionals.h"
 #include "KVPView/Cell/MZRHoverButton.h"
 #include "KVPView/Navigation/MZRNavigationCascadeItemView.h"
@@ -52,6 +53,12 @@ pal::Ref<MZRNavigationListItemViewController> makeCascadeItemCell() {
   tips->setAlignment(pal::TextAlignment::Right);
   auto arrow = std::make_shared<MZRHoverButton>(pal::Rect(200, 14, 16, 16));
   arrow->setTitle("");
+  // The root list's arrow: drawn by its images alone (normal, hover, pressed, disabled).
+  arrow->setBordered(false);
+  arrow->setButtonType(pal::ButtonType::MomentaryChange);
+  auto hover = KVPBundleImage::imageNamed("ico_settings_arrow_hover");
+  auto normal = KVPBundleImage::imageNamed("ico_settings_arrow_normal");
+  arrow->setFourStatusImages({hover, hover, normal, normal});
   cell->addSubview(title);
   cell->addSubview(tips);
   cell->addSubview(arrow);

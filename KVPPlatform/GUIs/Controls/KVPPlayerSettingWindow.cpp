@@ -1,5 +1,7 @@
 #include "KVPPlatform/GUIs/Controls/KVPPlayerSettingWindow.h"
 
+#include "pal/ui/WindowHost.h"
+
 pal::Ref<KVPPlayerSettingWindow> KVPPlayerSettingWindow::make(pal::Size contentSize) {
   auto window = std::make_shared<KVPPlayerSettingWindow>(PrivateTag{}, contentSize);
   // No title bar to see: the content takes the whole frame.
@@ -18,4 +20,20 @@ void KVPPlayerSettingWindow::setContentViewController(const pal::Ref<pal::ViewCo
   }
   contentViewController_ = controller;
   setContentView(view);
+}
+
+void KVPPlayerSettingWindow::setParentWindow(const pal::Ref<pal::Window>& parent,
+                                             std::function<pal::Point()> anchor) {
+  const pal::Ref<pal::Window> previous = parentWindow_.lock();
+  parentWindow_ = parent;
+  pal::WindowHost* host = pal::Window::host();
+  if (!host) {
+    return;
+  }
+  if (parent) {
+    host->addChildWindow(
+        *parent, *this, anchor ? std::move(anchor) : [] { return pal::Point{}; });
+  } else if (previous) {
+    host->removeChildWindow(*this);
+  }
 }

@@ -3,6 +3,8 @@
 // content is one view controller at a time; every switch of controller resizes the panel around its fixed
 // bottom-left corner. Main thread only.
 
+#include <functional>
+
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "pal/ui/ViewController.h"
 
@@ -18,7 +20,11 @@ class KVPPlayerSettingWindow : public KVPScreenWindow {
 
   // The window the panel is a child of (held weakly); no value once detached.
   pal::Ref<pal::Window> parentWindow() const { return parentWindow_.lock(); }
-  void setParentWindow(const pal::Ref<pal::Window>& parent) { parentWindow_ = parent; }
+  // Makes the panel a child window of the parent (nullptr detaches it). On a desktop the panel then stays
+  // above the parent with its bottom-left corner at the point the anchor answers, in the parent's base
+  // coordinates, asked again whenever either window moves or changes size; without an anchor it stays at
+  // the parent's content origin.
+  void setParentWindow(const pal::Ref<pal::Window>& parent, std::function<pal::Point()> anchor = {});
 
   std::string className() const override { return "KVPPlayerSettingWindow"; }
 

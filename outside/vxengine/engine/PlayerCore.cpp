@@ -873,28 +873,54 @@ void PlayerCore::postSubtitleError(std::int32_t id, std::int32_t major, std::int
 
 // ---- Filters and formats ----
 
-MZC::HRESULT PlayerCore::setFilters(bool hflip, bool vflip, bool enhance) {
+MZC::HRESULT PlayerCore::setRotation(std::int64_t degrees) {
   return withMpv([&](mpv_handle* mpv) {
-    std::string chain;
-    auto add = [&](const char* filter) {
-      if (!chain.empty())
-        chain += ',';
-      chain += filter;
-    };
-    if (hflip)
-      add("@hflip:hflip");
-    if (vflip)
-      add("@vflip:vflip");
-    if (enhance)
-      add("@enhance:lavfi=[unsharp]");
-    if (mpv_set_property_string(mpv, "vf", chain.c_str()) < 0)
-      return MZC::MZ_E_FAIL;
-    std::lock_guard lock(mutex_);
-    hflip_ = hflip;
-    vflip_ = vflip;
-    enhance_ = enhance;
-    return MZC::MZ_OK;
+    bool hflip = false, vflip = false, enhance = false;
+    filters(hflip, vflip, enhance);
+    return applyFilters(mpv, hflip, vflip, enhance, ((degrees / 90 * 90) % 360 + 360) % 360);
   });
+}
+
+std::int64_t PlayerCore::rotation() const {
+  std::lock_guard lock(mutex_);
+  return rotation_;
+}
+
+MZC::HRESULT PlayerCore::setFilters(bool hflip, bool vflip, bool enhance) {
+  return withMpv([&](mpv_handle* mpv) { return applyFilters(mpv, hflip, vflip, enhance, rotation()); });
+}
+
+MZC::HRESULT PlayerCore::applyFilters(mpv_handle* mpv,
+                                      bool hflip,
+                                      bool vflip,
+                                      bool enhance,
+                                      std::int64_t turn) {
+  std::string chain;
+  auto add = [&](const char* filter) {
+    if (!chain.empty())
+      chain += ',';
+    chain += filter;
+  };
+  if (turn == 90)
+    add("@rotate:lavfi=[transpose=clock]");
+  else if (turn == 180)
+    add("@rotate:lavfi=[hflip,vflip]");
+  else if (turn == 270)
+    add("@rotate:lavfi=[transpose=cclock]");
+  if (hflip)
+    add("@hflip:hflip");
+  if (vflip)
+    add("@vflip:vflip");
+  if (enhance)
+    add("@enhance:lavfi=[unsharp]");
+  if (mpv_set_property_string(mpv, "vf", chain.c_str()) < 0)
+    return MZC::MZ_E_FAIL;
+  std::lock_guard lock(mutex_);
+  hflip_ = hflip;
+  vflip_ = vflip;
+  enhance_ = enhance;
+  rotation_ = turn;
+  return MZC::MZ_OK;
 }
 
 void PlayerCore::filters(bool& hflip, bool& vflip, bool& enhance) const {

@@ -77,6 +77,10 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   // Picture-transform state kept beside libmpv's filter chain.
   MZC::HRESULT setFilters(bool hflip, bool vflip, bool enhance);
   void filters(bool& hflip, bool& vflip, bool& enhance) const;
+  // The picture's clockwise turn (0, 90, 180 or 270 degrees; other values are brought into that range),
+  // made by a filter of the chain: libmpv's own video rotation brings its software renderer down.
+  MZC::HRESULT setRotation(std::int64_t degrees);
+  std::int64_t rotation() const;
 
   // ChangeFormat support.
   void postFormatChange(std::u32string format);
@@ -98,6 +102,8 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
 
   void post(std::function<void()> task);
   void eventLoop();
+  // Sets libmpv's filter chain for the picture transform and keeps the state it stands for.
+  MZC::HRESULT applyFilters(mpv_handle* mpv, bool hflip, bool vflip, bool enhance, std::int64_t turn);
   double waitSeconds() const;
   void teardown();
   void handleMpvEvent(const mpv_event& event);
@@ -156,6 +162,7 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   bool hflip_ = false;
   bool vflip_ = false;
   bool enhance_ = false;
+  std::int64_t rotation_ = 0;
 
   std::atomic<std::int32_t> status_{MZPlayer::VORTA_PLAYER_STATUS_IDLE};
   std::atomic<std::int64_t> durationMs_{-1};  // -1: nothing loaded yet

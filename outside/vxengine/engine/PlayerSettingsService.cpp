@@ -119,13 +119,7 @@ MZC::HRESULT PlayerSettingsService::GetPictureValues(std::int32_t* brightness,
 }
 
 MZC::HRESULT PlayerSettingsService::rotateBy(std::int64_t degrees) {
-  return core_->withMpv([degrees](mpv_handle* mpv) {
-    std::int64_t current = 0;
-    if (mpv_get_property(mpv, "video-rotate", MPV_FORMAT_INT64, &current) < 0)
-      return MZC::MZ_E_FAIL;
-    std::int64_t next = ((current + degrees) % 360 + 360) % 360;
-    return result(mpv_set_property(mpv, "video-rotate", MPV_FORMAT_INT64, &next));
-  });
+  return core_->setRotation(core_->rotation() + degrees);
 }
 
 MZC::HRESULT PlayerSettingsService::RotateClockwise() {
@@ -138,11 +132,10 @@ MZC::HRESULT PlayerSettingsService::RotateAntiClockwise() {
 MZC::HRESULT PlayerSettingsService::GetRotation(std::int32_t* degrees) {
   if (!degrees)
     return MZC::MZ_E_POINTER;
-  return core_->withMpv([degrees](mpv_handle* mpv) {
-    std::int64_t value = 0;
-    const int rc = mpv_get_property(mpv, "video-rotate", MPV_FORMAT_INT64, &value);
-    *degrees = static_cast<std::int32_t>(value);
-    return result(rc);
+  // Only a player with its libmpv answers, as for the other settings.
+  return core_->withMpv([this, degrees](mpv_handle*) {
+    *degrees = static_cast<std::int32_t>(core_->rotation());
+    return MZC::MZ_OK;
   });
 }
 
@@ -180,10 +173,7 @@ std::int32_t PlayerSettingsService::IsPicturePerformanceEnhanced() {
 MZC::HRESULT PlayerSettingsService::SetMatrix(std::uint32_t matrix) {
   if (matrix & ~(kRotationMask | kHorizontalFlipBit | kVerticalFlipBit))
     return MZC::MZ_E_INVALIDARG;
-  const MZC::HRESULT hr = core_->withMpv([matrix](mpv_handle* mpv) {
-    std::int64_t degrees = static_cast<std::int64_t>(matrix & kRotationMask) * 90;
-    return result(mpv_set_property(mpv, "video-rotate", MPV_FORMAT_INT64, &degrees));
-  });
+  const MZC::HRESULT hr = core_->setRotation(static_cast<std::int64_t>(matrix & kRotationMask) * 90);
   if (MZC::MZ_FAILED(hr))
     return hr;
   bool h = false, v = false, e = false;
@@ -197,10 +187,8 @@ MZC::HRESULT PlayerSettingsService::ResetMatrix() {
 
 std::uint32_t PlayerSettingsService::GetMatrix() {
   std::uint32_t matrix = 0;
-  core_->withMpv([&matrix](mpv_handle* mpv) {
-    std::int64_t degrees = 0;
-    mpv_get_property(mpv, "video-rotate", MPV_FORMAT_INT64, &degrees);
-    matrix = static_cast<std::uint32_t>((degrees / 90) & kRotationMask);
+  core_->withMpv([this, &matrix](mpv_handle* mpv) {
+    matrix = static_cast<std::uint32_t>((core_->rotation() / 90) & kRotationMask);
     if (char* chain = mpv_get_property_string(mpv, "vf")) {
       const std::string text(chain);
       mpv_free(chain);

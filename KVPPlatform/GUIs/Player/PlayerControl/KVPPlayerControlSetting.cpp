@@ -40,10 +40,18 @@ void KVPPlayerControlSetting::clickButton(pal::Control& sender) {
   MZRDataReportResponder::setDataReportActionName(panel->contentView()->sharedFrom<pal::Object>(),
                                                   std::string("播放效果调节"));
   pal::Window* buttonWindow = sender.window();
-  const pal::Point base = sender.convertPointToView(sender.bounds().origin, nullptr);
+  const pal::Point base = sender.convertRectToView(sender.bounds(), nullptr).origin;
   panel->setFrameOrigin(screenPointOf(base, buttonWindow));
   if (buttonWindow) {
-    panel->setParentWindow(buttonWindow->sharedFrom<pal::Window>());
+    // The panel stands on the button's bottom-left corner, wherever the control bar puts the button as the
+    // player window changes size.
+    auto anchor = [button = pal::Weak<pal::View>(sender.sharedFrom<pal::View>()), last = base]() mutable {
+      if (auto view = button.lock(); view && view->window()) {
+        last = view->convertRectToView(view->bounds(), nullptr).origin;
+      }
+      return last;
+    };
+    panel->setParentWindow(buttonWindow->sharedFrom<pal::Window>(), std::move(anchor));
   }
   settingWindowController_->showWindow();
 }

@@ -1,11 +1,14 @@
 #include "KVPPlatform/GUIs/PlayerSetting/video-setting/KVPPlayerSettingPlayRotateSettingCellViewController.h"
 
+#include "pal/ui/Font.h"
 #include "pal/ui/TextField.h"
 
 namespace {
 
 constexpr std::array<const char*, 4> kActions = {
     "clickClockwiseButton:", "clickAnticlockwiseButton:", "clickVerticalFlip:", "clickHorizontalFlip:"};
+// What each button shows: the turn or the mirroring it makes.
+constexpr std::array<const char*, 4> kSymbols = {"\u21BB", "\u21BA", "\u21C5", "\u21C6"};
 
 }  // namespace
 
@@ -21,7 +24,8 @@ void KVPPlayerSettingPlayRotateSettingCellViewController::loadView() {
   cell->setTextField(title);
   for (std::size_t i = 0; i < kActions.size(); ++i) {
     auto button = std::make_shared<pal::Button>(pal::Rect(15 + 52.0 * static_cast<double>(i), 15, 40, 36));
-    button->setTitle("");
+    button->setTitle(kSymbols[i]);
+    button->setFont(pal::Font::systemFont(18));
     button->setTarget(shared_from_this());
     button->setAction(kActions[i]);
     cell->addSubview(button);
