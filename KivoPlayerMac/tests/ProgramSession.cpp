@@ -227,7 +227,18 @@ int ProgramSession::run(const std::vector<std::string>& command, std::string* ou
   const pid_t pid = spawn(command, environment(true), path);
   int status = -1;
   if (pid > 0) {
-    waitpid(pid, &status, 0);
+    // A tool can wait for ever on a window that went away (import on a window of a program that died):
+    // it is ended after a minute and the command counts as failed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        status = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   if (output) {
     *output = readAll(path);

@@ -1,6 +1,7 @@
 // What a user meets in the real program, and what the program tests need of their display: a display that
 // stays the same server while short-lived clients (xdotool, import, a program that quits before the next
-// start) come and go; the screenshot preview as a small window without a title bar.
+// start) come and go; the screenshot preview as a small window without a title bar; a video turned by its
+// own display rotation, and turned again by the user, plays on.
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,25 @@ bool visitDisplay(const std::string& display, bool write, bool* found) {
   return true;
 }
 
+// How wide the picture stands in the window, as a share of the window's width: the span from the first to
+// the last lit pixel of a row a third of the way down (above the control bar). -1 without a screenshot.
+double pictureWidthShare(ProgramSession& session, const std::string& window) {
+  const auto shot = session.screenshot(window);
+  if (!shot || shot->width() == 0) {
+    return -1;
+  }
+  const int y = shot->height() / 3;
+  int first = -1;
+  int last = -1;
+  for (int x = 0; x < shot->width(); ++x) {
+    if (programtest::luma(shot->pixelAt(x, y)) > 24) {
+      first = first < 0 ? x : first;
+      last = x;
+    }
+  }
+  return first < 0 ? 0 : double(last - first + 1) / shot->width();
+}
+
 }  // namespace
 
 // Each connection below is the display's only client, so each close leaves it without clients. A server
@@ -159,4 +179,47 @@ TEST(ProgramTour, TheScreenshotPreviewIsAWindowWithoutATitleBar) {
 
   ASSERT_TRUE(session.sendQuit());
   EXPECT_TRUE(program.wait(20s).exited) << program.output();
+}
+
+// A phone video stores its picture sideways with a display rotation; the picture is turned for showing, and
+// the user's turns (Picture > Rotate Right) come on top. Both used to bring the program down at the first
+// frame in the video renderer.
+TEST(ProgramTour, ARotatedVideoPlaysAndTurnsFurther) {
+  ProgramSession session;
+  const std::string plain = movingClip("Upright Clip.mp4");
+  const auto turned = std::filesystem::path(plain).parent_path() / "Turned Clip.mp4";
+  if (!std::filesystem::exists(turned)) {
+    vxtest::runFFmpeg({"-i", plain, "-c", "copy", "-metadata:s:v:0", "rotate=90", turned.string()});
+  }
+  auto program = session.start({turned.string()});
+  const auto window = session.findWindow("^Turned Clip$");
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(programtest::videoSettles(session, *window, /*still=*/false, 30s)) << program.output();
+  EXPECT_TRUE(program.isRunning()) << program.output();
+  // Stored 320x240, shown upright as 240x320: a narrow picture in the middle of the wide window.
+  double share = 0;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        share = pictureWidthShare(session, *window);
+        return share > 0.2 && share < 0.55;
+      },
+      10s, 100ms))
+      << share;
+
+  ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "500", "200", "key", "ctrl+r"}), 0);
+  // A quarter turn more: the picture lies wide again and plays on.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        share = pictureWidthShare(session, *window);
+        return share > 0.65;
+      },
+      10s, 100ms))
+      << share << "\n"
+      << program.output();
+  EXPECT_TRUE(programtest::videoSettles(session, *window, /*still=*/false, 30s)) << program.output();
+  EXPECT_TRUE(program.isRunning()) << program.output();
+
+  ASSERT_TRUE(session.sendQuit());
+  const auto exit = program.wait(20s);
+  EXPECT_TRUE(exit.exited) << program.output();
 }

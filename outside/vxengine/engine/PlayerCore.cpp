@@ -122,6 +122,10 @@ MZC::HRESULT PlayerCore::initialize(pal::VideoView* view) {
       {"audio-fallback-to-null", "yes"},
       {"vo", view ? "libmpv" : "null"},
       {"hwdec", "no"},
+      // libmpv's own rotation (from the media's display matrix) brings its software renderer down; the
+      // picture is turned by a filter instead (applyMediaRotation), so the renderer only sees upright
+      // frames.
+      {"video-rotate", "no"},
       {"idle", "yes"},
       {"keep-open", "no"},
       {"volume-max", "1000"},
@@ -458,8 +462,10 @@ void PlayerCore::onEndFile(const mpv_event& event) {
 
 void PlayerCore::onHook(const mpv_event& event) {
   const auto* hook = static_cast<const mpv_event_hook*>(event.data);
-  if (std::string_view(hook->name) == kPreloadedHook && currentEntry_ != 0 && startedEntry_ == currentEntry_)
+  if (std::string_view(hook->name) == kPreloadedHook && currentEntry_ != 0 && startedEntry_ == currentEntry_) {
     checkStartPosition();
+    applyMediaRotation();
+  }
   // libmpv holds the open until the hook is continued, whichever entry it belongs to.
   mpv_hook_continue(mpv_.get(), hook->id);
 }
@@ -479,6 +485,47 @@ void PlayerCore::checkStartPosition() {
   VX_LOG(LOG_LEVEL_INFO, "start position " + std::to_string(startSeconds_) + " s is at the end of " +
                              std::to_string(durationMs) + " ms: starting from the top");
   mpv_set_property_string(mpv_.get(), "file-local-options/start", "0");
+}
+
+void PlayerCore::applyMediaRotation() {
+  // Tracks are listed but not yet selected or decoded here: the first video track's rotation is the one
+  // that will be shown.
+  std::int64_t degrees = 0;
+  mpv_node tracks{};
+  if (mpv_get_property(mpv_.get(), "track-list", MPV_FORMAT_NODE, &tracks) >= 0) {
+    if (tracks.format == MPV_FORMAT_NODE_ARRAY) {
+      bool found = false;
+      for (int i = 0; i < tracks.u.list->num && !found; ++i) {
+        const mpv_node& track = tracks.u.list->values[i];
+        if (track.format != MPV_FORMAT_NODE_MAP)
+          continue;
+        bool video = false;
+        std::int64_t rotation = 0;
+        for (int k = 0; k < track.u.list->num; ++k) {
+          const std::string_view key = track.u.list->keys[k];
+          const mpv_node& value = track.u.list->values[k];
+          if (key == "type" && value.format == MPV_FORMAT_STRING)
+            video = std::string_view(value.u.string) == "video";
+          else if (key == "demux-rotation" && value.format == MPV_FORMAT_INT64)
+            rotation = value.u.int64;
+        }
+        if (video) {
+          degrees = ((rotation / 90 * 90) % 360 + 360) % 360;
+          found = true;
+        }
+      }
+    }
+    mpv_free_node_contents(&tracks);
+  }
+  bool hflip = false, vflip = false, enhance = false;
+  filters(hflip, vflip, enhance);
+  {
+    std::lock_guard lock(mutex_);
+    if (mediaRotation_ == degrees)
+      return;
+    mediaRotation_ = degrees;
+  }
+  applyFilters(mpv_.get(), hflip, vflip, enhance, rotation());
 }
 
 void PlayerCore::onShutdown(const mpv_event&) {
@@ -901,11 +948,16 @@ MZC::HRESULT PlayerCore::applyFilters(mpv_handle* mpv,
       chain += ',';
     chain += filter;
   };
-  if (turn == 90)
+  std::int64_t shown = turn;
+  {
+    std::lock_guard lock(mutex_);
+    shown = (turn + mediaRotation_) % 360;
+  }
+  if (shown == 90)
     add("@rotate:lavfi=[transpose=clock]");
-  else if (turn == 180)
+  else if (shown == 180)
     add("@rotate:lavfi=[hflip,vflip]");
-  else if (turn == 270)
+  else if (shown == 270)
     add("@rotate:lavfi=[transpose=cclock]");
   if (hflip)
     add("@hflip:hflip");

@@ -119,6 +119,8 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   void endOfMedia();
   // Inside libmpv's preloaded hook: a start position at the media's end becomes 0.
   void checkStartPosition();
+  // Inside libmpv's preloaded hook: the media's own display rotation joins the filter chain.
+  void applyMediaRotation();
   std::optional<std::int64_t> positionMs();  // nothing while libmpv has no position
   std::int64_t clampToDuration(double seconds) const;
 
@@ -162,7 +164,8 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   bool hflip_ = false;
   bool vflip_ = false;
   bool enhance_ = false;
-  std::int64_t rotation_ = 0;
+  std::int64_t rotation_ = 0;      // the user's turn, on top of the media's own
+  std::int64_t mediaRotation_ = 0;  // the display rotation written in the media being opened
 
   std::atomic<std::int32_t> status_{MZPlayer::VORTA_PLAYER_STATUS_IDLE};
   std::atomic<std::int64_t> durationMs_{-1};  // -1: nothing loaded yet
