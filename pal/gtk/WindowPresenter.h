@@ -29,6 +29,8 @@ class WindowPresenter : public WindowHost {
   void contentSizeChanged(Window& window) override;
   std::optional<Rect> screenVisibleFrame(const Window* window) override;
   std::optional<Rect> screenFrame(const Window* window) override;
+  std::optional<Rect> contentFrameOnScreen(const Window& window) override;
+  void frameOriginChanged(Window& window, Point origin) override;
 
   // Lets every host go (their GtkWindows are destroyed).
   void closeAll();

@@ -27,6 +27,13 @@ class WindowHost {
   // at the screen's bottom left; nothing when there is no screen.
   virtual std::optional<Rect> screenVisibleFrame(const Window* window) = 0;
   virtual std::optional<Rect> screenFrame(const Window* window) = 0;
+
+  // Placement, for windows that keep a frame origin of their own (screen points, origin at the screen's
+  // bottom left). Where the desktop shows the window's content now: nothing while it is not on screen or
+  // the desktop cannot tell.
+  virtual std::optional<Rect> contentFrameOnScreen(const Window&) { return std::nullopt; }
+  // The program put the window's frame (decorations included) at the origin: the desktop moves it there.
+  virtual void frameOriginChanged(Window&, Point) {}
 };
 
 }  // namespace pal
