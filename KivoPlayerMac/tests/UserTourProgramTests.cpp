@@ -320,18 +320,15 @@ TEST(ProgramTour, ThePlaylistPageIsDark) {
   ASSERT_TRUE(window) << program.output();
   ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "500", "200", "key", "ctrl+period"}),
             0);
-  // The page's empty lower corners, below the menu bar and away from the list.
-  const auto cornerLuma = [&] {
-    const auto shot = session.screenshot(*window);
-    if (!shot) {
-      return 255;
-    }
-    return std::max(programtest::luma(shot->pixelAt(20, shot->height() - 20)),
-                    programtest::luma(shot->pixelAt(shot->width() - 20, shot->height() - 20)));
-  };
-  EXPECT_TRUE(waitUntil([&] { return cornerLuma() < 40; }, 20s, 200ms))
-      << "corner luma " << cornerLuma() << "\n"
-      << program.output();
+  // The page comes in place of the playing video and then stands still.
+  ASSERT_TRUE(programtest::videoSettles(session, *window, /*still=*/true, 20s)) << program.output();
+  // The page's empty upper parts, below the menu bar and away from the list and its buttons, where its
+  // gradient is most transparent.
+  const auto shot = session.screenshot(*window);
+  ASSERT_TRUE(shot);
+  for (const int x : {20, shot->width() / 2}) {
+    EXPECT_LT(programtest::luma(shot->pixelAt(x, 80)), 40) << "at x " << x << "\n" << program.output();
+  }
   ASSERT_TRUE(session.sendQuit());
   EXPECT_TRUE(program.wait(20s).exited) << program.output();
 }
