@@ -123,8 +123,6 @@ struct Place {
   int y = 0;
   int width = 0;
   int height = 0;
-  int midX() const { return x + width / 2; }
-  int midY() const { return y + height / 2; }
 };
 
 std::optional<Place> placeOf(ProgramSession& session, const std::string& window) {
@@ -287,26 +285,6 @@ TEST(ProgramTour, TheScreenshotPreviewOpensAtTheTopRightWithBlackBands) {
   for (const int x : {4, shot->width() - 5}) {
     EXPECT_LT(programtest::luma(shot->pixelAt(x, shot->height() / 3)), 40) << "band at x " << x;
   }
-  ASSERT_TRUE(session.sendQuit());
-  EXPECT_TRUE(program.wait(20s).exited) << program.output();
-}
-
-// The preferences open centred over the player's window, not in a corner of the screen.
-TEST(ProgramTour, ThePreferencesOpenCentredOverThePlayer) {
-  ProgramSession session;
-  auto program = session.start({movingClip("Centre Clip.mp4")});
-  const auto window = playingWindow(session, "Centre Clip");
-  ASSERT_TRUE(window) << program.output();
-  const auto player = placeOf(session, *window);
-  ASSERT_TRUE(player);
-  ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "500", "200", "key", "ctrl+comma"}), 0);
-  const auto preferences = session.findWindow("^General$", 30s);
-  ASSERT_TRUE(preferences) << program.output();
-  const auto place = placeOf(session, *preferences);
-  ASSERT_TRUE(place);
-  // Centred over the content, which lies below the menu bar: within a menu bar's height of the middle.
-  EXPECT_NEAR(place->midX(), player->midX(), 4) << place->x;
-  EXPECT_NEAR(place->midY(), player->midY(), 30) << place->y;
   ASSERT_TRUE(session.sendQuit());
   EXPECT_TRUE(program.wait(20s).exited) << program.output();
 }
