@@ -233,6 +233,11 @@ void KVPDesktopApplication::applicationDidFinishLaunching(pal::gtk::Application&
     menuBar_ = std::make_unique<pal::gtk::MenuBarBridge>(delegate_->mainMenu()->mainMenu());
     presenter->hostFor(*controller->window()).setMenuBar(menuBar_->makeMenuBar());
   }
+  // The player's window is dark throughout: the welcome and playlist pages' translucent grounds and the
+  // margins around the video lie on black, not on the desktop theme's light window background.
+  if (controller && presenter) {
+    presenter->hostFor(*controller->window()).setUnderlayColor(pal::Color::blackColor());
+  }
 }
 
 void KVPDesktopApplication::openFiles(pal::gtk::Application&, const std::vector<std::string>& paths) {

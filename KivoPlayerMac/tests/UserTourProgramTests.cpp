@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,6 +137,102 @@ double pictureWidthShare(ProgramSession& session, const std::string& window) {
   return first < 0 ? 0 : double(last - first + 1) / shot->width();
 }
 
+// Where a window stands on the display and how large it is: x, y, width, height.
+struct Place {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+std::optional<Place> placeOf(ProgramSession& session, const std::string& window) {
+  std::string output;
+  if (session.run({"xwininfo", "-id", window}, &output) != 0) {
+    return std::nullopt;
+  }
+  const auto field = [&](const std::string& name) -> std::optional<int> {
+    std::smatch match;
+    if (!std::regex_search(output, match, std::regex(name + ":\\s+(-?\\d+)"))) {
+      return std::nullopt;
+    }
+    return std::stoi(match[1]);
+  };
+  const auto x = field("Absolute upper-left X");
+  const auto y = field("Absolute upper-left Y");
+  const auto width = field("Width");
+  const auto height = field("Height");
+  if (!x || !y || !width || !height) {
+    return std::nullopt;
+  }
+  return Place{*x, *y, *width, *height};
+}
+
+// The first visible window of the program other than `besides`.
+std::optional<std::string> otherWindow(ProgramSession& session, pid_t pid, const std::string& besides) {
+  std::optional<std::string> found;
+  waitUntil(
+      [&] {
+        for (const std::string& each : windowsOf(session, pid)) {
+          if (each != besides) {
+            found = each;
+          }
+        }
+        return found.has_value();
+      },
+      15s, 100ms);
+  return found;
+}
+
+// A small window manager on the session's display, so that full screen is granted; stopped when the
+// answer goes.
+std::shared_ptr<void> startWindowManager(ProgramSession& session) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0) {
+      env.emplace_back(*e);
+    }
+  }
+  env.push_back("DISPLAY=" + session.display());
+  std::vector<char*> envp;
+  for (auto& e : env) {
+    envp.push_back(e.data());
+  }
+  envp.push_back(nullptr);
+  std::string name = "openbox";
+  char* argv[] = {name.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t manager = -1;
+  const int spawned = posix_spawnp(&manager, "openbox", &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    return nullptr;
+  }
+  std::shared_ptr<void> stop(reinterpret_cast<void*>(1), [manager](void*) {
+    kill(manager, SIGTERM);
+    waitpid(manager, nullptr, 0);
+  });
+  if (!waitUntil(
+          [&] {
+            return session.run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0;
+          },
+          20s, 200ms)) {
+    return nullptr;
+  }
+  return stop;
+}
+
+// The window of the started program, once its video plays.
+std::optional<std::string> playingWindow(ProgramSession& session, const std::string& title) {
+  const auto window = session.findWindow("^" + title + "$");
+  if (!window || !programtest::videoSettles(session, *window, /*still=*/false, 30s)) {
+    return std::nullopt;
+  }
+  return window;
+}
+
 }  // namespace
 
 // Each connection below is the display's only client, so each close leaves it without clients. A server
@@ -222,4 +324,84 @@ TEST(ProgramTour, ARotatedVideoPlaysAndTurnsFurther) {
   ASSERT_TRUE(session.sendQuit());
   const auto exit = program.wait(20s);
   EXPECT_TRUE(exit.exited) << program.output();
+}
+
+// The screenshot preview floats at the top right of the screen, 20 points in from its edges, and the
+// bands its picture leaves (a 4:3 picture in a wider window) are black, not the desktop's white.
+TEST(ProgramTour, TheScreenshotPreviewOpensAtTheTopRightWithBlackBands) {
+  ProgramSession session;
+  auto program = session.start({movingClip("Corner Clip.mp4")});
+  const auto window = playingWindow(session, "Corner Clip");
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "500", "200", "key", "ctrl+shift+s"}),
+            0);
+  const auto preview = otherWindow(session, program.pid(), *window);
+  ASSERT_TRUE(preview) << program.output();
+  const auto place = placeOf(session, *preview);
+  ASSERT_TRUE(place);
+  EXPECT_NEAR(place->x + place->width, 1600 - 20, 2) << place->x;
+  EXPECT_NEAR(place->y, 20, 2);
+
+  // The picture (200 x 150 in the 240 x 150 window) leaves 20-pixel bands at the sides.
+  const auto shot = session.screenshot(*preview);
+  ASSERT_TRUE(shot);
+  for (const int x : {4, shot->width() - 5}) {
+    EXPECT_LT(programtest::luma(shot->pixelAt(x, shot->height() / 3)), 40) << "band at x " << x;
+  }
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited) << program.output();
+}
+
+// A stopped clip leaves the playlist page, whose translucent ground lies on the window's black, so its
+// empty parts are dark (on the desktop's light background they were light grey).
+TEST(ProgramTour, ThePlaylistPageIsDark) {
+  ProgramSession session;
+  auto program = session.start({movingClip("Page Clip.mp4")});
+  const auto window = playingWindow(session, "Page Clip");
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "500", "200", "key", "ctrl+period"}),
+            0);
+  // The page comes in place of the playing video and then stands still.
+  ASSERT_TRUE(programtest::videoSettles(session, *window, /*still=*/true, 20s)) << program.output();
+  // The page's empty upper parts, below the menu bar and away from the list and its buttons, where its
+  // gradient is most transparent.
+  const auto shot = session.screenshot(*window);
+  ASSERT_TRUE(shot);
+  for (const int x : {20, shot->width() / 2}) {
+    EXPECT_LT(programtest::luma(shot->pixelAt(x, 80)), 40) << "at x " << x << "\n" << program.output();
+  }
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited) << program.output();
+}
+
+// In full screen the window covers the monitor with its content alone: the menu bar steps aside, and
+// comes back when the window leaves full screen.
+TEST(ProgramTour, TheMenuBarHidesInFullScreen) {
+  ProgramSession session;
+  const auto manager = startWindowManager(session);
+  ASSERT_TRUE(manager);
+  auto program = session.start({movingClip("Wide Clip.mp4")});
+  const auto window = playingWindow(session, "Wide Clip");
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_EQ(session.run({"xdotool", "windowactivate", "--sync", *window}), 0);
+  const auto before = session.windowSize(*window);
+  ASSERT_TRUE(before);
+  // The menu bar's light strip along the top left (the 4:3 video leaves black margins at the sides).
+  const auto topLeftLuma = [&] {
+    const auto shot = session.screenshot(*window);
+    return shot ? programtest::luma(shot->pixelAt(8, 8)) : -1;
+  };
+  ASSERT_GT(topLeftLuma(), 150) << "the menu bar shows in a window";
+
+  ASSERT_EQ(session.run({"xdotool", "key", "ctrl+f"}), 0);
+  ASSERT_TRUE(
+      waitUntil([&] { return session.windowSize(*window) == std::make_pair(1600, 1000); }, 10s, 100ms))
+      << "not full screen";
+  EXPECT_TRUE(waitUntil([&] { return topLeftLuma() < 40; }, 10s, 200ms)) << "luma " << topLeftLuma();
+
+  ASSERT_EQ(session.run({"xdotool", "key", "ctrl+f"}), 0);
+  ASSERT_TRUE(waitUntil([&] { return session.windowSize(*window) == before; }, 10s, 100ms));
+  EXPECT_TRUE(waitUntil([&] { return topLeftLuma() > 150; }, 10s, 200ms)) << "the menu bar came back";
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited) << program.output();
 }

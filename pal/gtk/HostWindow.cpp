@@ -1,6 +1,8 @@
 #include "pal/gtk/HostWindow.h"
 
+#ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -99,6 +101,7 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
                    this);
   g_signal_connect(area_, "notify::scale-factor", G_CALLBACK(&HostWindow::scaleChanged), this);
   g_signal_connect(gtkWindow_.get(), "realize", G_CALLBACK(&HostWindow::realized), this);
+  g_signal_connect(gtkWindow_.get(), "map", G_CALLBACK(&HostWindow::mapped), this);
 
   window_->setNeedsDisplayHandler([this] { viewsNeedDisplay(); });
   window_->setMinSizeHandler([this](Size size) { applyContentMinSize(size); });
@@ -209,6 +212,10 @@ void HostWindow::fullScreenChanged(GObject*, GParamSpec*, gpointer data) {
   }
   self->fullScreenRequested_ = false;
   self->fullScreen_ = now;
+  // Full screen gives the whole monitor to the content: the menu bar steps aside until the window leaves it.
+  if (self->menuBar_) {
+    gtk_widget_set_visible(self->menuBar_, !now);
+  }
   self->post(now ? kWindowDidEnterFullScreenNotification : kWindowDidExitFullScreenNotification);
 }
 
@@ -364,6 +371,11 @@ void HostWindow::resized(GtkDrawingArea*, int width, int height, gpointer data) 
 
 void HostWindow::draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
+  if (self->underlay_) {
+    const Color& ground = *self->underlay_;
+    cairo_set_source_rgba(cr, ground.red, ground.green, ground.blue, ground.alpha);
+    cairo_paint(cr);
+  }
   self->viewsDirty_ = false;
   // The scale can be known only once the window is on its display, which may come without a notification:
   // the backing follows it here too, so named images take their double-resolution pictures at scale 2.
@@ -411,7 +423,66 @@ void HostWindow::followContentSize() {
 }
 
 void HostWindow::setMenuBar(GtkWidget* bar) {
+  menuBar_ = bar;
   gtk_box_prepend(GTK_BOX(column_), bar);
+  gtk_widget_set_visible(bar, !fullScreen_);
+}
+
+void HostWindow::setUnderlayColor(std::optional<Color> color) {
+  underlay_ = color;
+  gtk_widget_queue_draw(area_);
+}
+
+void HostWindow::placeAt(int x, int y) {
+  placement_ = std::make_pair(x, y);
+  if (gtk_widget_get_mapped(GTK_WIDGET(gtkWindow_.get()))) {
+    applyPlacement();
+  }
+}
+
+void HostWindow::mapped(GtkWidget*, gpointer data) {
+  static_cast<HostWindow*>(data)->applyPlacement();
+}
+
+void HostWindow::applyPlacement() {
+  // GTK 4 leaves a toplevel's place to the desktop; on X11 the program may still ask for one, which window
+  // managers grant to a mapped window that moves itself.
+#ifdef GDK_WINDOWING_X11
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(gtkWindow_.get()));
+  if (!placement_ || !surface || !GDK_IS_X11_SURFACE(surface)) {
+    return;
+  }
+  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  XMoveWindow(display, gdk_x11_surface_get_xid(surface), placement_->first, placement_->second);
+  XFlush(display);
+#endif
+}
+
+std::optional<GdkRectangle> HostWindow::contentOnDesktop() const {
+#ifdef GDK_WINDOWING_X11
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(gtkWindow_.get()));
+  if (!surface || !GDK_IS_X11_SURFACE(surface) || !gtk_widget_get_mapped(GTK_WIDGET(gtkWindow_.get()))) {
+    return std::nullopt;
+  }
+  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  ::Window child = 0;
+  int x = 0;
+  int y = 0;
+  if (!XTranslateCoordinates(display, gdk_x11_surface_get_xid(surface), DefaultRootWindow(display), 0, 0, &x,
+                             &y, &child)) {
+    return std::nullopt;
+  }
+  // The content lies below whatever the window puts above it (a menu bar, a toolbar band).
+  graphene_point_t inWindow{};
+  const graphene_point_t origin{0, 0};
+  if (gtk_widget_compute_point(area_, GTK_WIDGET(gtkWindow_.get()), &origin, &inWindow)) {
+    x += static_cast<int>(inWindow.x);
+    y += static_cast<int>(inWindow.y);
+  }
+  return GdkRectangle{x, y, gtk_widget_get_width(area_), gtk_widget_get_height(area_)};
+#else
+  return std::nullopt;
+#endif
 }
 
 void HostWindow::scheduleNativeViewSync() {

@@ -62,8 +62,18 @@ class HostWindow {
   void addVideoView(const Ref<VideoView>& view);
   // The GtkWindow takes the pal::Window's content size (after the program resized it).
   void followContentSize();
-  // Puts a menu bar above the content (the window keeps it).
+  // Puts a menu bar above the content (the window keeps it). It hides while the window is in full screen.
   void setMenuBar(GtkWidget* bar);
+
+  // Placement and ground. The colour the content lies on (under the video and the view tree); none leaves
+  // the desktop theme's window background.
+  void setUnderlayColor(std::optional<Color> color);
+  // Puts the window's top-left corner at the point (desktop coordinates, top-left origin, as GDK measures):
+  // at once when shown, otherwise as soon as it is mapped.
+  void placeAt(int x, int y);
+  // Where the desktop shows the content area now (desktop coordinates, top-left origin); none while the
+  // window is not on screen or the desktop cannot tell.
+  std::optional<GdkRectangle> contentOnDesktop() const;
 
   // Shows or hides the pointer over the content (hidden: a blank cursor until the program shows it again).
   void setPointerHidden(bool hidden);
@@ -174,6 +184,12 @@ class HostWindow {
   bool viewsDirty_ = false;      // views changed since the last draw
   guint viewsDrawTimer_ = 0;     // the fallback redraw should no frame come
   std::optional<Size> maxSize_;
+  // Placement and ground (see setUnderlayColor, placeAt).
+  static void mapped(GtkWidget* widget, gpointer self);
+  void applyPlacement();
+  std::optional<Color> underlay_;
+  std::optional<std::pair<int, int>> placement_;
+  GtkWidget* menuBar_ = nullptr;
   Ref<DraggingInfo> dragInfo_;
   std::shared_ptr<HostWindow*> alive_;  // frame handlers on other threads reach the host through this
   // The destination under a drag, kept across drag events. A view (any object destination) is held weakly,

@@ -157,6 +157,29 @@ std::optional<Rect> WindowPresenter::screenVisibleFrame(const Window* window) {
   return flipped(visible, geometry.y + geometry.height);
 }
 
+std::optional<Rect> WindowPresenter::contentFrameOnScreen(const Window& window) {
+  auto found = hosts_.find(&window);
+  if (found == hosts_.end()) {
+    return std::nullopt;
+  }
+  const std::optional<GdkRectangle> content = found->second->contentOnDesktop();
+  const std::optional<Rect> screen = screenFrame(&window);
+  if (!content || !screen) {
+    return std::nullopt;
+  }
+  return flipped(*content, static_cast<int>(screen->maxY()));
+}
+
+void WindowPresenter::frameOriginChanged(Window& window, Point origin) {
+  const std::optional<Rect> screen = screenFrame(&window);
+  if (!screen) {
+    return;
+  }
+  // The frame's top edge, measured down from the top of the desktop.
+  const double top = screen->maxY() - (origin.y + window.frame().height());
+  hostFor(window).placeAt(static_cast<int>(origin.x), static_cast<int>(top));
+}
+
 }  // namespace pal::gtk
 
 namespace pal::gtk {

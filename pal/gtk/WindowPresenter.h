@@ -41,6 +41,8 @@ class WindowPresenter : public WindowHost {
   // Puts each child of the window (or the child itself) where its anchor says now.
   void placeChildrenOf(const Window& parent);
   void placeChild(const Window& child);
+  std::optional<Rect> contentFrameOnScreen(const Window& window) override;
+  void frameOriginChanged(Window& window, Point origin) override;
 
   // Lets every host go (their GtkWindows are destroyed).
   void closeAll();

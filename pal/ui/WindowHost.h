@@ -33,6 +33,13 @@ class WindowHost {
   // changes size, and goes when the parent closes. A host that places no windows ignores it.
   virtual void addChildWindow(Window& /*parent*/, Window& /*child*/, std::function<Point()> /*anchor*/) {}
   virtual void removeChildWindow(Window& /*child*/) {}
+
+  // Placement, for windows that keep a frame origin of their own (screen points, origin at the screen's
+  // bottom left). Where the desktop shows the window's content now: nothing while it is not on screen or
+  // the desktop cannot tell.
+  virtual std::optional<Rect> contentFrameOnScreen(const Window&) { return std::nullopt; }
+  // The program put the window's frame (decorations included) at the origin: the desktop moves it there.
+  virtual void frameOriginChanged(Window&, Point) {}
 };
 
 }  // namespace pal

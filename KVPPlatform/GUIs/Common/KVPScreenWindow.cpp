@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+
+#include "pal/ui/WindowHost.h"
 
 namespace {
 
@@ -32,12 +35,19 @@ void KVPScreenWindow::setStandardButtonsHidden(bool zoomHidden, bool miniaturize
 }
 
 pal::Rect KVPScreenWindow::screenFrame() const {
+  if (pal::WindowHost* host = pal::Window::host(); host && isOnScreen()) {
+    // The user may have moved it: the frame stands on the content's bottom-left corner.
+    if (const std::optional<pal::Rect> content = host->contentFrameOnScreen(*this)) {
+      return pal::Rect(content->origin, frame().size);
+    }
+  }
   return pal::Rect(origin_, frame().size);
 }
 
 void KVPScreenWindow::setFrame(pal::Rect frame, bool display, bool animate) {
   double decoration = decorationHeight();
   origin_ = frame.origin;
+  placed_ = true;
   setContentSize(pal::Size{std::max(0.0, frame.size.width), std::max(0.0, frame.size.height - decoration)});
   lastAnimated_ = animate;
   if (display) {
@@ -50,12 +60,18 @@ void KVPScreenWindow::center() {
   pal::Size size = frame().size;
   origin_ = pal::Point{screen.minX() + (screen.width() - size.width) * 0.5,
                        screen.minY() + (screen.height() - size.height) * 0.5};
+  placed_ = true;
 }
 
 void KVPScreenWindow::makeKeyAndOrderFront() {
+  const bool wasOnScreen = isOnScreen();
   deminiaturize();
   orderedIn_ = true;
   orderFront();
+  // A window coming on screen opens where the program put it; one already shown stays where the user has it.
+  if (pal::WindowHost* host = pal::Window::host(); host && placed_ && !wasOnScreen) {
+    host->frameOriginChanged(*this, origin_);
+  }
 }
 
 bool KVPScreenWindow::performAction(std::string_view action, pal::Control& sender) {
@@ -73,6 +89,7 @@ void KVPScreenWindow::showCenteredOverWindow(const KVPScreenWindow* reference) {
       pal::Size size = frame().size;
       origin_ = pal::Point{over.minX() + (over.width() - size.width) * 0.5,
                            over.minY() + (over.height() - size.height) * 0.5};
+      placed_ = true;
     } else {
       center();
     }

@@ -31,9 +31,13 @@ class KVPScreenWindow : public pal::Window {
   bool isMiniaturizeButtonHidden() const { return miniaturizeButtonHidden_; }
   void setStandardButtonsHidden(bool zoomHidden, bool miniaturizeHidden);
 
-  // The frame in screen coordinates: the origin set last with the size of title bar, toolbar and content.
+  // The frame in screen coordinates: the origin set last with the size of title bar, toolbar and content;
+  // while a desktop shows the window, where the desktop has it.
   pal::Rect screenFrame() const;
-  void setFrameOrigin(pal::Point origin) { origin_ = origin; }
+  void setFrameOrigin(pal::Point origin) {
+    origin_ = origin;
+    placed_ = true;
+  }
   // Moves and resizes the window; the content area takes what the decorations leave. A headless window
   // takes the final frame at once; whether the change was asked to animate is kept for the host.
   void setFrame(pal::Rect frame, bool display, bool animate);
@@ -68,4 +72,5 @@ class KVPScreenWindow : public pal::Window {
   bool miniaturizeButtonHidden_{false};
   bool lastAnimated_{false};
   bool orderedIn_{false};
+  bool placed_{false};  // the program chose the origin; otherwise the desktop places the window
 };

@@ -36,6 +36,9 @@ void KVPPlayerScreenShotWindowController::loadWindow() {
   window_ = KVPScreenWindow::make(pal::Size{kContentWidth, kContentHeight});
   window_->setStyleMask(pal::WindowStyleMaskBorderless);
   window_->setLevel(KVPScreenWindow::kFloatingWindowLevel);
+  // A picture of another shape than the window leaves bands beside or above it: they are black like the
+  // video's own margins, not the desktop's light window background.
+  window_->setBackgroundColor(pal::Color::blackColor());
   const pal::Rect visible = KVPScreenWindow::mainScreenVisibleFrame();
   window_->setFrameOrigin(
       {visible.maxX() - kContentWidth - kScreenMargin, visible.maxY() - kContentHeight - kScreenMargin});
