@@ -268,7 +268,9 @@ TEST_F(ManagerFixture, WhatFollowsTheEndOfTheMedia) {
       {"sequential, middle", "ABC", 0, 'B', true, 'C', {"WillLoad:C"}, 0},
       {"sequential, last", "ABC", 0, 'C', true, '-', {"DidFinishPlayingList"}, 0},
       {"sequential, no auto next", "ABC", 0, 'B', false, '-', {}, 0},
-      {"repeat one", "ABC", 1, 'B', true, '-', {}, 1},
+      // The engine lets the media go at its end, so the finished entry is loaded again (a seek would find
+      // nothing loaded).
+      {"repeat one", "ABC", 1, 'B', true, 'B', {"WillLoad:B"}, 0},
       {"repeat one, no auto next", "ABC", 1, 'B', false, '-', {}, 0},
       {"repeat list, last", "ABC", 2, 'C', true, 'A', {"WillLoad:A"}, 0},
       {"repeat list, single entry", "A", 2, 'A', true, 'A', {"WillLoad:A"}, 0},

@@ -37,28 +37,7 @@ std::string greyClip(const std::string& name) {
   return path.string();
 }
 
-struct Geometry {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
-std::optional<Geometry> geometry(ProgramSession& session, const std::string& window) {
-  std::string output;
-  if (session.run({"xdotool", "getwindowgeometry", "--shell", window}, &output) != 0) {
-    return std::nullopt;
-  }
-  Geometry g;
-  std::smatch m;
-  for (auto [key, field] : {std::pair{"X", &g.x}, {"Y", &g.y}, {"WIDTH", &g.width}, {"HEIGHT", &g.height}}) {
-    if (!std::regex_search(output, m, std::regex(std::string("\\b") + key + "=(-?\\d+)"))) {
-      return std::nullopt;
-    }
-    *field = std::stoi(m[1]);
-  }
-  return g;
-}
+using Geometry = programtest::WindowGeometry;
 
 std::set<std::string> shownWindows(ProgramSession& session) {
   std::string output;
@@ -165,7 +144,7 @@ class ContextMenuProgram : public ::testing::Test {
     ASSERT_TRUE(window_) << program_->output();
     ASSERT_TRUE(waitUntil([&] { return count(program_->output(), "call Play") > 0; }, 30s, 100ms))
         << program_->output();
-    frame_ = *geometry(session_, *window_);
+    frame_ = *programtest::windowGeometry(session_, *window_);
   }
 
   void TearDown() override {
@@ -199,7 +178,7 @@ class ContextMenuProgram : public ::testing::Test {
   // submenu's popup window.
   std::optional<std::string> openSubmenu(const std::string& popup, const MenuRow& row) {
     const auto before = shownWindows(session_);
-    const auto where = geometry(session_, popup);
+    const auto where = programtest::windowGeometry(session_, popup);
     if (!where || pointAt(where->x + where->width / 2, where->y + row.middle, false) != 0) {
       return std::nullopt;
     }
@@ -220,7 +199,7 @@ class ContextMenuProgram : public ::testing::Test {
   }
 
   int choose(const std::string& popup, const MenuRow& row) {
-    const auto where = geometry(session_, popup);
+    const auto where = programtest::windowGeometry(session_, popup);
     return where ? pointAt(where->x + where->width / 2, where->y + row.middle, true) : -1;
   }
 
@@ -263,7 +242,7 @@ TEST_F(ContextMenuProgram, PlayModeTickMovesAndTheSpeedRowIsGreyedAndFollowsTheR
     playback = *submenu;
     rows = rowsOf(playback, kPlaybackRows);
     ASSERT_EQ(rows.size(), kPlaybackRows) << "the submenu shows all its rows";
-    EXPECT_GE(geometry(session_, playback)->height, rows.back().middle + 10);
+    EXPECT_GE(programtest::windowGeometry(session_, playback)->height, rows.back().middle + 10);
   };
 
   std::string top;

@@ -39,29 +39,7 @@ std::string clipWithTwoAudioTracks(const std::string& name) {
   return path.string();
 }
 
-struct Geometry {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  int bottom() const { return y + height; }
-};
-
-std::optional<Geometry> geometry(ProgramSession& session, const std::string& window) {
-  std::string output;
-  if (session.run({"xdotool", "getwindowgeometry", "--shell", window}, &output) != 0) {
-    return std::nullopt;
-  }
-  Geometry g;
-  std::smatch m;
-  for (auto [key, field] : {std::pair{"X", &g.x}, {"Y", &g.y}, {"WIDTH", &g.width}, {"HEIGHT", &g.height}}) {
-    if (!std::regex_search(output, m, std::regex(std::string("\\b") + key + "=(-?\\d+)"))) {
-      return std::nullopt;
-    }
-    *field = std::stoi(m[1]);
-  }
-  return g;
-}
+using Geometry = programtest::WindowGeometry;
 
 // The program's shown windows other than the player window (the panel has no title to search by).
 std::set<std::string> otherWindows(ProgramSession& session, const std::string& window) {
@@ -73,7 +51,7 @@ std::set<std::string> otherWindows(ProgramSession& session, const std::string& w
     if (line.empty() || line == window) {
       continue;
     }
-    const auto g = geometry(session, line);
+    const auto g = programtest::windowGeometry(session, line);
     if (g && g->width > 1 && g->height > 1) {
       found.insert(line);
     }
@@ -88,7 +66,7 @@ int clickAt(ProgramSession& session, const std::string& window, int x, int y) {
 
 // Brings the controls up and clicks the setting button until the panel appears; its window id.
 std::optional<std::string> openPanel(ProgramSession& session, const std::string& window) {
-  const auto frame = geometry(session, window);
+  const auto frame = programtest::windowGeometry(session, window);
   if (!frame) {
     return std::nullopt;
   }
@@ -118,7 +96,7 @@ std::optional<std::string> openPanel(ProgramSession& session, const std::string&
 }
 
 bool hasSize(ProgramSession& session, const std::string& window, int width, int height) {
-  const auto g = geometry(session, window);
+  const auto g = programtest::windowGeometry(session, window);
   return g && g->width == width && g->height == height;
 }
 
@@ -141,13 +119,13 @@ TEST(EffectsPanelProgram, ThePanelOpensOnTheSettingButtonAndFollowsThePlayerWind
   ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") > 0; }, 30s, 100ms))
       << program.output();
   ASSERT_EQ(session.run({"xdotool", "windowmove", *window, "100", "60"}), 0);
-  ASSERT_TRUE(waitUntil([&] { return geometry(session, *window)->x == 100; }, 5s, 100ms));
+  ASSERT_TRUE(waitUntil([&] { return programtest::windowGeometry(session, *window)->x == 100; }, 5s, 100ms));
 
   const auto panel = openPanel(session, *window);
   ASSERT_TRUE(panel) << "no panel opened\n" << program.output();
   ASSERT_TRUE(waitUntil([&] { return hasSize(session, *panel, 150, 108); }, 5s, 100ms));
-  const auto player = geometry(session, *window);
-  auto placed = geometry(session, *panel);
+  const auto player = programtest::windowGeometry(session, *window);
+  auto placed = programtest::windowGeometry(session, *panel);
   ASSERT_TRUE(player && placed);
   // Its bottom-left corner is the button's: in the right half of the control bar, above the window's bottom.
   EXPECT_GT(placed->x, player->x + player->width / 2);
@@ -160,7 +138,7 @@ TEST(EffectsPanelProgram, ThePanelOpensOnTheSettingButtonAndFollowsThePlayerWind
   // The scene row opens its page: the panel grows to the page's size around the same bottom-left corner.
   ASSERT_EQ(clickAt(session, *panel, 75, 18), 0);
   EXPECT_TRUE(waitUntil([&] { return hasSize(session, *panel, 230, 355); }, 5s, 100ms)) << program.output();
-  placed = geometry(session, *panel);
+  placed = programtest::windowGeometry(session, *panel);
   ASSERT_TRUE(placed);
   EXPECT_EQ(placed->x - player->x, offsetX);
   EXPECT_EQ(player->bottom() - placed->bottom(), offsetBottom);
@@ -169,8 +147,8 @@ TEST(EffectsPanelProgram, ThePanelOpensOnTheSettingButtonAndFollowsThePlayerWind
   ASSERT_EQ(session.run({"xdotool", "windowmove", *window, "260", "140"}), 0);
   EXPECT_TRUE(waitUntil(
       [&] {
-        const auto p = geometry(session, *window);
-        const auto c = geometry(session, *panel);
+        const auto p = programtest::windowGeometry(session, *window);
+        const auto c = programtest::windowGeometry(session, *panel);
         return p && c && p->x == 260 && c->x - p->x == offsetX && p->bottom() - c->bottom() == offsetBottom;
       },
       5s, 100ms));
@@ -178,8 +156,8 @@ TEST(EffectsPanelProgram, ThePanelOpensOnTheSettingButtonAndFollowsThePlayerWind
   ASSERT_EQ(session.run({"xdotool", "windowsize", *window, "1180", "680"}), 0);
   EXPECT_TRUE(waitUntil(
       [&] {
-        const auto p = geometry(session, *window);
-        const auto c = geometry(session, *panel);
+        const auto p = programtest::windowGeometry(session, *window);
+        const auto c = programtest::windowGeometry(session, *panel);
         return p && c && p->width == 1180 && c->x - p->x == offsetX + 100 && c->bottom() < p->bottom() - 60 &&
                c->bottom() > p->bottom() - 200;
       },

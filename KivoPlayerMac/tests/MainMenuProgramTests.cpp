@@ -151,12 +151,7 @@ std::vector<Band> bands(const std::vector<bool>& inked, int gap) {
 constexpr int kInk = 170;
 constexpr int kMargin = 12;
 
-struct Geometry {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
+using Geometry = programtest::WindowGeometry;
 
 class MenuDriver {
  public:
@@ -180,7 +175,7 @@ class MenuDriver {
   // from it, if any.
   std::optional<std::string> clickRow(const std::string& popup, std::size_t index) {
     const auto rows = rowsOf(popup);
-    const auto where = geometry(popup);
+    const auto where = programtest::windowGeometry(session_, popup);
     if (index >= rows.size() || !where) {
       ADD_FAILURE() << "the menu shows " << rows.size() << " rows";
       return std::nullopt;
@@ -266,24 +261,7 @@ class MenuDriver {
     return found;
   }
 
-  std::optional<Geometry> geometry(const std::string& window) {
-    std::string output;
-    if (session_.run({"xdotool", "getwindowgeometry", "--shell", window}, &output) != 0) {
-      return std::nullopt;
-    }
-    Geometry g;
-    std::smatch m;
-    for (auto [key, field] :
-         {std::pair{"X", &g.x}, {"Y", &g.y}, {"WIDTH", &g.width}, {"HEIGHT", &g.height}}) {
-      if (!std::regex_search(output, m, std::regex(std::string("\\b") + key + "=(-?\\d+)"))) {
-        return std::nullopt;
-      }
-      *field = std::stoi(m[1]);
-    }
-    return g;
-  }
-
- private:
+   private:
   // The middles of the titles in the bar across the top of the window.
   std::vector<int> barTitles() {
     const auto shot = session_.screenshot(window_);
@@ -480,33 +458,7 @@ TEST(ProgramMainMenu, ControlCommaOpensThePreferencesAndControlOTheOpenPanel) {
 TEST(ProgramMainMenu, ControlFTakesTheWindowToFullScreenAndBack) {
   ProgramSession session;
   // Full screen is the window manager's to grant: a small one runs on this display.
-  pid_t manager = -1;
-  {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      if (std::string(*e).rfind("DISPLAY=", 0) != 0) {
-        env.emplace_back(*e);
-      }
-    }
-    env.push_back("DISPLAY=" + session.display());
-    std::vector<char*> envp;
-    for (auto& e : env) {
-      envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    char name[] = "openbox";
-    char* argv[] = {name, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    ASSERT_EQ(posix_spawnp(&manager, "openbox", &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  std::shared_ptr<void> stopManager(nullptr, [manager](void*) {
-    kill(manager, SIGTERM);
-    waitpid(manager, nullptr, 0);
-  });
+  ASSERT_TRUE(session.startWindowManager());
 
   auto program = session.start({movingClip("Full Clip.mp4")});
   const auto window = session.findWindow("^Full Clip$", kStartTimeout);

@@ -122,28 +122,7 @@ std::optional<std::string> newWindow(ProgramSession& session,
   return opened;
 }
 
-struct Geometry {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
-std::optional<Geometry> geometry(ProgramSession& session, const std::string& window) {
-  std::string output;
-  if (session.run({"xdotool", "getwindowgeometry", "--shell", window}, &output) != 0) {
-    return std::nullopt;
-  }
-  Geometry g;
-  std::smatch m;
-  for (auto [key, field] : {std::pair{"X", &g.x}, {"Y", &g.y}, {"WIDTH", &g.width}, {"HEIGHT", &g.height}}) {
-    if (!std::regex_search(output, m, std::regex(std::string("\\b") + key + "=(-?\\d+)"))) {
-      return std::nullopt;
-    }
-    *field = std::stoi(m[1]);
-  }
-  return g;
-}
+using Geometry = programtest::WindowGeometry;
 
 // The middles of the text rows of a menu popup, top to bottom (dark text on the menu's light card).
 std::vector<int> menuRows(ProgramSession& session, const std::string& popup) {
@@ -193,7 +172,7 @@ TEST(PlayerSceneInputProgram, ControlsFadeWhenThePointerRestedOnTheWindowFromThe
   session.run({"xdotool", "getmouselocation", "--shell"}, &pointer);
   std::smatch x;
   std::smatch y;
-  const auto frame = geometry(session, *window);
+  const auto frame = programtest::windowGeometry(session, *window);
   ASSERT_TRUE(frame && std::regex_search(pointer, x, std::regex("X=(\\d+)")) &&
               std::regex_search(pointer, y, std::regex("Y=(\\d+)")));
   ASSERT_TRUE(std::stoi(x[1]) > frame->x && std::stoi(x[1]) < frame->x + frame->width &&
@@ -229,7 +208,7 @@ TEST(PlayerSceneInputProgram, TheContextMenuActsAndTheControlsFadeAfterwards) {
   const auto popup = newWindow(session, *window, before, 10s);
   ASSERT_TRUE(popup) << "no menu opened\n" << program.output();
   std::this_thread::sleep_for(300ms);  // drawn once mapped
-  const auto where = geometry(session, *popup);
+  const auto where = programtest::windowGeometry(session, *popup);
   ASSERT_TRUE(where);
   // Show in the file manager, Enter FullScreen, Pin Window, Playback, ...
   auto rows = menuRows(session, *popup);
@@ -251,7 +230,7 @@ TEST(PlayerSceneInputProgram, TheContextMenuActsAndTheControlsFadeAfterwards) {
         return submenu.size() >= 7;
       },
       5s, 100ms));
-  const auto inSubmenu = geometry(session, *playback);
+  const auto inSubmenu = programtest::windowGeometry(session, *playback);
   ASSERT_TRUE(inSubmenu);
   // One step faster than the speed now (an entry played before in this home keeps its speed).
   const auto speedsBefore = loggedNumbers(program.output(), "SetSpeedRate =");

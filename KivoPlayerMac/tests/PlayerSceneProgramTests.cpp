@@ -103,31 +103,7 @@ TEST(PlayerSceneProgram, AnUnplayableFileShowsTheErrorSceneWithItsText) {
 TEST(PlayerSceneProgram, ADoubleClickEntersAndLeavesFullScreenUnderAWindowManager) {
   ProgramSession session;
   // A small window manager of the display's own, so the program's full-screen request takes effect.
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    if (std::string(*e).rfind("DISPLAY=", 0) != 0) {
-      env.emplace_back(*e);
-    }
-  }
-  env.push_back("DISPLAY=" + session.display());
-  std::vector<char*> envp;
-  for (auto& e : env) {
-    envp.push_back(e.data());
-  }
-  envp.push_back(nullptr);
-  std::string name = "openbox";
-  char* argv[] = {name.data(), nullptr};
-  pid_t manager = -1;
-  ASSERT_EQ(posix_spawnp(&manager, "openbox", nullptr, nullptr, argv, envp.data()), 0);
-  const auto stopManager = [&] {
-    kill(manager, SIGTERM);
-    waitpid(manager, nullptr, 0);
-  };
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        return session.run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0;
-      },
-      20s, 200ms));
+  ASSERT_TRUE(session.startWindowManager());
 
   auto program = session.start({greyClip("Full Clip.mp4")});
   const auto window = session.findWindow("^Full Clip$", 60s);
@@ -153,5 +129,4 @@ TEST(PlayerSceneProgram, ADoubleClickEntersAndLeavesFullScreenUnderAWindowManage
       << "back to its size";
 
   quit(session, program);
-  stopManager();
 }

@@ -129,39 +129,7 @@ std::vector<std::string> windowsOfType(ProgramSession& session, const std::strin
   return found;
 }
 
-struct Geometry {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-std::optional<Geometry> geometryOf(ProgramSession& session, const std::string& window) {
-  std::string output;
-  if (session.run({"xdotool", "getwindowgeometry", "--shell", window}, &output) != 0) {
-    return std::nullopt;
-  }
-  Geometry geometry;
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) {
-      continue;
-    }
-    const std::string key = line.substr(0, equals);
-    const int value = std::atoi(line.c_str() + equals + 1);
-    if (key == "X") {
-      geometry.x = value;
-    } else if (key == "Y") {
-      geometry.y = value;
-    } else if (key == "WIDTH") {
-      geometry.width = value;
-    } else if (key == "HEIGHT") {
-      geometry.height = value;
-    }
-  }
-  return geometry;
-}
-
+using Geometry = programtest::WindowGeometry;
 // The page behind the grid is light near its top; the welcome scene is dark all over.
 bool showsTheWelcomeScene(ProgramSession& session, const std::string& window) {
   const auto shot = session.screenshot(window);
@@ -218,7 +186,7 @@ class PlaylistClearProgram : public ::testing::Test {
       ASSERT_TRUE(
           waitUntil([&] { return (menus = windowsOfType(session_, "_NET_WM_WINDOW_TYPE_MENU")).size() == 1; },
                     20s, 100ms));
-      const auto menu = geometryOf(session_, menus.front());
+      const auto menu = programtest::windowGeometry(session_, menus.front());
       ASSERT_TRUE(menu);
       // One row only: nothing is selected, so play, remove and reveal are hidden (four rows stand well
       // over 100 pixels high).
@@ -261,7 +229,7 @@ TEST_F(PlaylistClearProgram, CancelInTheConfirmDialogKeepsTheList) {
   ASSERT_NO_FATAL_FAILURE(openThePlaylistPageWithTwoEntries());
   const std::string dialog = chooseClearInTheGridMenu();
   ASSERT_FALSE(dialog.empty());
-  const auto size = geometryOf(session_, dialog);
+  const auto size = programtest::windowGeometry(session_, dialog);
   ASSERT_TRUE(size);
   // OK and then Cancel share the row of buttons at the bottom of the dialog.
   ASSERT_EQ(session_.run({"xdotool", "mousemove", "--window", dialog, std::to_string(size->width * 3 / 4),

@@ -178,7 +178,7 @@ ProgramSession::ProgramSession(int scale) : scale_(std::max(1, scale)), scratch_
 }
 
 ProgramSession::~ProgramSession() {
-  for (pid_t pid : {bus_, xvfb_}) {
+  for (pid_t pid : {windowManager_, bus_, xvfb_}) {
     if (pid > 0) {
       ::kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
@@ -302,6 +302,16 @@ pal::Ref<pal::Image> ProgramSession::screenshot(const std::string& window) {
   return pal::PNGCodec::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+bool ProgramSession::startWindowManager() {
+  if (windowManager_ > 0) {
+    return true;
+  }
+  windowManager_ = spawn({"openbox"}, environment(true), scratch_ / "openbox.log");
+  return windowManager_ > 0 &&
+         waitUntil([&] { return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0; },
+                   std::chrono::seconds(20), std::chrono::milliseconds(200));
+}
+
 bool ProgramSession::sendQuit() {
   const std::string id = "com.wexmoor.kivoplayermac";
   std::string objectPath = "/" + id;
@@ -372,6 +382,22 @@ PixelSpread spreadIn(const pal::Image& image, int x, int y, int width, int heigh
 
 // How many pixels of the window's middle quarter differ by more than 32 in a channel between two
 // screenshots taken `interval` apart; -1 when a screenshot fails.
+std::optional<WindowGeometry> windowGeometry(ProgramSession& session, const std::string& window) {
+  std::string output;
+  if (session.run({"xdotool", "getwindowgeometry", "--shell", window}, &output) != 0) {
+    return std::nullopt;
+  }
+  WindowGeometry g;
+  std::smatch m;
+  for (auto [key, field] : {std::pair{"X", &g.x}, {"Y", &g.y}, {"WIDTH", &g.width}, {"HEIGHT", &g.height}}) {
+    if (!std::regex_search(output, m, std::regex(std::string("\\b") + key + "=(-?\\d+)"))) {
+      return std::nullopt;
+    }
+    *field = std::stoi(m[1]);
+  }
+  return g;
+}
+
 std::size_t count(const std::string& text, const std::string& what) {
   std::size_t found = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {

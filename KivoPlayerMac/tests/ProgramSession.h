@@ -75,6 +75,9 @@ class ProgramSession {
   // Whether the display's pointer shows no pixel now (a hidden cursor); empty when the display cannot be
   // read.
   std::optional<bool> pointerIsBlank();
+  // A small window manager (openbox) on this display, so that full screen and window placement are granted
+  // as on a desktop; it runs until the session ends. Answers whether it came up.
+  bool startWindowManager();
 
   // Files the program keeps under the test's home folder.
   static std::optional<std::filesystem::path> findFile(const std::string& name);
@@ -85,10 +88,21 @@ class ProgramSession {
   int scale_ = 1;
   pid_t xvfb_ = -1;
   pid_t bus_ = -1;
+  pid_t windowManager_ = -1;
   std::string display_;
   std::string busAddress_;
   std::filesystem::path scratch_;
 };
+
+// Where a window stands on the display and how large it is.
+struct WindowGeometry {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  int bottom() const { return y + height; }
+};
+std::optional<WindowGeometry> windowGeometry(ProgramSession& session, const std::string& window);
 
 // How many distinct colours, and how far apart the darkest and brightest pixels are, in a rectangle.
 struct PixelSpread {

@@ -183,47 +183,6 @@ std::optional<std::string> otherWindow(ProgramSession& session, pid_t pid, const
   return found;
 }
 
-// A small window manager on the session's display, so that full screen is granted; stopped when the
-// answer goes.
-std::shared_ptr<void> startWindowManager(ProgramSession& session) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    if (std::string(*e).rfind("DISPLAY=", 0) != 0) {
-      env.emplace_back(*e);
-    }
-  }
-  env.push_back("DISPLAY=" + session.display());
-  std::vector<char*> envp;
-  for (auto& e : env) {
-    envp.push_back(e.data());
-  }
-  envp.push_back(nullptr);
-  std::string name = "openbox";
-  char* argv[] = {name.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t manager = -1;
-  const int spawned = posix_spawnp(&manager, "openbox", &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    return nullptr;
-  }
-  std::shared_ptr<void> stop(reinterpret_cast<void*>(1), [manager](void*) {
-    kill(manager, SIGTERM);
-    waitpid(manager, nullptr, 0);
-  });
-  if (!waitUntil(
-          [&] {
-            return session.run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0;
-          },
-          20s, 200ms)) {
-    return nullptr;
-  }
-  return stop;
-}
-
 // The window of the started program, once its video plays.
 std::optional<std::string> playingWindow(ProgramSession& session, const std::string& title) {
   const auto window = session.findWindow("^" + title + "$");
@@ -378,8 +337,7 @@ TEST(ProgramTour, ThePlaylistPageIsDark) {
 // comes back when the window leaves full screen.
 TEST(ProgramTour, TheMenuBarHidesInFullScreen) {
   ProgramSession session;
-  const auto manager = startWindowManager(session);
-  ASSERT_TRUE(manager);
+  ASSERT_TRUE(session.startWindowManager());
   auto program = session.start({movingClip("Wide Clip.mp4")});
   const auto window = playingWindow(session, "Wide Clip");
   ASSERT_TRUE(window) << program.output();
