@@ -109,18 +109,6 @@ std::string tracksClip(const std::string& name) {
   return path.string();
 }
 
-// How many pixels of the rectangle are near white.
-long whitePixels(const pal::Image& image, int x, int y, int width, int height) {
-  long white = 0;
-  for (int row = std::max(0, y); row < std::min(image.height(), y + height); ++row) {
-    for (int column = std::max(0, x); column < std::min(image.width(), x + width); ++column) {
-      const auto p = image.pixelAt(column, row);
-      white += p[0] > 225 && p[1] > 225 && p[2] > 225 ? 1 : 0;
-    }
-  }
-  return white;
-}
-
 // Bands of text, top to bottom or left to right: runs of lines holding a darker pixel, split where
 // more than `gap` lines hold none.
 struct Band {
@@ -313,7 +301,7 @@ long subtitleInk(ProgramSession& session, const std::string& window) {
   if (!shot) {
     return -1;
   }
-  return whitePixels(*shot, shot->width() / 5, shot->height() * 88 / 100, shot->width() * 3 / 5,
+  return programtest::whitePixels(*shot, shot->width() / 5, shot->height() * 88 / 100, shot->width() * 3 / 5,
                      shot->height() * 10 / 100);
 }
 

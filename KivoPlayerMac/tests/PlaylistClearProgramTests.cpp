@@ -48,18 +48,6 @@ std::string greyClip(const std::string& name) {
   return path.string();
 }
 
-// How many pixels of the rectangle are near white.
-long whitePixels(const pal::Image& image, int x, int y, int width, int height) {
-  long white = 0;
-  for (int row = std::max(0, y); row < std::min(image.height(), y + height); ++row) {
-    for (int column = std::max(0, x); column < std::min(image.width(), x + width); ++column) {
-      const auto p = image.pixelAt(column, row);
-      white += p[0] > 225 && p[1] > 225 && p[2] > 225 ? 1 : 0;
-    }
-  }
-  return white;
-}
-
 pal::Ref<ZNPPlaylist> savedPlaylist() {
   const auto path = ProgramSession::findFile("index.plist");
   return path ? PlaylistStorage::restorePlaylistFromPath(path->string()) : nullptr;
@@ -293,7 +281,7 @@ TEST(QuitWhilePlayingProgram, ATerminateSignalQuitsCleanlyWithoutAPlayerError) {
 // white there on the grey video (the title is in the middle of the title bar).
 long tipInk(ProgramSession& session, const std::string& window) {
   const auto shot = session.screenshot(window);
-  return shot ? whitePixels(*shot, 25, 70, 180, 45) : -1;
+  return shot ? programtest::whitePixels(*shot, 25, 70, 180, 45) : -1;
 }
 
 TEST(SubtitleTipProgram, ASubtitleFileBesideTheMediaLoadsWithATipThatGoesAwayOnceLoaded) {
@@ -316,7 +304,7 @@ TEST(SubtitleTipProgram, ASubtitleFileBesideTheMediaLoadsWithATipThatGoesAwayOnc
   EXPECT_TRUE(waitUntil(
       [&] {
         const auto shot = session.screenshot(*window);
-        return shot && whitePixels(*shot, shot->width() / 5, shot->height() * 80 / 100, shot->width() * 3 / 5,
+        return shot && programtest::whitePixels(*shot, shot->width() / 5, shot->height() * 80 / 100, shot->width() * 3 / 5,
                                    shot->height() * 18 / 100) > 100;
       },
       10s, 200ms));

@@ -382,6 +382,17 @@ PixelSpread spreadIn(const pal::Image& image, int x, int y, int width, int heigh
 
 // How many pixels of the window's middle quarter differ by more than 32 in a channel between two
 // screenshots taken `interval` apart; -1 when a screenshot fails.
+long whitePixels(const pal::Image& image, int x, int y, int width, int height) {
+  long white = 0;
+  for (int row = std::max(0, y); row < std::min(image.height(), y + height); ++row) {
+    for (int column = std::max(0, x); column < std::min(image.width(), x + width); ++column) {
+      const auto p = image.pixelAt(column, row);
+      white += p[0] > 225 && p[1] > 225 && p[2] > 225 ? 1 : 0;
+    }
+  }
+  return white;
+}
+
 std::optional<WindowGeometry> windowGeometry(ProgramSession& session, const std::string& window) {
   std::string output;
   if (session.run({"xdotool", "getwindowgeometry", "--shell", window}, &output) != 0) {

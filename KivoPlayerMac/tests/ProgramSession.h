@@ -104,6 +104,9 @@ struct WindowGeometry {
 };
 std::optional<WindowGeometry> windowGeometry(ProgramSession& session, const std::string& window);
 
+// How many pixels of the rectangle are near white.
+long whitePixels(const pal::Image& image, int x, int y, int width, int height);
+
 // How many distinct colours, and how far apart the darkest and brightest pixels are, in a rectangle.
 struct PixelSpread {
   std::size_t distinctColours = 0;
