@@ -376,3 +376,30 @@ TEST(PlayerSceneInputProgram, TheControlsGoWhenThePointerLeavesTheWindow) {
   EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).shown(); }, 5s, 100ms));
   quit(session, program);
 }
+
+// The right-click menu takes the pointer while it is up (the content sees it leave for the menu), but the
+// pointer has not left the window: the controls stay while it rests where it opened the menu.
+TEST(PlayerSceneInputProgram, TheControlsStayWhileTheRightClickMenuIsUp) {
+  ProgramSession session;
+  auto program = session.start({greyClip("Menu Stay Clip.mp4")});
+  const auto window = session.findWindow("^Menu Stay Clip$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") > 0; }, 30s, 100ms))
+      << program.output();
+  ASSERT_EQ(movePointer(session, *window, 300, 150), 0);
+  ASSERT_TRUE(waitUntil([&] { return controlsInk(session, *window).shown(); }, 15s, 100ms));
+
+  const auto before = otherWindows(session, *window);
+  ASSERT_EQ(session.run({"xdotool", "click", "3"}), 0);
+  const auto popup = newWindow(session, *window, before, 10s);
+  ASSERT_TRUE(popup) << "no menu opened\n" << program.output();
+  // Watched well past the 0.1 s an exit waits and into the second the title bar takes to fade (the menu
+  // lies below the title bar, which is what is read).
+  EXPECT_FALSE(waitUntil([&] { return controlsInk(session, *window).title < 200; }, 1500ms, 50ms))
+      << "title " << controlsInk(session, *window).title;
+  EXPECT_TRUE(otherWindows(session, *window).contains(*popup)) << "the menu is still up";
+
+  ASSERT_EQ(session.run({"xdotool", "key", "Escape"}), 0);
+  EXPECT_TRUE(waitUntil([&] { return !otherWindows(session, *window).contains(*popup); }, 5s, 100ms));
+  quit(session, program);
+}

@@ -316,21 +316,8 @@ void HostWindow::pointerEnteredContent(GtkEventControllerMotion* controller,
 
 void HostWindow::pointerLeftContent(GtkEventControllerMotion* controller, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
-  // A right-click menu over the content takes the pointer while it is up (its popover is a surface of its
-  // own): the pointer has not left the window for the user, and the menu's close hands it back.
-  if (ContextMenuPopup* menu = ContextMenuPopup::current();
-      menu && menu->popover() && gtk_widget_get_parent(GTK_WIDGET(menu->popover())) == self->area_) {
-    return;
-  }
-  // Nor does a grab of another surface move the pointer out (the pointer is where it was).
-  GdkEvent* cause = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
-  if (cause && (gdk_event_get_event_type(cause) == GDK_ENTER_NOTIFY ||
-                gdk_event_get_event_type(cause) == GDK_LEAVE_NOTIFY)) {
-    const GdkCrossingMode mode = gdk_crossing_event_get_mode(cause);
-    if (mode == GDK_CROSSING_GRAB || mode == GDK_CROSSING_GTK_GRAB) {
-      return;
-    }
-  }
+  // Crossings onto the right-click menu's popover come here too; the scene keeps its controls through
+  // them while the menu is up.
   self->pointerLeft(seconds(gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(controller))));
 }
 
