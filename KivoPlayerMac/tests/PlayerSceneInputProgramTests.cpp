@@ -1,11 +1,13 @@
 // The player scene of the built program answering the pointer as a user meets it: the controls fade and
 // the pointer hides after a rest (also when the pointer already lay on the window as it appeared), the
-// right-click menu acts, and scrolling changes the volume and seeks.
+// right-click menu acts, scrolling changes the volume and seeks, and the controls go when the pointer leaves
+// the window.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -304,5 +306,79 @@ TEST(PlayerSceneInputProgram, ScrollingOverTheVideoChangesTheVolumeAndSeeks) {
       },
       5s, 100ms))
       << program.output();
+  quit(session, program);
+}
+
+// The pointer leaving the window takes the controls away at once, long before the rest would; coming
+// back brings them again.
+TEST(PlayerSceneInputProgram, TheControlsGoWhenThePointerLeavesTheWindow) {
+  ProgramSession session;
+  auto program = session.start({greyClip("Leave Clip.mp4")});
+  const auto window = session.findWindow("^Leave Clip$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") > 0; }, 30s, 100ms))
+      << program.output();
+  const auto frame = geometry(session, *window);
+  ASSERT_TRUE(frame);
+  std::string display;
+  ASSERT_EQ(session.run({"xdotool", "getdisplaygeometry"}, &display), 0);
+  int screenWidth = 0;
+  int screenHeight = 0;
+  ASSERT_EQ(std::sscanf(display.c_str(), "%d %d", &screenWidth, &screenHeight), 2) << display;
+  // A corner of the screen clear of the window and its frame.
+  constexpr int kClear = 40;
+  std::optional<std::pair<int, int>> outside;
+  for (const auto& [x, y] : std::array<std::pair<int, int>, 4>{
+           {{2, 2}, {screenWidth - 3, screenHeight - 3}, {2, screenHeight - 3}, {screenWidth - 3, 2}}}) {
+    if (x < frame->x - kClear || x > frame->x + frame->width + kClear || y < frame->y - kClear ||
+        y > frame->y + frame->height + kClear) {
+      outside = {x, y};
+      break;
+    }
+  }
+  ASSERT_TRUE(outside) << "the window covers the screen: " << display;
+
+  ASSERT_EQ(movePointer(session, *window, 300, 150), 0);
+  ASSERT_TRUE(waitUntil([&] { return controlsInk(session, *window).shown(); }, 15s, 100ms));
+  ASSERT_EQ(movePointer(session, *window, 320, 160), 0);  // the rest starts again here
+  const auto left = std::chrono::steady_clock::now();
+  ASSERT_EQ(
+      session.run({"xdotool", "mousemove", std::to_string(outside->first), std::to_string(outside->second)}),
+      0);
+  // The title bar fades first (1 s), then the control bar (1 s); the rest alone would start at 5 s.
+  EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).title == 0; }, 1500ms, 50ms))
+      << "title " << controlsInk(session, *window).title;
+  EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).hidden(); }, 4s, 50ms));
+  EXPECT_LT(std::chrono::steady_clock::now() - left, 4500ms) << "the controls went only after the rest";
+
+  ASSERT_EQ(movePointer(session, *window, 340, 170), 0);
+  EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).shown(); }, 5s, 100ms));
+  quit(session, program);
+}
+
+// The right-click menu takes the pointer while it is up (the content sees it leave for the menu), but the
+// pointer has not left the window: the controls stay while it rests where it opened the menu.
+TEST(PlayerSceneInputProgram, TheControlsStayWhileTheRightClickMenuIsUp) {
+  ProgramSession session;
+  auto program = session.start({greyClip("Menu Stay Clip.mp4")});
+  const auto window = session.findWindow("^Menu Stay Clip$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") > 0; }, 30s, 100ms))
+      << program.output();
+  ASSERT_EQ(movePointer(session, *window, 300, 150), 0);
+  ASSERT_TRUE(waitUntil([&] { return controlsInk(session, *window).shown(); }, 15s, 100ms));
+
+  const auto before = otherWindows(session, *window);
+  ASSERT_EQ(session.run({"xdotool", "click", "3"}), 0);
+  const auto popup = newWindow(session, *window, before, 10s);
+  ASSERT_TRUE(popup) << "no menu opened\n" << program.output();
+  // Watched well past the 0.1 s an exit waits and into the second the title bar takes to fade (the menu
+  // lies below the title bar, which is what is read).
+  EXPECT_FALSE(waitUntil([&] { return controlsInk(session, *window).title < 200; }, 1500ms, 50ms))
+      << "title " << controlsInk(session, *window).title;
+  EXPECT_TRUE(otherWindows(session, *window).contains(*popup)) << "the menu is still up";
+
+  ASSERT_EQ(session.run({"xdotool", "key", "Escape"}), 0);
+  EXPECT_TRUE(waitUntil([&] { return !otherWindows(session, *window).contains(*popup); }, 5s, 100ms));
   quit(session, program);
 }

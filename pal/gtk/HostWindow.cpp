@@ -83,6 +83,13 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
   g_signal_connect(pointerWatch_, "motion", G_CALLBACK(&HostWindow::pointerMovedOverWindow), this);
   gtk_widget_add_controller(GTK_WIDGET(gtkWindow_.get()), pointerWatch_);
 
+  // GTK 4 hands crossings to the widgets' crossing controllers only, never to a legacy controller: the
+  // content's entries and exits come from a motion controller of their own.
+  GtkEventController* crossing = gtk_event_controller_motion_new();
+  g_signal_connect(crossing, "enter", G_CALLBACK(&HostWindow::pointerEnteredContent), this);
+  g_signal_connect(crossing, "leave", G_CALLBACK(&HostWindow::pointerLeftContent), this);
+  gtk_widget_add_controller(area_, crossing);
+
   GtkEventController* legacy = gtk_event_controller_legacy_new();
   g_signal_connect(legacy, "event", G_CALLBACK(&HostWindow::handleEvent), this);
   gtk_widget_add_controller(area_, legacy);
@@ -295,6 +302,23 @@ void HostWindow::pointerMovedOverWindow(GtkEventControllerMotion*, double, doubl
   if (self->x11CursorSet_) {
     self->setX11WindowCursor(nullptr);
   }
+}
+
+void HostWindow::pointerEnteredContent(GtkEventControllerMotion* controller,
+                                       double x,
+                                       double y,
+                                       gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  auto* event = GTK_EVENT_CONTROLLER(controller);
+  self->pointerMoved(x, y, gtk_event_controller_get_current_event_state(event),
+                     seconds(gtk_event_controller_get_current_event_time(event)));
+}
+
+void HostWindow::pointerLeftContent(GtkEventControllerMotion* controller, gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  // Crossings onto the right-click menu's popover come here too; the scene keeps its controls through
+  // them while the menu is up.
+  self->pointerLeft(seconds(gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(controller))));
 }
 
 void HostWindow::setX11WindowCursor(GdkCursor* cursor) {
@@ -855,11 +879,7 @@ gboolean HostWindow::handleEvent(GtkEventControllerLegacy*, GdkEvent* event, gpo
   }
   switch (gdk_event_get_event_type(event)) {
     case GDK_MOTION_NOTIFY:
-    case GDK_ENTER_NOTIFY:
       self->pointerMoved(x, y, state, time);
-      return TRUE;
-    case GDK_LEAVE_NOTIFY:
-      self->pointerLeft(time);
       return TRUE;
     case GDK_BUTTON_PRESS:
       self->buttonPressed(static_cast<int>(gdk_button_event_get_button(event)), x, y, state, time);

@@ -127,6 +127,10 @@ class HostWindow {
   // The cursor of the window's own X window (nullptr: its parent's); nothing on other displays.
   void setX11WindowCursor(GdkCursor* cursor);
   static void pointerMovedOverWindow(GtkEventControllerMotion* controller, double x, double y, gpointer self);
+  // The pointer crossing into or out of the content (the drawing area), reported as a move there or an
+  // exit from the window.
+  static void pointerEnteredContent(GtkEventControllerMotion* controller, double x, double y, gpointer self);
+  static void pointerLeftContent(GtkEventControllerMotion* controller, gpointer self);
   static GdkDragAction dropEnter(GtkDropTarget*, double x, double y, gpointer self);
   static GdkDragAction dropMotion(GtkDropTarget*, double x, double y, gpointer self);
   static void dropLeave(GtkDropTarget*, gpointer self);
