@@ -318,7 +318,7 @@ TEST(PlayerSceneInputProgram, TheControlsGoWhenThePointerLeavesTheWindow) {
   ASSERT_TRUE(window) << program.output();
   ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") > 0; }, 30s, 100ms))
       << program.output();
-  const auto frame = geometry(session, *window);
+  const auto frame = programtest::windowGeometry(session, *window);
   ASSERT_TRUE(frame);
   std::string display;
   ASSERT_EQ(session.run({"xdotool", "getdisplaygeometry"}, &display), 0);
