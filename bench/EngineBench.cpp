@@ -414,11 +414,20 @@ void BM_MediaInfo(benchmark::State& state) {
     attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_GET_INFO_FAST, true);
     auto query = MZC::ComPtr<Query>::adopt(vxengine::makeCom<Query>());
     Timings timings;
+    bool referenceFirst = false;
     for (auto _ : state) {
+      // Each side goes first every other time, so neither always finds the file's data freshly touched.
+      referenceFirst = !referenceFirst;
+      const auto reference = [&] {
+        measure([&] { benchmark::DoNotOptimize(ffmpegOpen(path)); }, timings.reference,
+                timings.referenceFaults, timings.referenceSwitches);
+      };
+      if (referenceFirst)
+        reference();
       state.SetIterationTime(measure([&] { query->runOn(path, attributes.get()); }, timings.engine,
                                      timings.engineFaults, timings.engineSwitches));
-      measure([&] { benchmark::DoNotOptimize(ffmpegOpen(path)); }, timings.reference, timings.referenceFaults,
-              timings.referenceSwitches);
+      if (!referenceFirst)
+        reference();
     }
     report(state, timings);
   });
@@ -437,13 +446,21 @@ void BM_Thumbnail(benchmark::State& state) {
     attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_HEIGHT, 180);
     auto query = MZC::ComPtr<Query>::adopt(vxengine::makeCom<Query>());
     Timings timings;
+    bool referenceFirst = false;
     for (auto _ : state) {
+      referenceFirst = !referenceFirst;
+      const auto reference = [&] {
+        measure([&] { ffmpegThumbnail(path, 4000, 320, 180); }, timings.reference, timings.referenceFaults,
+                timings.referenceSwitches);
+      };
+      if (referenceFirst)
+        reference();
       state.SetIterationTime(measure([&] { query->runOn(path, attributes.get()); }, timings.engine,
                                      timings.engineFaults, timings.engineSwitches));
       if (!query->thumbnail)
         throw std::runtime_error("no thumbnail");
-      measure([&] { ffmpegThumbnail(path, 4000, 320, 180); }, timings.reference, timings.referenceFaults,
-              timings.referenceSwitches);
+      if (!referenceFirst)
+        reference();
     }
     report(state, timings);
   });
