@@ -21,25 +21,13 @@
 #include "KVPPlatform/PlaylistManager/PlaylistFile.h"
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
 #include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
+#include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "outside/vxengine/tests/TestMedia.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/FileUtils.h"
 #include "pal/ui/PNGCodec.h"
 
 namespace {
-
-bool runMainLoopUntil(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) {
-      return false;
-    }
-    if (!pal::RunLoop::main().runOnce()) {
-      std::this_thread::yield();
-    }
-  }
-  return true;
-}
 
 struct EngineStack {
   EngineStack() {
@@ -78,10 +66,10 @@ TEST(EntryStateEngine, StateIsWrittenBackAtUnloadAndRestoredInANewStack) {
     EngineStack stack;
     stack.manager->setAutoPlayAfterLoaded(true);
     PlayerManagerFile::openFiles(*stack.manager, {pal::URL::fileURLWithPath(media, false)});
-    ASSERT_TRUE(runMainLoopUntil([&] { return stack.status() == 3; }));
+    ASSERT_TRUE(platformtest::runMainLoopUntil([&] { return stack.status() == 3; }));
     PropertyConvenience::setPlayRate(*stack.controller, 1.5, nullptr);
     stack.controller->sendActionType(ZNPPlayerPauseActionType, nullptr);
-    ASSERT_TRUE(runMainLoopUntil([&] { return stack.status() == 4; }));
+    ASSERT_TRUE(platformtest::runMainLoopUntil([&] { return stack.status() == 4; }));
     auto item = stack.manager->playlist()->allItems().at(0);
     stack.controller->loadPlayerItem(nullptr);
     EXPECT_DOUBLE_EQ(PlayAttributes::playRate(*item), 1.5);
@@ -93,7 +81,7 @@ TEST(EntryStateEngine, StateIsWrittenBackAtUnloadAndRestoredInANewStack) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_DOUBLE_EQ(PlayAttributes::playRate(*items[0]), 1.5);
   second.controller->loadPlayerItem(items[0]);
-  ASSERT_TRUE(runMainLoopUntil([&] { return second.status() >= 2; }));
+  ASSERT_TRUE(platformtest::runMainLoopUntil([&] { return second.status() >= 2; }));
   EXPECT_DOUBLE_EQ(PropertyConvenience::playRate(*second.controller), 1.5);
 }
 
@@ -103,7 +91,7 @@ TEST(EntryStateEngine, MediaInfoAndThumbnailAreMadeForAnEntry) {
       *stack.manager->playlist(), pal::URL::fileURLWithPath(vxtest::TestMedia::shared().mp4(), false)));
   ASSERT_TRUE(item);
   PlaylistFile::loadMediaInfosForItem(*stack.manager->playlist(), item);
-  ASSERT_TRUE(runMainLoopUntil([&] { return item->isThumbnailImageExisted(); }));
+  ASSERT_TRUE(platformtest::runMainLoopUntil([&] { return item->isThumbnailImageExisted(); }));
   EXPECT_GT(item->mediaItem()->duration(), 1000);
   auto bytes = pal::FileUtils::readFile(*item->thumbnailImagePath());
   ASSERT_TRUE(bytes);
@@ -152,9 +140,9 @@ TEST(EntryStateEngine, AFinishedEntryRepeatedPlaysAgainFromTheTop) {
   PlayerManagerFile::openFiles(*stack.manager,
                                {pal::URL::fileURLWithPath(vxtest::TestMedia::shared().mp4(), false)});
   auto item = stack.manager->playlist()->allItems().at(0);
-  ASSERT_TRUE(runMainLoopUntil([&] { return PlayAttributes::progress(*item) > 1500; }));
+  ASSERT_TRUE(platformtest::runMainLoopUntil([&] { return PlayAttributes::progress(*item) > 1500; }));
   EXPECT_NEAR(PlayAttributes::progress(*item), item->mediaItem()->duration(), 1);
-  ASSERT_TRUE(runMainLoopUntil([&] { return watch.playingNearTheTopAfter(1); }));
+  ASSERT_TRUE(platformtest::runMainLoopUntil([&] { return watch.playingNearTheTopAfter(1); }));
 }
 
 // Played to its end and saved there, the entry restored after a restart plays from the top.
@@ -168,7 +156,7 @@ TEST(EntryStateEngine, AnEntrySavedAtItsEndPlaysFromTheTopAfterARestart) {
     PlayerManagerFile::openFiles(*stack.manager,
                                  {pal::URL::fileURLWithPath(vxtest::TestMedia::shared().mp4(), false)});
     auto item = stack.manager->playlist()->allItems().at(0);
-    ASSERT_TRUE(runMainLoopUntil([&] { return PlayAttributes::progress(*item) > 1500; }));
+    ASSERT_TRUE(platformtest::runMainLoopUntil([&] { return PlayAttributes::progress(*item) > 1500; }));
     duration = item->mediaItem()->duration();
   }
   EngineStack second;
@@ -179,5 +167,5 @@ TEST(EntryStateEngine, AnEntrySavedAtItsEndPlaysFromTheTopAfterARestart) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_NEAR(PlayAttributes::progress(*items[0]), duration, 1);
   second.controller->loadPlayerItem(items[0]);
-  ASSERT_TRUE(runMainLoopUntil([&] { return watch.playingNearTheTopAfter(0); }));
+  ASSERT_TRUE(platformtest::runMainLoopUntil([&] { return watch.playingNearTheTopAfter(0); }));
 }

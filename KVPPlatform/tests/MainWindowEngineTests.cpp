@@ -22,6 +22,7 @@
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/PlaylistManager/PlaylistFile.h"
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
+#include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "outside/vxengine/tests/TestMedia.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/runtime/AssociatedObjects.h"
@@ -29,19 +30,6 @@
 #include "pal/ui/Event.h"
 
 namespace {
-
-bool runMainLoopUntil(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) {
-      return false;
-    }
-    if (!pal::RunLoop::main().runOnce()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-  return true;
-}
 
 std::int64_t status(KVPMainWindowContentViewController& content) {
   return content.playerController()->valueForPropertyKey(ZNPPlayerStatusPropertyKey).intValue();
@@ -77,7 +65,7 @@ TEST_F(MainWindowEngine, PlayingShowsThePlayerSceneAndClosingSavesThePositionAnd
   const std::string media = vxtest::TestMedia::shared().mp4();
   controller->showWindow();
   controller->openFile(pal::URL::fileURLWithPath(media, false));
-  ASSERT_TRUE(runMainLoopUntil([&] { return status(*content) == 3; }));
+  ASSERT_TRUE(platformtest::runMainLoopUntil([&] { return status(*content) == 3; }));
   EXPECT_TRUE(std::dynamic_pointer_cast<KVPPlayerMainViewController>(content->contentViewController()));
   EXPECT_EQ(controller->window()->title(), std::filesystem::path(media).stem().string());
   pal::MenuItem& stop = *pal::MenuItem::make("Stop");
@@ -120,7 +108,7 @@ TEST_F(MainWindowEngine, ARestoredPlaylistShowsThePlaylistPage) {
   EXPECT_EQ(content->playlist()->count(), 2u);
   EXPECT_TRUE(std::dynamic_pointer_cast<KVPPlaylistViewController>(content->contentViewController()));
   // Media information and thumbnails are asked for every restored entry (and are let finish here).
-  EXPECT_TRUE(runMainLoopUntil([&] {
+  EXPECT_TRUE(platformtest::runMainLoopUntil([&] {
     for (const auto& item : content->playlist()->allItems()) {
       auto local = std::dynamic_pointer_cast<KVPLocalFilePlaylistItem>(item);
       if (!local || !local->isThumbnailImageExisted()) {

@@ -3,6 +3,8 @@
 // actions it records (no engine, no components), a stack of controller and manager over it, an actor
 // with a chosen component key for handing messages to monitors directly, and a player scene context.
 
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -131,5 +133,9 @@ void registerScriptedComponent() {
     ZNPPlayerComponentCenter::registerComponentClasses({&ScriptedPlayerComponent<Base>::classObject()});
   });
 }
+
+// Runs the main loop until the condition holds or the timeout passes; answers the condition.
+bool runMainLoopUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 }  // namespace platformtest

@@ -21,24 +21,11 @@
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlSlider.h"
 #include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerMainViewController.h"
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
+#include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "outside/vxengine/tests/TestMedia.h"
 #include "pal/dispatch/RunLoop.h"
 
 namespace {
-
-bool runMainLoopUntil(const std::function<bool()>& condition,
-                      std::chrono::seconds timeout = std::chrono::seconds(30)) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) {
-      return false;
-    }
-    if (!pal::RunLoop::main().runOnce()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-  return true;
-}
 
 struct BarTimes {
   std::int64_t time = -1;
@@ -84,7 +71,7 @@ TEST_P(ProgressBarEnd, TheBarKeepsADurationAfterTheFileEnds) {
   controller->showWindow();
   content->playerManager()->setPlayMode(mode);
   controller->openFile(pal::URL::fileURLWithPath(media, false));
-  ASSERT_TRUE(runMainLoopUntil([&] { return times().duration > 1500 && times().time > 0; }))
+  ASSERT_TRUE(platformtest::runMainLoopUntil([&] { return times().duration > 1500 && times().time > 0; }))
       << times().time << "/" << times().duration;
   const std::int64_t duration = times().duration;
 
@@ -94,7 +81,7 @@ TEST_P(ProgressBarEnd, TheBarKeepsADurationAfterTheFileEnds) {
   bool wrapped = false;              // back at the start after the end
   std::int64_t afterWrap = 0;        // the furthest time shown later with the whole duration
   std::optional<std::chrono::steady_clock::time_point> settleUntil;
-  const bool finished = runMainLoopUntil(
+  const bool finished = platformtest::runMainLoopUntil(
       [&] {
         const auto now = times();
         if (seen.empty() || seen.back().time != now.time || seen.back().duration != now.duration) {
