@@ -118,6 +118,11 @@ void KVPPlayerDataReportMonitor::playComplate(const pal::Ref<pal::Error>& error)
 void KVPPlayerDataReportMonitor::receiveActionMessage(const ZNPPlayerActionMessage& message,
                                                       const ZNPPlayerActor&) {
   if (message.actionType() == ZNPPlayerLoadMediaActionType) {
+    // Stopping unloads the entry and then loads nothing, which the loader refuses: that is no play, and
+    // its refusal finds no play open to end.
+    if (message.body().isNull()) {
+      return;
+    }
     if (message.aspect() == 0) {
       begin(1);
       complete(1);

@@ -8,6 +8,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRError.h"
+#include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaPlayer.h"
 #include "KVPEngine/DataReport/KVPDataReportActiveCmd.h"
 #include "KVPEngine/DataReport/KVPDataReportPlayerCmd.h"
 #include "KVPPlatform/DataReport/KVPPlayerDataReportMonitor.h"
@@ -154,9 +155,13 @@ struct Reports : ::testing::Test {
     stack.controller->loadPlayerItem(item);
     stack.player->setProperty(ZNPPlayerMediaDurationPropertyKey, 90000);
   }
-  void action(const char* type, unsigned aspect) {
-    monitor->receiveActionMessage(*ZNPPlayerActionMessage::messageWithPlayerScheme("test", type, aspect),
-                                  KeyedActor(ZNPPlayerMediaLoaderComponentKey));
+  // A loader's announcement; a load carries the entry being loaded unless told it loads nothing.
+  void action(const char* type, unsigned aspect, bool withEntry = true) {
+    auto message = ZNPPlayerActionMessage::messageWithPlayerScheme("test", type, aspect);
+    if (withEntry && type == std::string(ZNPPlayerLoadMediaActionType)) {
+      message->setBody(pal::Value(item));
+    }
+    monitor->receiveActionMessage(*message, KeyedActor(ZNPPlayerMediaLoaderComponentKey));
   }
   void property(const char* key, pal::Value value) {
     monitor->receivePropertyMessage(*ZNPPlayerPropertyMessage::messageWithPropertyKeyPath(key, value),
@@ -235,6 +240,19 @@ TEST_F(Reports, ALoaderErrorSendsErrorReportWithThreePartCode) {
   EXPECT_EQ(report->play_event(), 3);
   EXPECT_EQ(report->errcode(), std::optional<std::string>("190:10:3"));
   EXPECT_EQ(report->playtime(), 1);
+}
+
+TEST_F(Reports, StoppingEndsThePlayOnceAndTheEmptyLoadAfterItIsNoPlay) {
+  action(ZNPPlayerLoadMediaActionType, 0);
+  action(ZNPPlayerLoadMediaActionType, 1);
+  property(ZNPPlayerStatusPropertyKey, 3);
+  clock.advance(2000ms);
+  // Stop: the entry is unloaded, then nothing is loaded and the loader refuses that empty load.
+  action(ZNPPlayerUnloadMediaActionType, 0);
+  action(ZNPPlayerLoadMediaActionType, 0, false);
+  error(pal::Error::make(ZNPVortaPlayerErrorDomain, ZNPVortaPlayerRefusedMediaErrorCode), std::nullopt);
+  EXPECT_EQ(events(), (std::vector<std::string>{"0", "A", "1", "2"}));
+  EXPECT_EQ(lastPlay()->errcode(), std::nullopt);
 }
 
 TEST_F(Reports, TwoPlaysCarryOneGuid) {
