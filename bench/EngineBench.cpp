@@ -2,10 +2,18 @@
 // prepared (libmpv loading the file to its first frame), one media-info query (FFmpeg's open and stream
 // probe) and one thumbnail (FFmpeg's open, seek, decode and scale of one frame). Each benchmark times
 // both alike, in alternation, and reports both and their ratio (engine / reference).
+//
+// A media-info query is asynchronous: the caller hands it to the engine's worker thread and waits for its
+// callback, two thread switches that the direct FFmpeg call does not pay. The query benchmarks therefore
+// also time FFmpeg's same work handed to a bare worker thread and waited for on the same kind of event
+// (the "handed-off" reference): engine_per_reference is the ratio to the direct call, engine_per_handed_off
+// the ratio to the same work with the same hand-off, which is what the engine itself adds. The paired
+// ratios are the medians of each round's ratios. All threads run on one CPU (see stayOnOneCpu).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <mpv/client.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,12 +30,16 @@ extern "C" {
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "outside/vxengine/ComObject.h"
@@ -138,6 +150,7 @@ MZPlayer::IGlobalService* engine() {
 struct Timings {
   std::vector<double> engine;
   std::vector<double> reference;
+  std::vector<double> handedOff;  // the reference's work on a bare worker thread; empty where not timed
   std::vector<double> engineFaults, referenceFaults;
   std::vector<double> engineSwitches, referenceSwitches;
 };
@@ -187,6 +200,17 @@ double mean(const std::vector<double>& values) {
   return values.empty() ? 0 : sum / static_cast<double>(values.size());
 }
 
+// The median of the ratios of each round's times: the two sides of a round run back to back, so a slow
+// spell of the machine (another guest, a CPU clocked down) stretches both and cancels out.
+double pairedRatio(const std::vector<double>& engine, const std::vector<double>& reference) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < std::min(engine.size(), reference.size()); ++i) {
+    if (reference[i] > 0)
+      ratios.push_back(engine[i] / reference[i]);
+  }
+  return median(ratios);
+}
+
 // The mean ratio, and the ratio of the medians: a short run of a few milliseconds is easily stretched by a
 // thread that wakes late, so the medians are the steadier figure on a busy machine. The 90th percentiles
 // show the tail; page faults and context switches per run say where a difference comes from.
@@ -197,6 +221,13 @@ void report(benchmark::State& state, const Timings& timings) {
   state.counters["median_engine_per_reference"] = median(timings.engine) / median(timings.reference);
   state.counters["p90_engine_per_reference"] =
       percentile(timings.engine, 0.9) / percentile(timings.reference, 0.9);
+  state.counters["paired_engine_per_reference"] = pairedRatio(timings.engine, timings.reference);
+  if (!timings.handedOff.empty()) {
+    state.counters["handed_off_ms"] = mean(timings.handedOff) * 1000;
+    state.counters["engine_per_handed_off"] = mean(timings.engine) / mean(timings.handedOff);
+    state.counters["median_engine_per_handed_off"] = median(timings.engine) / median(timings.handedOff);
+    state.counters["paired_engine_per_handed_off"] = pairedRatio(timings.engine, timings.handedOff);
+  }
   if (!timings.engineFaults.empty()) {
     state.counters["engine_faults"] = mean(timings.engineFaults);
     state.counters["reference_faults"] = mean(timings.referenceFaults);
@@ -406,6 +437,86 @@ class Query : public vxengine::ComObject<MZPlayer::IAsyncCallback> {
   std::shared_ptr<MZC::CConditionEvent> done = std::make_shared<MZC::CConditionEvent>();
 };
 
+// The least an asynchronous query can cost beside its work: one thread that sleeps until a job is posted,
+// runs it and signals an event the caller waits on, as the engine's worker and the bench's query do.
+class HandOff {
+ public:
+  HandOff() : thread_([this] { loop(); }) {}
+  ~HandOff() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  HandOff(const HandOff&) = delete;
+  HandOff& operator=(const HandOff&) = delete;
+
+  // Runs job on the worker and waits for it; rethrows what it threw.
+  void run(const std::function<void()>& job) {
+    done_->ResetEvent();
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back([this, job] {
+        try {
+          job();
+        } catch (...) {
+          failure_ = std::current_exception();
+        }
+        done_->SetEvent();
+      });
+    }
+    wake_.notify_one();
+    WaitForSingleEvent(done_, MZ_WAIT_INFINITE);
+    if (failure_)
+      std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+
+ private:
+  void loop() {
+    while (true) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty())
+          return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::exception_ptr failure_;
+  std::shared_ptr<MZC::CConditionEvent> done_ = std::make_shared<MZC::CConditionEvent>();
+  std::thread thread_;  // last: started once everything it uses exists
+};
+
+// Times one iteration of a query benchmark: the engine, the reference called directly and the reference
+// handed off, each going first in turn, so that none always finds the file's data freshly touched.
+// Returns the engine's time.
+double timeQueryRound(int round,
+                      const std::function<void()>& engineQuery,
+                      const std::function<void()>& referenceWork,
+                      HandOff& handOff,
+                      Timings& timings) {
+  std::vector<double> unusedFaults, unusedSwitches;
+  const std::function<void()> sides[3] = {
+      [&] { measure(engineQuery, timings.engine, timings.engineFaults, timings.engineSwitches); },
+      [&] { measure(referenceWork, timings.reference, timings.referenceFaults, timings.referenceSwitches); },
+      [&] { measure([&] { handOff.run(referenceWork); }, timings.handedOff, unusedFaults, unusedSwitches); },
+  };
+  for (int i = 0; i < 3; ++i)
+    sides[(round + i) % 3]();
+  return timings.engine.back();
+}
+
 void BM_MediaInfo(benchmark::State& state) {
   guarded(state, [&] {
     const std::string& path = media->clip();
@@ -413,21 +524,13 @@ void BM_MediaInfo(benchmark::State& state) {
     engine()->CreateMediaInfoAttributes(attributes.put());
     attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_GET_INFO_FAST, true);
     auto query = MZC::ComPtr<Query>::adopt(vxengine::makeCom<Query>());
+    HandOff handOff;
     Timings timings;
-    bool referenceFirst = false;
+    int round = 0;
     for (auto _ : state) {
-      // Each side goes first every other time, so neither always finds the file's data freshly touched.
-      referenceFirst = !referenceFirst;
-      const auto reference = [&] {
-        measure([&] { benchmark::DoNotOptimize(ffmpegOpen(path)); }, timings.reference,
-                timings.referenceFaults, timings.referenceSwitches);
-      };
-      if (referenceFirst)
-        reference();
-      state.SetIterationTime(measure([&] { query->runOn(path, attributes.get()); }, timings.engine,
-                                     timings.engineFaults, timings.engineSwitches));
-      if (!referenceFirst)
-        reference();
+      state.SetIterationTime(timeQueryRound(
+          round++, [&] { query->runOn(path, attributes.get()); },
+          [&] { benchmark::DoNotOptimize(ffmpegOpen(path)); }, handOff, timings));
     }
     report(state, timings);
   });
@@ -445,33 +548,44 @@ void BM_Thumbnail(benchmark::State& state) {
     attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_WIDTH, 320);
     attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_HEIGHT, 180);
     auto query = MZC::ComPtr<Query>::adopt(vxengine::makeCom<Query>());
+    HandOff handOff;
     Timings timings;
-    bool referenceFirst = false;
+    int round = 0;
     for (auto _ : state) {
-      referenceFirst = !referenceFirst;
-      const auto reference = [&] {
-        measure([&] { ffmpegThumbnail(path, 4000, 320, 180); }, timings.reference, timings.referenceFaults,
-                timings.referenceSwitches);
-      };
-      if (referenceFirst)
-        reference();
-      state.SetIterationTime(measure([&] { query->runOn(path, attributes.get()); }, timings.engine,
-                                     timings.engineFaults, timings.engineSwitches));
-      if (!query->thumbnail)
-        throw std::runtime_error("no thumbnail");
-      if (!referenceFirst)
-        reference();
+      state.SetIterationTime(timeQueryRound(
+          round++,
+          [&] {
+            query->runOn(path, attributes.get());
+            if (!query->thumbnail)
+              throw std::runtime_error("no thumbnail");
+          },
+          [&] { ffmpegThumbnail(path, 4000, 320, 180); }, handOff, timings));
     }
     report(state, timings);
   });
 }
 BENCHMARK(BM_Thumbnail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// Keeps the process, and every thread it starts from now on, on the CPU it is running on. The CPUs of a
+// virtual machine need not run alike (one of eight here took 1.7 times as long for the same query), and
+// the side whose thread the scheduler happened to put on a slow one would decide the ratio.
+void stayOnOneCpu() {
+  const int cpu = sched_getcpu();
+  if (cpu < 0)
+    return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  if (sched_setaffinity(0, sizeof set, &set) == 0)
+    std::fprintf(stderr, "bench_engine: all threads on CPU %d\n", cpu);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The bench measures work, not sound: the engine's null audio output, as in the tests.
   setenv("PLAYER_AUDIO_OUTPUT", "null", 1);
+  stayOnOneCpu();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
