@@ -2,104 +2,121 @@
 
 #include <elf.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
-// A read-only mapping of a whole file, released at the end of the scope.
-class MappedFile {
+// A file read in pieces with pread, closed at the end of the scope. Most images have no symbol table of
+// their own, and their header and section table are a few kilobytes: reading only those is far cheaper
+// than mapping the whole file and unmapping it again, which costs every thread of the process a TLB flush.
+class FileReader {
  public:
-  explicit MappedFile(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      return;
-    }
+  explicit FileReader(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     struct stat facts {};
-    if (fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_size > 0) {
-      void* data = mmap(nullptr, static_cast<std::size_t>(facts.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (data != MAP_FAILED) {
-        data_ = static_cast<const unsigned char*>(data);
-        size_ = static_cast<std::size_t>(facts.st_size);
-      }
-    }
-    close(fd);
-  }
-  ~MappedFile() {
-    if (data_ != nullptr) {
-      munmap(const_cast<unsigned char*>(data_), size_);
+    if (fd_ >= 0 && fstat(fd_, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_size > 0) {
+      size_ = static_cast<std::uint64_t>(facts.st_size);
     }
   }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
+  ~FileReader() {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+  }
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
 
-  // The range [offset, offset + length) when it lies inside the file, else null.
-  const unsigned char* at(std::uint64_t offset, std::uint64_t length) const {
-    if (data_ == nullptr || offset > size_ || length > size_ - offset) {
-      return nullptr;
+  // Reads the bytes [offset, offset + length) into destination; false when they do not lie inside the
+  // file or cannot be read.
+  bool readInto(std::uint64_t offset, std::uint64_t length, void* destination) const {
+    if (size_ == 0 || offset > size_ || length > size_ - offset) {
+      return false;
     }
-    return data_ + offset;
+    auto* bytes = static_cast<unsigned char*>(destination);
+    std::uint64_t done = 0;
+    while (done < length) {
+      const ssize_t n = pread(fd_, bytes + done, static_cast<std::size_t>(length - done),
+                              static_cast<off_t>(offset + done));
+      if (n <= 0) {
+        return false;
+      }
+      done += static_cast<std::uint64_t>(n);
+    }
+    return true;
   }
 
  private:
-  const unsigned char* data_ = nullptr;
-  std::size_t size_ = 0;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
 };
 
 }  // namespace
 
 VynElfSymbolFile VynElfSymbolFile::read(const std::string& path) {
   VynElfSymbolFile table;
-  MappedFile file(path);
-  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(file.at(0, sizeof(Elf64_Ehdr)));
-  if (header == nullptr || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 ||
-      header->e_ident[EI_CLASS] != ELFCLASS64 || header->e_shentsize != sizeof(Elf64_Shdr)) {
+  FileReader file(path);
+  Elf64_Ehdr header;
+  if (!file.readInto(0, sizeof header, &header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+      header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr)) {
     return table;
   }
-  const auto* sections = reinterpret_cast<const Elf64_Shdr*>(
-      file.at(header->e_shoff, std::uint64_t{header->e_shnum} * sizeof(Elf64_Shdr)));
-  if (sections == nullptr) {
+  std::vector<Elf64_Shdr> sections(header.e_shnum);
+  if (!file.readInto(header.e_shoff, sections.size() * sizeof(Elf64_Shdr), sections.data())) {
     return table;
   }
-  for (std::size_t i = 0; i < header->e_shnum; ++i) {
-    const Elf64_Shdr& symtab = sections[i];
-    if (symtab.sh_type != SHT_SYMTAB || symtab.sh_link >= header->e_shnum ||
+  // The names stay in the string table as the file has it, read once into names_: the symbols keep offsets
+  // into it. The symbols themselves are read a slice at a time through one small buffer. Fresh memory
+  // costs a page fault per page touched, so the reading touches little more than what is kept.
+  constexpr std::size_t kSlice = 2048;
+  std::vector<Elf64_Sym> slice(kSlice);
+  for (const Elf64_Shdr& symtab : sections) {
+    if (symtab.sh_type != SHT_SYMTAB || symtab.sh_link >= header.e_shnum ||
         symtab.sh_entsize != sizeof(Elf64_Sym)) {
       continue;
     }
     const Elf64_Shdr& strtab = sections[symtab.sh_link];
-    const auto* symbols = reinterpret_cast<const Elf64_Sym*>(file.at(symtab.sh_offset, symtab.sh_size));
-    const auto* strings = reinterpret_cast<const char*>(file.at(strtab.sh_offset, strtab.sh_size));
-    if (symbols == nullptr || strings == nullptr || strtab.sh_size == 0) {
+    const std::size_t base = table.names_.size();
+    if (strtab.sh_size == 0 || strtab.sh_size > UINT32_MAX - base) {
       continue;
     }
-    std::size_t count = symtab.sh_size / sizeof(Elf64_Sym);
-    for (std::size_t s = 0; s < count; ++s) {
-      const Elf64_Sym& sym = symbols[s];
-      int type = ELF64_ST_TYPE(sym.st_info);
-      if ((type != STT_FUNC && type != STT_GNU_IFUNC) || sym.st_shndx == SHN_UNDEF || sym.st_name == 0 ||
-          sym.st_name >= strtab.sh_size || sym.st_value == 0) {
-        continue;
+    table.names_.resize(base + strtab.sh_size);
+    if (!file.readInto(strtab.sh_offset, strtab.sh_size, table.names_.data() + base)) {
+      table.names_.resize(base);
+      continue;
+    }
+    const char* strings = table.names_.data() + base;
+    const std::uint64_t count = symtab.sh_size / sizeof(Elf64_Sym);
+    table.symbols_.reserve(table.symbols_.size() + static_cast<std::size_t>(count));
+    for (std::uint64_t first = 0; first < count; first += kSlice) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kSlice, count - first));
+      if (!file.readInto(symtab.sh_offset + first * sizeof(Elf64_Sym), n * sizeof(Elf64_Sym), slice.data())) {
+        break;
       }
-      const char* name = strings + sym.st_name;
-      std::size_t length = strnlen(name, strtab.sh_size - sym.st_name);
-      if (length == 0 || length == strtab.sh_size - sym.st_name) {
-        continue;  // empty, or not ended inside the table
+      for (std::size_t s = 0; s < n; ++s) {
+        const Elf64_Sym& sym = slice[s];
+        int type = ELF64_ST_TYPE(sym.st_info);
+        if ((type != STT_FUNC && type != STT_GNU_IFUNC) || sym.st_shndx == SHN_UNDEF || sym.st_name == 0 ||
+            sym.st_name >= strtab.sh_size || sym.st_value == 0) {
+          continue;
+        }
+        std::size_t length = strnlen(strings + sym.st_name, strtab.sh_size - sym.st_name);
+        if (length == 0 || length == strtab.sh_size - sym.st_name) {
+          continue;  // empty, or not ended inside the table
+        }
+        Symbol entry;
+        entry.start = sym.st_value;
+        entry.size = sym.st_size;
+        entry.name = static_cast<std::uint32_t>(base + sym.st_name);
+        table.symbols_.push_back(entry);
       }
-      Symbol entry;
-      entry.start = sym.st_value;
-      entry.size = sym.st_size;
-      entry.name = static_cast<std::uint32_t>(table.names_.size());
-      table.names_.append(name, length);
-      table.names_.push_back('\0');
-      table.symbols_.push_back(entry);
     }
   }
   std::sort(table.symbols_.begin(), table.symbols_.end(), [](const Symbol& a, const Symbol& b) {

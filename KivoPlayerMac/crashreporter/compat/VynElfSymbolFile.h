@@ -33,5 +33,5 @@ class VynElfSymbolFile {
 
  private:
   std::vector<Symbol> symbols_;  // sorted by start
-  std::string names_;            // the names, each ended by a zero
+  std::string names_;            // the string tables the names lie in, each name ended by a zero
 };

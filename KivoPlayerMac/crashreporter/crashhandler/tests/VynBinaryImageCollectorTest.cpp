@@ -6,16 +6,26 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "KivoPlayerMac/crashreporter/common/utils/VynExecutableImage.h"
 #include "KivoPlayerMac/crashreporter/compat/VynCrashImageTable.h"
+#include "KivoPlayerMac/crashreporter/compat/VynElfSymbolFile.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashData.h"
 
 // Exported (the test executable exports its symbols) so that the dynamic symbol table names it.
 extern "C" __attribute__((noinline)) int vynImageListProbe(int value) {
   return value * 3 + 1;
+}
+
+// Local: only the file's own symbol table names it.
+extern "C" {
+__attribute__((noinline, used)) static int vynHiddenProbe(int value) {
+  return value * 5 + 2;
+}
 }
 
 namespace {
@@ -164,6 +174,37 @@ TEST(VynCrashImageTableTest, SignalSafeLookupAndSymbolName) {
   VynCrashImageTable::symbolicate(*libc, libcStrerror, symbol, sizeof(symbol));
   EXPECT_STREQ(symbol, "strerror + 0");
   EXPECT_EQ(vynImageListProbe(1), 4);
+}
+
+TEST(VynElfSymbolFileTest, NamesALocalFunctionAndReadsNothingFromADamagedFile) {
+  VynBinaryImageCollector::sharedInstance().reloadBinarys();
+  auto address = reinterpret_cast<std::uint64_t>(&vynHiddenProbe);
+  const VynCrashImageTable::Image* image = VynCrashImageTable::shared().find(address);
+  ASSERT_NE(image, nullptr);
+  const std::string path = image->path;
+  const VynElfSymbolFile own = VynElfSymbolFile::read(path);
+  const VynElfSymbolFile::Symbol* symbol = own.find(address + 2 - image->bias);
+  ASSERT_NE(symbol, nullptr);
+  EXPECT_STREQ(own.nameOf(*symbol), "vynHiddenProbe");
+  EXPECT_EQ(vynHiddenProbe(1), 7);
+
+  // Copies of the program cut short (the section table lies at the end), a file that is not ELF, and a
+  // path that does not exist.
+  const auto folder = std::filesystem::temp_directory_path() / ("elf-symbols-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::uintmax_t size = std::filesystem::file_size(path);
+  const std::pair<const char*, std::uintmax_t> cut[] = {
+      {"header-only", 64}, {"half", size / 2}, {"all-but-the-last-byte", size - 1}};
+  for (const auto& [name, length] : cut) {
+    const auto file = folder / name;
+    std::filesystem::copy_file(path, file, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(file, length);
+    EXPECT_TRUE(VynElfSymbolFile::read(file.string()).empty()) << name;
+  }
+  std::ofstream(folder / "text") << "#!/bin/sh\necho not an image\n";
+  EXPECT_TRUE(VynElfSymbolFile::read((folder / "text").string()).empty());
+  EXPECT_TRUE(VynElfSymbolFile::read((folder / "missing").string()).empty());
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
