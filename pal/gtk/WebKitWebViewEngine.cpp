@@ -17,14 +17,16 @@ Ref<Error> errorFrom(const GError* error) {
                      std::move(info));
 }
 
-std::optional<NavigationAction> navigationActionFrom(WebKitNavigationAction* action, bool mainFrame) {
-  WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
-  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+std::optional<NavigationAction> navigationActionFrom(const WebKitLibrary& webkit,
+                                                     WebKitNavigationAction* action,
+                                                     bool mainFrame) {
+  WebKitURIRequest* request = action ? webkit.navigationActionGetRequest(action) : nullptr;
+  const char* uri = request ? webkit.uriRequestGetURI(request) : nullptr;
   auto url = uri ? URL::URLWithString(uri) : std::nullopt;
   if (!url) {
     return std::nullopt;
   }
-  const char* method = webkit_uri_request_get_http_method(request);
+  const char* method = webkit.uriRequestGetHTTPMethod(request);
   return NavigationAction{URLRequest{*url, method ? method : "GET", std::nullopt}, mainFrame};
 }
 
@@ -32,12 +34,17 @@ std::optional<NavigationAction> navigationActionFrom(WebKitNavigationAction* act
 
 void WebKitWebViewEngine::install() {
   WebView::setEngineFactory([](WebView& view) -> std::unique_ptr<WebViewEngine> {
-    return std::make_unique<WebKitWebViewEngine>(view);
+    const WebKitLibrary* webkit = WebKitLibrary::get();
+    if (webkit == nullptr) {
+      return nullptr;  // a view without an engine shows nothing and loads nothing
+    }
+    return std::make_unique<WebKitWebViewEngine>(view, *webkit);
   });
 }
 
-WebKitWebViewEngine::WebKitWebViewEngine(WebView& view) : view_(view), alive_(std::make_shared<bool>(true)) {
-  webView_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+WebKitWebViewEngine::WebKitWebViewEngine(WebView& view, const WebKitLibrary& webkit)
+    : webkit_(webkit), view_(view), alive_(std::make_shared<bool>(true)) {
+  webView_ = reinterpret_cast<WebKitWebView*>(webkit_.webViewNew());
   g_object_ref_sink(webView_);
   gtk_widget_set_hexpand(GTK_WIDGET(webView_), FALSE);
   gtk_widget_set_vexpand(GTK_WIDGET(webView_), FALSE);
@@ -45,7 +52,7 @@ WebKitWebViewEngine::WebKitWebViewEngine(WebView& view) : view_(view), alive_(st
   g_signal_connect(webView_, "notify::estimated-load-progress",
                    G_CALLBACK(&WebKitWebViewEngine::progressChanged), this);
   g_signal_connect(webView_, "notify::uri", G_CALLBACK(&WebKitWebViewEngine::uriChanged), this);
-  g_signal_connect(webkit_web_view_get_back_forward_list(webView_), "changed",
+  g_signal_connect(webkit_.getBackForwardList(webView_), "changed",
                    G_CALLBACK(&WebKitWebViewEngine::historyChanged), this);
   g_signal_connect(webView_, "load-changed", G_CALLBACK(&WebKitWebViewEngine::loadChanged), this);
   g_signal_connect(webView_, "load-failed", G_CALLBACK(&WebKitWebViewEngine::loadFailed), this);
@@ -56,30 +63,30 @@ WebKitWebViewEngine::WebKitWebViewEngine(WebView& view) : view_(view), alive_(st
 
 WebKitWebViewEngine::~WebKitWebViewEngine() {
   *alive_ = false;
-  g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(webView_), this);
+  g_signal_handlers_disconnect_by_data(webkit_.getBackForwardList(webView_), this);
   g_signal_handlers_disconnect_by_data(webView_, this);
-  webkit_web_view_stop_loading(webView_);
+  webkit_.stopLoading(webView_);
   g_object_unref(webView_);
 }
 
 void WebKitWebViewEngine::loadRequest(const URLRequest& request) {
   // WebKitGTK loads no request body: a POST with a body reaches the page as a submitted form instead
   // (the browser window does that).
-  WebKitURIRequest* uriRequest = webkit_uri_request_new(request.url.absoluteString().c_str());
-  webkit_web_view_load_request(webView_, uriRequest);
+  WebKitURIRequest* uriRequest = webkit_.uriRequestNew(request.url.absoluteString().c_str());
+  webkit_.loadRequest(webView_, uriRequest);
   g_object_unref(uriRequest);
 }
 
 void WebKitWebViewEngine::goBack() {
-  webkit_web_view_go_back(webView_);
+  webkit_.goBack(webView_);
 }
 
 void WebKitWebViewEngine::goForward() {
-  webkit_web_view_go_forward(webView_);
+  webkit_.goForward(webView_);
 }
 
 void WebKitWebViewEngine::reload() {
-  webkit_web_view_reload(webView_);
+  webkit_.reload(webView_);
 }
 
 void WebKitWebViewEngine::evaluateJavaScript(const std::string& script,
@@ -87,13 +94,15 @@ void WebKitWebViewEngine::evaluateJavaScript(const std::string& script,
   struct Pending {
     std::function<void(Ref<Error>)> completion;
     std::weak_ptr<bool> alive;
+    const WebKitLibrary& webkit;
   };
-  webkit_web_view_evaluate_javascript(
+  webkit_.evaluateJavaScript(
       webView_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        JSCValue* value = pending->webkit.evaluateJavaScriptFinish(reinterpret_cast<WebKitWebView*>(source),
+                                                                   result, &error);
         if (value) {
           g_object_unref(value);
         }
@@ -106,23 +115,23 @@ void WebKitWebViewEngine::evaluateJavaScript(const std::string& script,
           pending->completion(failure);
         }
       },
-      new Pending{std::move(completion), alive_});
+      new Pending{std::move(completion), alive_, webkit_});
 }
 
 void WebKitWebViewEngine::titleChanged(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<WebKitWebViewEngine*>(data);
-  const char* title = webkit_web_view_get_title(self->webView_);
+  const char* title = self->webkit_.getTitle(self->webView_);
   self->view_.noteTitle(title ? title : "");
 }
 
 void WebKitWebViewEngine::progressChanged(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<WebKitWebViewEngine*>(data);
-  self->view_.noteEstimatedProgress(webkit_web_view_get_estimated_load_progress(self->webView_));
+  self->view_.noteEstimatedProgress(self->webkit_.getEstimatedLoadProgress(self->webView_));
 }
 
 void WebKitWebViewEngine::uriChanged(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<WebKitWebViewEngine*>(data);
-  const char* uri = webkit_web_view_get_uri(self->webView_);
+  const char* uri = self->webkit_.getURI(self->webView_);
   self->view_.noteURL(uri ? uri : "");
 }
 
@@ -131,15 +140,13 @@ void WebKitWebViewEngine::historyChanged(WebKitBackForwardList*,
                                          gpointer,
                                          gpointer data) {
   auto* self = static_cast<WebKitWebViewEngine*>(data);
-  self->view_.noteBackForward(webkit_web_view_can_go_back(self->webView_),
-                              webkit_web_view_can_go_forward(self->webView_));
+  self->view_.noteBackForward(self->webkit_.canGoBack(self->webView_), self->webkit_.canGoForward(self->webView_));
 }
 
 void WebKitWebViewEngine::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<WebKitWebViewEngine*>(data);
   // History may change without the list's own signal (a reload, a same-document move).
-  self->view_.noteBackForward(webkit_web_view_can_go_back(self->webView_),
-                              webkit_web_view_can_go_forward(self->webView_));
+  self->view_.noteBackForward(self->webkit_.canGoBack(self->webView_), self->webkit_.canGoForward(self->webView_));
   if (event == WEBKIT_LOAD_FINISHED) {
     if (auto delegate = self->view_.navigationDelegate()) {
       delegate->didFinishNavigation(self->view_);
@@ -153,7 +160,7 @@ gboolean WebKitWebViewEngine::loadFailed(WebKitWebView*,
                                          GError* error,
                                          gpointer data) {
   auto* self = static_cast<WebKitWebViewEngine*>(data);
-  if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+  if (error && g_error_matches(error, self->webkit_.networkErrorQuark(), WEBKIT_NETWORK_ERROR_CANCELLED)) {
     return TRUE;
   }
   if (auto delegate = self->view_.navigationDelegate()) {
@@ -177,24 +184,25 @@ gboolean WebKitWebViewEngine::decidePolicy(WebKitWebView*,
     return FALSE;  // new windows are the UI delegate's ("create"), responses the engine's
   }
   auto delegate = self->view_.navigationDelegate();
-  WebKitNavigationAction* webAction =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  auto action = navigationActionFrom(webAction, true);
+  WebKitNavigationAction* webAction = self->webkit_.navigationDecisionGetAction(
+      reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
+  auto action = navigationActionFrom(self->webkit_, webAction, true);
   if (!delegate || !action) {
     return FALSE;
   }
   g_object_ref(decision);
   auto answered = std::make_shared<bool>(false);
   delegate->decidePolicyForNavigationAction(self->view_, *action,
-                                            [decision, answered](NavigationActionPolicy policy) {
+                                            [decision, answered, &webkit = self->webkit_](
+                                                NavigationActionPolicy policy) {
                                               if (*answered) {
                                                 return;
                                               }
                                               *answered = true;
                                               if (policy == NavigationActionPolicy::Allow) {
-                                                webkit_policy_decision_use(decision);
+                                                webkit.policyDecisionUse(decision);
                                               } else {
-                                                webkit_policy_decision_ignore(decision);
+                                                webkit.policyDecisionIgnore(decision);
                                               }
                                               g_object_unref(decision);
                                             });
@@ -204,7 +212,7 @@ gboolean WebKitWebViewEngine::decidePolicy(WebKitWebView*,
 GtkWidget* WebKitWebViewEngine::create(WebKitWebView*, WebKitNavigationAction* webAction, gpointer data) {
   auto* self = static_cast<WebKitWebViewEngine*>(data);
   auto delegate = self->view_.UIDelegate();
-  auto action = navigationActionFrom(webAction, false);
+  auto action = navigationActionFrom(self->webkit_, webAction, false);
   if (delegate && action) {
     // WebKitGTK can only open a new window in a view made related to this one, which a pal::WebView is
     // not: whatever the delegate answers, no second view opens here. The delegate loads the request where
@@ -219,7 +227,8 @@ gboolean WebKitWebViewEngine::runFileChooser(WebKitWebView*,
                                              gpointer data) {
   auto* self = static_cast<WebKitWebViewEngine*>(data);
   g_object_ref(request);
-  auto answer = [request, answered = std::make_shared<bool>(false)](std::optional<std::vector<URL>> urls) {
+  auto answer = [request, answered = std::make_shared<bool>(false),
+                 &webkit = self->webkit_](std::optional<std::vector<URL>> urls) {
     if (*answered) {
       return;
     }
@@ -233,19 +242,19 @@ gboolean WebKitWebViewEngine::runFileChooser(WebKitWebView*,
       }
     }
     if (paths.empty()) {
-      webkit_file_chooser_request_cancel(request);
+      webkit.fileChooserCancel(request);
     } else {
       std::vector<const char*> files;
       for (const auto& path : paths) {
         files.push_back(path.c_str());
       }
       files.push_back(nullptr);
-      webkit_file_chooser_request_select_files(request, files.data());
+      webkit.fileChooserSelectFiles(request, files.data());
     }
     g_object_unref(request);
   };
   OpenPanelParameters parameters;
-  parameters.allowsMultipleSelection = webkit_file_chooser_request_get_select_multiple(request);
+  parameters.allowsMultipleSelection = self->webkit_.fileChooserGetSelectMultiple(request);
   if (auto delegate = self->view_.UIDelegate()) {
     delegate->runOpenPanel(self->view_, parameters, answer);
   } else {

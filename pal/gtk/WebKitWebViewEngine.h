@@ -10,18 +10,19 @@
 #include <memory>
 #include <string>
 
+#include "pal/gtk/WebKitLibrary.h"
 #include "pal/ui/WebView.h"
 
 namespace pal::gtk {
 
 class WebKitWebViewEngine : public WebViewEngine {
  public:
-  explicit WebKitWebViewEngine(WebView& view);
+  WebKitWebViewEngine(WebView& view, const WebKitLibrary& webkit);
   ~WebKitWebViewEngine() override;
   WebKitWebViewEngine(const WebKitWebViewEngine&) = delete;
   WebKitWebViewEngine& operator=(const WebKitWebViewEngine&) = delete;
 
-  // Makes every later pal::WebView a WebKit one.
+  // Makes every later pal::WebView a WebKit one; WebKitGTK is loaded when the first one is made.
   static void install();
 
   void loadRequest(const URLRequest& request) override;
@@ -48,6 +49,7 @@ class WebKitWebViewEngine : public WebViewEngine {
   static GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
   static gboolean runFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer self);
 
+  const WebKitLibrary& webkit_;       // loaded for the process's life
   WebView& view_;                     // owns this engine
   WebKitWebView* webView_ = nullptr;  // one reference held
   std::shared_ptr<bool> alive_;       // answers that arrive after the engine went are dropped
