@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace pal::detail {
@@ -27,16 +29,21 @@ SurfacePtr surfaceFromImage(const Image& image) {
 }
 
 Ref<Image> imageFromSurface(cairo_surface_t* surface) {
-  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
     return nullptr;
   }
+  const cairo_format_t format = cairo_image_surface_get_format(surface);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) {
+    return nullptr;
+  }
+  // RGB24 has the same layout with an unused top byte: such a picture is opaque.
+  const std::uint32_t opaque = format == CAIRO_FORMAT_RGB24 ? 0xff000000u : 0;
   cairo_surface_flush(surface);
   const int width = cairo_image_surface_get_width(surface);
   const int height = cairo_image_surface_get_height(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
-  if (!data || width < 1 || height < 1) {
+  if (!data || width < 1 || height < 1 || width > Image::kMaxDimension || height > Image::kMaxDimension) {
     return nullptr;
   }
   std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
@@ -44,14 +51,15 @@ Ref<Image> imageFromSurface(cairo_surface_t* surface) {
   for (int y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
     for (int x = 0; x < width; ++x, out += 4) {
-      const std::uint32_t p = row[x];
+      const std::uint32_t p = row[x] | opaque;
       out[0] = std::uint8_t(p >> 16);
       out[1] = std::uint8_t(p >> 8);
       out[2] = std::uint8_t(p);
       out[3] = std::uint8_t(p >> 24);
     }
   }
-  return Image::makeWithPixels(width, height, std::size_t(width) * 4, pixels.data(), pixels.size());
+  // The buffer is exactly width x height pixels: the image takes it as it is, with no second copy.
+  return std::make_shared<Image>(Image::PrivateTag{}, width, height, std::move(pixels));
 }
 
 }  // namespace pal::detail

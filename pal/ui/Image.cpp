@@ -54,8 +54,8 @@ Ref<Image> Image::imageNamed(std::string_view name) {
   const auto path = bundle->pathForResource(name, "png");
   Ref<Image> image = path ? contentsOfFile(*path) : nullptr;
   if (image) {
-    if (const auto doublePath = bundle->pathForResource(std::string(name) + "@2x", "png")) {
-      image->setDoubleResolution(contentsOfFile(*doublePath));
+    if (auto doublePath = bundle->pathForResource(std::string(name) + "@2x", "png")) {
+      image->setDoubleResolutionFile(std::move(*doublePath));
     }
   }
   return image;
@@ -65,8 +65,28 @@ bool Image::setDoubleResolution(Ref<const Image> image) {
   if (image && (image->width() != 2 * width_ || image->height() != 2 * height_)) {
     return false;
   }
+  std::lock_guard lock(doubleResolutionMutex_);
   doubleResolution_ = std::move(image);
+  doubleResolutionFile_.reset();
   return true;
+}
+
+void Image::setDoubleResolutionFile(std::filesystem::path path) {
+  std::lock_guard lock(doubleResolutionMutex_);
+  doubleResolution_ = nullptr;
+  doubleResolutionFile_ = std::move(path);
+}
+
+Ref<const Image> Image::doubleResolution() const {
+  std::lock_guard lock(doubleResolutionMutex_);
+  if (doubleResolutionFile_) {
+    Ref<const Image> read = contentsOfFile(*doubleResolutionFile_);
+    doubleResolutionFile_.reset();
+    if (read && read->width() == 2 * width_ && read->height() == 2 * height_) {
+      doubleResolution_ = std::move(read);
+    }
+  }
+  return doubleResolution_;
 }
 
 std::array<std::uint8_t, 4> Image::pixelAt(int x, int y) const {

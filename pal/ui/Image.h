@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -45,7 +47,11 @@ class Image : public Object {
   // The same picture at exactly twice the width and height, or null. Another size is not taken (it would
   // be drawn distorted): answers whether it was.
   bool setDoubleResolution(Ref<const Image> image);
-  const Ref<const Image>& doubleResolution() const { return doubleResolution_; }
+  // The same, from a PNG file read the first time the picture is asked for: most screens draw at one pixel
+  // a point and never need it, and decoding a large one at start-up costs tens of milliseconds. A file
+  // that cannot be read, or is not exactly twice the size, gives none.
+  void setDoubleResolutionFile(std::filesystem::path path);
+  Ref<const Image> doubleResolution() const;
 
   std::string className() const override { return "pal::Image"; }
   std::string description() const override;
@@ -59,7 +65,9 @@ class Image : public Object {
   int width_;
   int height_;
   std::vector<std::uint8_t> pixels_;
-  Ref<const Image> doubleResolution_;
+  mutable std::mutex doubleResolutionMutex_;
+  mutable Ref<const Image> doubleResolution_;
+  mutable std::optional<std::filesystem::path> doubleResolutionFile_;  // read at the first ask
 };
 
 }  // namespace pal

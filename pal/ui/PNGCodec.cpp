@@ -51,10 +51,11 @@ Ref<Image> PNGCodec::decode(const std::uint8_t* bytes, std::size_t size) {
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     return nullptr;
   }
-  if (cairo_image_surface_get_format(surface.get()) == CAIRO_FORMAT_ARGB32) {
+  const cairo_format_t format = cairo_image_surface_get_format(surface.get());
+  if (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24) {
     return detail::imageFromSurface(surface.get());
   }
-  // Opaque or grey PNGs come back in other formats: paint them onto ARGB32.
+  // Grey PNGs come back in other formats: paint them onto ARGB32.
   const int width = cairo_image_surface_get_width(surface.get());
   const int height = cairo_image_surface_get_height(surface.get());
   detail::SurfacePtr argb(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));

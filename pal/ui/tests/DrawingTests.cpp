@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -494,6 +495,38 @@ TEST(DrawingPNG, RoundTripKeepsEveryPixelAndRefusesBrokenData) {
   EXPECT_EQ(PNGCodec::decode(std::vector<std::uint8_t>(png.begin(), png.begin() + png.size() / 2)), nullptr);
   EXPECT_EQ(PNGCodec::decode(std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'p', 'n', 'g'}), nullptr);
   EXPECT_EQ(PNGCodec::decode(nullptr, 0), nullptr);
+}
+
+// A PNG without alpha (most photographs and backgrounds) decodes opaque, whatever its pixels' unused byte
+// held when it was written.
+TEST(DrawingPNG, APictureWithoutAlphaDecodesOpaque) {
+  cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 3, 2);
+  cairo_surface_flush(rgb);
+  const std::uint32_t colours[6] = {0x00ff0000, 0x0000ff00, 0x000000ff, 0x00102030, 0x00ffffff, 0x00000000};
+  auto* data = cairo_image_surface_get_data(rgb);
+  const int stride = cairo_image_surface_get_stride(rgb);
+  for (int i = 0; i < 6; ++i) {
+    reinterpret_cast<std::uint32_t*>(data + (i / 3) * stride)[i % 3] = colours[i];
+  }
+  cairo_surface_mark_dirty(rgb);
+  std::vector<std::uint8_t> png;
+  cairo_surface_write_to_png_stream(
+      rgb,
+      [](void* closure, const unsigned char* bytes, unsigned int length) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+        out->insert(out->end(), bytes, bytes + length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  cairo_surface_destroy(rgb);
+  const Ref<Image> decoded = PNGCodec::decode(png);
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->width(), 3);
+  EXPECT_EQ(decoded->pixelAt(0, 0), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(decoded->pixelAt(1, 0), (Pixel{0, 255, 0, 255}));
+  EXPECT_EQ(decoded->pixelAt(2, 0), (Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(decoded->pixelAt(0, 1), (Pixel{0x10, 0x20, 0x30, 255}));
+  EXPECT_EQ(decoded->pixelAt(2, 1), (Pixel{0, 0, 0, 255}));
 }
 
 TEST(DrawingColor, ComponentsAreClampedAndSpacesKept) {
