@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,32 @@ std::vector<std::string> titles(const ZNPPlaylist& playlist) {
     names.push_back(item->title());
   }
   return names;
+}
+
+// The thumbnail files beside the playlist archive.
+std::vector<std::filesystem::path> thumbnails() {
+  std::vector<std::filesystem::path> found;
+  const auto index = ProgramSession::findFile("index.plist");
+  if (!index) {
+    return found;
+  }
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(index->parent_path(), error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->path().extension() == ".png") {
+      found.push_back(it->path());
+    }
+  }
+  return found;
+}
+
+std::string contents(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 void quit(ProgramSession& session, programtest::Process& program) {
@@ -150,4 +177,26 @@ TEST(FilesTour, AProgramKilledWhilePlayingKeepsThePlaylistAndThePosition) {
   ASSERT_TRUE(playlist);
   ASSERT_EQ(playlist->count(), 1u);
   EXPECT_GE(PlayAttributes::progress(*playlist->allItems()[0]), kept);
+}
+
+// A thumbnail file damaged between two runs (cut short) is made again at the next start; before, the
+// entry showed the empty placeholder for good, since only a missing file was made again.
+TEST(FilesTour, AThumbnailCutShortBetweenRunsIsMadeAgain) {
+  ProgramSession session;
+  const std::string media = clip(mediaFolder() / "thumb" / "Thumb Clip.mp4", 10);
+  auto program = session.start({media});
+  ASSERT_TRUE(session.findWindow("^Thumb Clip$")) << program.output();
+  ASSERT_TRUE(waitUntil([] { return thumbnails().size() == 1; }, 30s)) << program.output();
+  quit(session, program);
+
+  const auto thumbnail = thumbnails().at(0);
+  const std::string whole = contents(thumbnail);
+  const std::string pngEnd("IEND\xae\x42\x60\x82", 8);
+  ASSERT_TRUE(endsWith(whole, pngEnd));
+  std::ofstream(thumbnail, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+
+  auto again = session.start({});
+  ASSERT_TRUE(session.findWindow(".+")) << again.output();
+  EXPECT_TRUE(waitUntil([&] { return endsWith(contents(thumbnail), pngEnd); }, 30s)) << again.output();
+  quit(session, again);
 }
