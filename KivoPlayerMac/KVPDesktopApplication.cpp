@@ -241,9 +241,7 @@ void KVPDesktopApplication::applicationDidFinishLaunching(pal::gtk::Application&
 }
 
 void KVPDesktopApplication::openFiles(pal::gtk::Application&, const std::vector<std::string>& paths) {
-  for (const auto& path : paths) {
-    delegate_->applicationOpenFile(path);
-  }
+  delegate_->applicationOpenFiles(paths);
 }
 
 void KVPDesktopApplication::openURLs(pal::gtk::Application&, const std::vector<std::string>& urls) {

@@ -1,5 +1,8 @@
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "CocoaZenbarPlayer/Core/ZNPPlaylist.h"
@@ -40,9 +43,33 @@ void KVPLocalFilePlaylistItem::setThumbnailImagePath(const std::optional<std::st
   });
 }
 
+namespace {
+
+// Whether the file holds a whole PNG: its signature at the start and the end chunk at the end. A thumbnail
+// cut short (a full disk, a crash while an older version wrote it) or overwritten is no thumbnail, so it is
+// made again rather than leaving the entry without a picture for good. Two small reads, so a long playlist
+// costs little at start-up.
+bool holdsWholePng(const std::string& path) {
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  static constexpr unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+  std::ifstream file(path, std::ios::binary);
+  unsigned char head[sizeof kSignature] = {};
+  unsigned char tail[sizeof kEnd] = {};
+  if (!file.read(reinterpret_cast<char*>(head), sizeof head) ||
+      !file.seekg(-static_cast<std::streamoff>(sizeof tail), std::ios::end) ||
+      !file.read(reinterpret_cast<char*>(tail), sizeof tail)) {
+    return false;
+  }
+  return std::equal(std::begin(head), std::end(head), kSignature) &&
+         std::equal(std::begin(tail), std::end(tail), kEnd);
+}
+
+}  // namespace
+
 bool KVPLocalFilePlaylistItem::isThumbnailImageExisted() const {
   auto path = thumbnailImagePath();
-  return path && !path->empty() && pal::FileUtils::fileExists(*path) && !pal::FileUtils::isDirectory(*path);
+  return path && !path->empty() && pal::FileUtils::fileExists(*path) && !pal::FileUtils::isDirectory(*path) &&
+         holdsWholePng(*path);
 }
 
 pal::Value KVPLocalFilePlaylistItem::valueForKey(std::string_view key) const {

@@ -26,7 +26,7 @@ class KVPLocalFilePlaylistItem : public ZNPPlayerItem {
   std::optional<std::string> thumbnailImagePath() const;
   // Observers of "thumbnailImagePath" are told before and after.
   void setThumbnailImagePath(const std::optional<std::string>& path);
-  // A non-empty path naming a file that is not a folder.
+  // A non-empty path naming a file that holds a whole PNG image (a damaged one is made again).
   bool isThumbnailImageExisted() const;
 
   std::string className() const override { return "KVPLocalFilePlaylistItem"; }

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
 #include "pal/foundation/KeyedArchiver.h"
 #include "pal/foundation/KeyedUnarchiver.h"
 #include "pal/foundation/PropertyList.h"
+#include "pal/ui/Image.h"
+#include "pal/ui/PNGCodec.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -68,8 +74,17 @@ TEST(LocalFileEntries, ThumbnailPathIsObservedAndCheckedOnDisk) {
   item->setThumbnailImagePath((dir / "t.png").string());
   EXPECT_EQ(told, std::vector<pal::Value>{pal::Value((dir / "t.png").string())});
   EXPECT_FALSE(item->isThumbnailImageExisted());  // no file yet
-  testsupport::writeFile(dir / "t.png", "png");
+  const std::vector<std::uint8_t> pixels(4 * 4 * 4, 200);
+  const auto png = pal::PNGCodec::encode(*pal::Image::makeWithPixels(4, 4, 16, pixels.data(), pixels.size()));
+  const std::string whole(png.begin(), png.end());
+  testsupport::writeFile(dir / "t.png", whole);
   EXPECT_TRUE(item->isThumbnailImageExisted());
+  // A damaged file is no thumbnail, so that the entry gets a new one.
+  for (const std::string& damaged : {whole.substr(0, whole.size() / 2), std::string("not an image"),
+                                     std::string(), whole.substr(0, 8)}) {
+    testsupport::writeFile(dir / "t.png", damaged);
+    EXPECT_FALSE(item->isThumbnailImageExisted()) << damaged.size() << " bytes";
+  }
   item->setThumbnailImagePath(dir.path().string());  // a folder is no thumbnail
   EXPECT_FALSE(item->isThumbnailImageExisted());
 }

@@ -121,6 +121,9 @@ TEST_F(PlaylistPage, ABandTooWideScrollsByAtMost110PointsWhileTheHeaderNarrows) 
     const pal::Rect bar = page->toolbarView()->frame();
     EXPECT_DOUBLE_EQ(bar.maxX(), list().maxX());
     EXPECT_DOUBLE_EQ(bar.origin.y, list().maxY() + 15);
+    // ... whole, inside the band that clips them.
+    EXPECT_LE(bar.maxY(), container->documentView()->bounds().maxY());
+    EXPECT_GE(bar.origin.y, container->documentView()->bounds().origin.y);
 
     scrollBandTo(20);  // within the first 30 points the header moves with the band
     EXPECT_DOUBLE_EQ(header().origin.x, 30);

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "KVPPlatform/GUIs/Main/KVPPlatformDelegate.h"
 #include "KVPPlatform/GUIs/Main/KVPWelcomeViewController.h"
 #include "pal/dispatch/DispatchQueue.h"
@@ -168,6 +173,30 @@ TEST(PlatformDelegateLaunch, FilesBeforeTheWindowAreQueuedAndTheLastOneWins) {
   delegate->handleURLEvent(std::nullopt);  // a URL event without a URL clears the queue
   EXPECT_FALSE(delegate->startupSchemeUrl());
   EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
+}
+
+TEST(PlatformDelegateLaunch, SeveralFilesArrivingTogetherAreQueuedWholeAndAFolderAsItsMedia) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("launch-folder-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"b.mp4", "a.mkv", "notes.txt"}) {
+    std::ofstream(folder / name) << "x";
+  }
+  auto delegate = std::make_shared<KVPPlatformDelegate>();
+  EXPECT_TRUE(delegate->applicationOpenFiles({"/m/first.mp4", folder.string(), "/m/last.mp4"}));
+  std::vector<std::string> queued;
+  for (const auto& url : delegate->startupFileUrls()) {
+    queued.push_back(url.path());
+  }
+  EXPECT_EQ(queued, (std::vector<std::string>{"/m/first.mp4", (folder / "a.mkv").string(),
+                                              (folder / "b.mp4").string(), "/m/last.mp4"}));
+  ASSERT_TRUE(delegate->startupSchemeUrl());
+  EXPECT_EQ(delegate->startupSchemeUrl()->path(), "/m/first.mp4");
+  // A later arrival replaces the whole batch, as it replaces a single file.
+  EXPECT_TRUE(delegate->applicationOpenFile("/m/later.mp4"));
+  EXPECT_TRUE(delegate->startupFileUrls().empty());
+  EXPECT_EQ(delegate->startupSchemeUrl()->path(), "/m/later.mp4");
+  std::filesystem::remove_all(folder);
 }
 
 TEST(PlatformDelegateLaunch, WithoutARendererTheAlertShowsOnceAndTheApplicationEnds) {

@@ -11,11 +11,14 @@
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
 #include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerMainViewController.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistViewController.h"
+#include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/PlaylistManager/PlayerManagerOperations.h"
 #include "KVPPlatform/PlaylistManager/PlaylistFile.h"
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
+#include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
 #include "KVPPlatform/Subtitle/PlayerSubtitle.h"
 #include "pal/dispatch/DispatchQueue.h"
+#include "pal/dispatch/MainThread.h"
 #include "pal/ui/DocumentController.h"
 #include "pal/ui/WindowNotifications.h"
 
@@ -26,6 +29,7 @@ pal::Ref<KVPMainWindowContentViewController> KVPMainWindowContentViewController:
 }
 
 KVPMainWindowContentViewController::~KVPMainWindowContentViewController() {
+  positionTimer_.cancel();
   if (auto list = playlist()) {
     list->removeDelegate(this);
   }
@@ -53,6 +57,11 @@ void KVPMainWindowContentViewController::build() {
   restored->addDelegate(std::static_pointer_cast<ZNPPlaylistDelegate>(self));
 
   std::weak_ptr<KVPMainWindowContentViewController> weak = self;
+  positionTimer_ = pal::RunLoop::main().scheduleRepeatingTimer(kPositionSaveInterval, [weak](auto&) {
+    if (auto controller = weak.lock()) {
+      controller->notePlaybackPosition();
+    }
+  });
   windowCloseObservation_ = pal::NotificationCenter::defaultCenter().addObserver(
       pal::kWindowWillCloseNotification, nullptr, [weak](const pal::Notification& notification) {
         if (auto controller = weak.lock()) {
@@ -76,7 +85,8 @@ void KVPMainWindowContentViewController::loadView() {
 
 void KVPMainWindowContentViewController::viewDidLoad() {
   monitor_ = KVPMainWindowPlayerMonitor::monitorWithPlayerManager(
-      playerManager_, std::static_pointer_cast<KVPMainWindowPlayerHost>(sharedFrom<KVPMainWindowContentViewController>()));
+      playerManager_,
+      std::static_pointer_cast<KVPMainWindowPlayerHost>(sharedFrom<KVPMainWindowContentViewController>()));
   monitor_->registerPlayerControllerMonitor();
   updateContentViewController();
 }
@@ -142,8 +152,9 @@ void KVPMainWindowContentViewController::setContentViewController(const pal::Ref
   }
 }
 
-void KVPMainWindowContentViewController::welcomeViewControllerDidSelectFiles(KVPWelcomeViewController&,
-                                                                             const std::vector<pal::URL>& urls) {
+void KVPMainWindowContentViewController::welcomeViewControllerDidSelectFiles(
+    KVPWelcomeViewController&,
+    const std::vector<pal::URL>& urls) {
   if (urls.empty()) {
     return;
   }
@@ -169,6 +180,7 @@ void KVPMainWindowContentViewController::didAdd(ZNPPlaylist& list,
     updateContentViewController();
   }
   PlaylistFile::loadMediaInfosForItems(list, items);
+  scheduleArchiveSave();
 }
 
 void KVPMainWindowContentViewController::didRemove(ZNPPlaylist& list,
@@ -192,9 +204,56 @@ void KVPMainWindowContentViewController::didRemove(ZNPPlaylist& list,
       }
     }
   }
+  scheduleArchiveSave();
 }
 
-void KVPMainWindowContentViewController::didMove(ZNPPlaylist&, const pal::IndexSet&, std::int64_t) {}
+void KVPMainWindowContentViewController::didMove(ZNPPlaylist& list, const pal::IndexSet&, std::int64_t) {
+  if (isOwnPlaylist(list)) {
+    scheduleArchiveSave();
+  }
+}
+
+void KVPMainWindowContentViewController::scheduleArchiveSave() {
+  // One save for a run of changes (a drop of many files, a clear).
+  if (archiveSaveScheduled_) {
+    return;
+  }
+  archiveSaveScheduled_ = true;
+  pal::MainThread::post(
+      pal::Weak<KVPMainWindowContentViewController>(sharedFrom<KVPMainWindowContentViewController>()),
+      [](KVPMainWindowContentViewController& controller) {
+        controller.archiveSaveScheduled_ = false;
+        controller.saveArchive();
+      });
+}
+
+void KVPMainWindowContentViewController::saveArchive() {
+  if (KVPPStorageManager::shared()->preferenceValueForKey(KVPPreferenceIncognitoState).boolValue()) {
+    return;
+  }
+  if (auto list = playlist()) {
+    PlaylistStorage::save(*list);
+  }
+}
+
+void KVPMainWindowContentViewController::notePlaybackPosition() {
+  constexpr std::int64_t kPlayingStatus = 3;  // the player's status while playing
+  auto controller = playerController();
+  auto item =
+      controller ? std::dynamic_pointer_cast<ZNPPlayerItem>(controller->currentPlayerItem()) : nullptr;
+  if (!item || controller->valueForPropertyKey(ZNPPlayerStatusPropertyKey).intValue() != kPlayingStatus) {
+    return;
+  }
+  // Only the position: the other remembered settings are written at unload, once their restoring after
+  // the load is surely over.
+  const double position = PropertyConvenience::currentTime(*controller);
+  if (position <= 0 || position == lastNotedPosition_) {
+    return;
+  }
+  lastNotedPosition_ = position;
+  PlayAttributes::setProgress(*item, position);
+  saveArchive();
+}
 
 void KVPMainWindowContentViewController::didReceiveLogMessage(ZNPLogger&,
                                                               const std::string& message,

@@ -6,6 +6,7 @@
 // the host of the monitor that restores and saves each entry's state, and the receiver of the playlist and
 // stop commands. Main thread only, except the log delegate and the monitor's write-back (any thread).
 
+#include <chrono>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "KVPPlatform/GUIs/Main/KVPMainWindowPlayerHost.h"
 #include "KVPPlatform/GUIs/Main/KVPMainWindowPlayerMonitor.h"
 #include "KVPPlatform/GUIs/Main/KVPWelcomeViewController.h"
+#include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/MenuItem.h"
 #include "pal/ui/ViewController.h"
@@ -29,6 +31,7 @@ class KVPMainWindowContentViewController : public pal::ViewController,
                                            public KVPMainWindowPlayerHost {
  public:
   static constexpr pal::Size kPlayerViewSize{980, 552};
+  static constexpr auto kPositionSaveInterval = std::chrono::seconds(10);
   static constexpr std::string_view kStopPlayAction = "stopPlay:";
   static constexpr std::string_view kTogglePlaylistAction = "togglePlaylist:";
 
@@ -99,10 +102,20 @@ class KVPMainWindowContentViewController : public pal::ViewController,
   bool isOwnPlaylist(const ZNPPlaylist& playlist) const;
   bool showsPlaylistPage() const;
   bool showsWelcomeScene() const;
+  // The archive follows the playlist between the saves at unload and close, so that a program that is
+  // killed or crashes loses neither the files the user opened nor much of where playback stood: a change
+  // of the entries saves it at the next turn of the main loop, and while playing the current entry's
+  // position is written into it every kPositionSaveInterval. Nothing is saved in incognito mode.
+  void scheduleArchiveSave();
+  void saveArchive();
+  void notePlaybackPosition();
 
   pal::Ref<ZNPPlayerManager> playerManager_;
   pal::Ref<ZNPPlayerView> playerView_;
   pal::Ref<pal::ViewController> contentViewController_;
   pal::Ref<KVPMainWindowPlayerMonitor> monitor_;
   pal::ObservationToken windowCloseObservation_;
+  bool archiveSaveScheduled_ = false;
+  pal::RunLoop::Timer positionTimer_;
+  double lastNotedPosition_ = -1;
 };

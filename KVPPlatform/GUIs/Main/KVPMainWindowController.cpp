@@ -2,12 +2,12 @@
 
 #include <cfloat>
 
-#include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
 #include "KVPPlatform/GUIs/Common/WindowTop.h"
+#include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
 #include "KVPPlatform/PlaylistManager/PlayerManagerOperations.h"
-#include "pal/ui/WindowNotifications.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/WindowHost.h"
+#include "pal/ui/WindowNotifications.h"
 
 namespace {
 constexpr pal::Size kContentSize{980, 552};
@@ -68,6 +68,13 @@ void KVPMainWindowController::openFile(const pal::URL& url) {
   window();
   if (auto manager = content_ ? content_->playerManager() : nullptr) {
     PlayerManagerFile::openFile(*manager, url);
+  }
+}
+
+void KVPMainWindowController::openFiles(const std::vector<pal::URL>& urls) {
+  window();
+  if (auto manager = content_ ? content_->playerManager() : nullptr) {
+    PlayerManagerFile::openFiles(*manager, urls);
   }
 }
 

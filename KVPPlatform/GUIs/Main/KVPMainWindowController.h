@@ -3,6 +3,8 @@
 // the window's size limits around full screen, turns the Return key into entering full screen and opens the
 // files given to the application in the window's content controller. Main thread only.
 
+#include <vector>
+
 #include "KVPEngine/LocalFileDraggingHelper/MZRLocalFileDraggingHelper.h"
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "pal/foundation/NotificationCenter.h"
@@ -29,6 +31,8 @@ class KVPMainWindowController : public pal::Responder,
   void showWindow();
   // Opens the URL through the content controller's player manager.
   void openFile(const pal::URL& url);
+  // Opens several files at once: all join the playlist, the first one plays.
+  void openFiles(const std::vector<pal::URL>& urls);
   // The window's content controller (loading the window when it is not yet).
   pal::Ref<KVPMainWindowContentViewController> contentViewController() {
     window();

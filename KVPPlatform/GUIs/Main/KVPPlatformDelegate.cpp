@@ -1,9 +1,13 @@
 #include "KVPPlatform/GUIs/Main/KVPPlatformDelegate.h"
 
+#include <algorithm>
+
 #include "KVPBaseKit/FileAccess/MZRFileAccess.h"
 #include "KVPEngine/LocalFileDraggingHelper/MZRLocalFileDraggingHelper.h"
 #include "KVPPlatform/DataReport/KVPDataReportHooks.h"
+#include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
 #include "pal/foundation/Bundle.h"
+#include "pal/foundation/FileUtils.h"
 #include "pal/foundation/UserDefaults.h"
 #include "pal/ui/Application.h"
 #include "pal/ui/DocumentController.h"
@@ -52,10 +56,12 @@ void KVPPlatformDelegate::applicationDidFinishLaunching() {
   // page.
   const auto& window = mainWindowController_->window();
   window->makeMainWindow();
-  if (startupSchemeUrl_) {
+  if (!startupFileUrls_.empty()) {
+    mainWindowController_->openFiles(startupFileUrls_);
+  } else if (startupSchemeUrl_) {
     mainWindowController_->openFile(*startupSchemeUrl_);
-    startupSchemeUrl_.reset();
   }
+  setStartupSchemeUrl(std::nullopt);
   mainWindowController_->showWindow();
 }
 
@@ -74,7 +80,40 @@ bool KVPPlatformDelegate::applicationOpenFile(const std::string& path) {
       mainWindowController_->showWindow();
     }
   } else {
-    startupSchemeUrl_ = url;
+    setStartupSchemeUrl(url);
+  }
+  return true;
+}
+
+bool KVPPlatformDelegate::applicationOpenFiles(const std::vector<std::string>& paths) {
+  if (paths.size() == 1 && !pal::FileUtils::isDirectory(paths.front())) {
+    return applicationOpenFile(paths.front());
+  }
+  std::vector<pal::URL> urls;
+  for (const auto& path : paths) {
+    const pal::URL url = pal::URL::fileURLWithPath(path);
+    if (!pal::FileUtils::isDirectory(path)) {
+      urls.push_back(url);
+      continue;
+    }
+    // A folder's media in name order (the file system lists them in no order a user would know).
+    std::vector<pal::URL> media = KVPOpenPanel::mediaFileOpenPanel()->expandChosenURLs({url});
+    std::sort(media.begin(), media.end(),
+              [](const pal::URL& a, const pal::URL& b) { return a.path() < b.path(); });
+    urls.insert(urls.end(), media.begin(), media.end());
+  }
+  if (urls.empty()) {
+    return true;
+  }
+  if (mainWindowController_) {
+    mainWindowController_->openFiles(urls);
+    if (!mainWindowController_->window()->isVisible()) {
+      mainWindowController_->showWindow();
+    }
+  } else {
+    // One arrival, kept whole: it replaces an earlier one as a single file would.
+    setStartupSchemeUrl(urls.front());
+    startupFileUrls_ = std::move(urls);
   }
   return true;
 }
@@ -89,7 +128,7 @@ void KVPPlatformDelegate::handleURLEvent(const std::optional<std::string>& direc
       mainWindowController_->openFile(*url);
     }
   } else {
-    startupSchemeUrl_ = url;
+    setStartupSchemeUrl(url);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
 #include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
@@ -33,6 +34,10 @@ class KVPPlatformDelegate : public pal::Responder, public KVPMainMenuHost {
   // Opens the file in the main window (showing the window when it is hidden), or queues it before the window
   // exists; always true.
   bool applicationOpenFile(const std::string& path);
+  // Several files asked for at once (the command line, a file manager's selection): opened together, the
+  // first one played, or queued together before the window exists, so none of them is dropped. A folder
+  // among them stands for its media files, one level deep, as in the open panel.
+  bool applicationOpenFiles(const std::vector<std::string>& paths);
   // A URL event (the program's URL scheme): opened in the main window without showing it, or queued.
   void handleURLEvent(const std::optional<std::string>& directObject);
 
@@ -41,7 +46,13 @@ class KVPPlatformDelegate : public pal::Responder, public KVPMainMenuHost {
     mainWindowController_ = std::move(controller);
   }
   const std::optional<pal::URL>& startupSchemeUrl() const { return startupSchemeUrl_; }
-  void setStartupSchemeUrl(std::optional<pal::URL> url) { startupSchemeUrl_ = std::move(url); }
+  void setStartupSchemeUrl(std::optional<pal::URL> url) {
+    startupSchemeUrl_ = std::move(url);
+    startupFileUrls_.clear();
+  }
+  // The files of a several-file arrival queued before the window exists (empty otherwise); the first of
+  // them is also startupSchemeUrl().
+  const std::vector<pal::URL>& startupFileUrls() const { return startupFileUrls_; }
   // The main window's content controller (nullptr before the window exists).
   pal::Ref<pal::ViewController> contentViewController() const;
 
@@ -50,8 +61,8 @@ class KVPPlatformDelegate : public pal::Responder, public KVPMainMenuHost {
   using RendererCheck = std::function<bool()>;
   void setRendererCheck(RendererCheck check) { rendererCheck_ = std::move(check); }
   // What shows the "no renderer" alert and waits for it; what ends the application.
-  using AlertPresenter = std::function<void(const std::string& message, const std::string& information,
-                                            const std::string& button)>;
+  using AlertPresenter = std::function<
+      void(const std::string& message, const std::string& information, const std::string& button)>;
   void setAlertPresenter(AlertPresenter presenter) { alertPresenter_ = std::move(presenter); }
   void setTerminateHandler(std::function<void()> terminate) { terminate_ = std::move(terminate); }
   // What the quit command does (the desktop application closes the main window first, then quits).
@@ -83,6 +94,7 @@ class KVPPlatformDelegate : public pal::Responder, public KVPMainMenuHost {
   pal::Ref<KVPBrowserWindowController> feedbackWindowController_;
   bool feedbackShown_ = false;  // a headless window counts as visible before it was ever shown
   std::optional<pal::URL> startupSchemeUrl_;
+  std::vector<pal::URL> startupFileUrls_;
   RendererCheck rendererCheck_;
   AlertPresenter alertPresenter_;
   std::function<void()> terminate_;

@@ -29,7 +29,9 @@ class KVPPlaylistViewController : public pal::ViewController,
  public:
   static constexpr pal::Size kWindowMinSize{980, 552};
   static constexpr double kLogoMargin = 12;
-  static constexpr double kBandHeight = 230;
+  // Tall enough for the grid (165, centred 6 points above the band's middle), the 15-point gap and the
+  // 24-point page buttons above it: at 230 the band's clip cut the buttons in half.
+  static constexpr double kBandHeight = 260;
   static constexpr double kHeaderHeight = 165;
 
   // Makes the grid with the manager and follows the manager's playlist; the view loads on first use.

@@ -1,0 +1,202 @@
+// What the program keeps of the files a user gives it: several files and folders named at the start all
+// join the playlist, a second start's files reach the running program together, and a program that is
+// killed keeps the playlist and roughly where the playing file stood.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "KVPPlatform/PlaylistManager/PlayAttributes.h"
+#include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
+#include "KivoPlayerMac/tests/ProgramSession.h"
+#include "outside/vxengine/tests/TestMedia.h"
+
+using namespace std::chrono_literals;
+using programtest::ProgramSession;
+using programtest::waitUntil;
+
+namespace {
+
+std::filesystem::path mediaFolder() {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("files-tour-tests-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// Moving colour bars with a tone, `seconds` long.
+std::string clip(const std::filesystem::path& path, int seconds) {
+  std::filesystem::create_directories(path.parent_path());
+  if (!std::filesystem::exists(path)) {
+    vxtest::runFFmpeg({"-f", "lavfi", "-i",
+                       "testsrc2=size=320x240:rate=25:duration=" + std::to_string(seconds), "-f", "lavfi",
+                       "-i", "sine=frequency=440:duration=" + std::to_string(seconds), "-c:v", "libx264",
+                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
+  }
+  return path.string();
+}
+
+// A tone of a few seconds.
+std::string tone(const std::filesystem::path& path) {
+  std::filesystem::create_directories(path.parent_path());
+  if (!std::filesystem::exists(path)) {
+    vxtest::runFFmpeg({"-f", "lavfi", "-i", "sine=frequency=330:duration=5", path.string()});
+  }
+  return path.string();
+}
+
+pal::Ref<ZNPPlaylist> savedPlaylist() {
+  const auto path = ProgramSession::findFile("index.plist");
+  return path ? PlaylistStorage::restorePlaylistFromPath(path->string()) : nullptr;
+}
+
+std::vector<std::string> titles(const ZNPPlaylist& playlist) {
+  std::vector<std::string> names;
+  for (const auto& item : playlist.allItems()) {
+    names.push_back(item->title());
+  }
+  return names;
+}
+
+// The thumbnail files beside the playlist archive.
+std::vector<std::filesystem::path> thumbnails() {
+  std::vector<std::filesystem::path> found;
+  const auto index = ProgramSession::findFile("index.plist");
+  if (!index) {
+    return found;
+  }
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(index->parent_path(), error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->path().extension() == ".png") {
+      found.push_back(it->path());
+    }
+  }
+  return found;
+}
+
+std::string contents(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+void quit(ProgramSession& session, programtest::Process& program) {
+  ASSERT_TRUE(session.sendQuit());
+  const auto exit = program.wait(20s);
+  EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program.output();
+  EXPECT_EQ(exit.status, 0) << program.output();
+}
+
+}  // namespace
+
+// Files and a folder named at the start: every one joins the playlist in the order given, the folder as
+// its media files by name (a text file beside them stays out), and the first file plays.
+TEST(FilesTour, EveryFileAndFolderNamedAtTheStartJoinsThePlaylistAndTheFirstPlays) {
+  ProgramSession session;
+  const auto folder = mediaFolder() / "start";
+  const std::string first = clip(folder / "Tour First.mp4", 20);
+  const auto album = folder / "Album";
+  tone(album / "Track B.wav");
+  tone(album / "Track A.wav");
+  std::ofstream(album / "notes.txt") << "not media\n";
+  const std::string last = clip(folder / "Tour Last.mp4", 5);
+
+  auto program = session.start({first, album.string(), last});
+  ASSERT_TRUE(session.findWindow("^Tour First$")) << program.output();
+  quit(session, program);
+
+  auto playlist = savedPlaylist();
+  ASSERT_TRUE(playlist);
+  EXPECT_EQ(titles(*playlist), (std::vector<std::string>{"Tour First", "Track A", "Track B", "Tour Last"}));
+}
+
+// A second start with several files hands them all to the running program, which plays the first.
+TEST(FilesTour, ASecondStartWithSeveralFilesAddsThemAllAndPlaysTheFirst) {
+  ProgramSession session;
+  const auto folder = mediaFolder() / "second";
+  const std::string running = clip(folder / "Running Clip.mp4", 20);
+  const std::string one = clip(folder / "Added One.mp4", 20);
+  const std::string two = clip(folder / "Added Two.mp4", 20);
+
+  auto program = session.start({running});
+  ASSERT_TRUE(session.findWindow("^Running Clip$")) << program.output();
+  auto later = session.start({one, two});
+  const auto laterExit = later.wait(20s);
+  EXPECT_TRUE(laterExit.exited) << later.output();
+  EXPECT_EQ(laterExit.status, 0) << later.output();
+  EXPECT_TRUE(session.findWindow("^Added One$", 15s)) << program.output();
+  quit(session, program);
+
+  auto playlist = savedPlaylist();
+  ASSERT_TRUE(playlist);
+  EXPECT_EQ(titles(*playlist), (std::vector<std::string>{"Running Clip", "Added One", "Added Two"}));
+}
+
+// A program killed while playing (as a crash ends it) has kept the file it was given and where playback
+// stood a few seconds before; the next start offers both.
+TEST(FilesTour, AProgramKilledWhilePlayingKeepsThePlaylistAndThePosition) {
+  ProgramSession session;
+  const std::string media = clip(mediaFolder() / "killed" / "Killed Clip.mp4", 60);
+  auto program = session.start({media});
+  ASSERT_TRUE(session.findWindow("^Killed Clip$")) << program.output();
+
+  // The archive is polled as the next start would read it.
+  double kept = 0;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        auto playlist = savedPlaylist();
+        kept = playlist && playlist->count() == 1 ? PlayAttributes::progress(*playlist->allItems()[0]) : 0;
+        return kept > 0;
+      },
+      30s, 500ms))
+      << program.output();
+  program.kill(SIGKILL);
+  program.wait(20s);
+
+  auto playlist = savedPlaylist();
+  ASSERT_TRUE(playlist);
+  ASSERT_EQ(titles(*playlist), (std::vector<std::string>{"Killed Clip"}));
+  EXPECT_GT(kept, 1000);
+  EXPECT_LT(kept, 60000);
+
+  auto again = session.start({});
+  ASSERT_TRUE(session.findWindow(".+")) << again.output();
+  quit(session, again);
+  playlist = savedPlaylist();
+  ASSERT_TRUE(playlist);
+  ASSERT_EQ(playlist->count(), 1u);
+  EXPECT_GE(PlayAttributes::progress(*playlist->allItems()[0]), kept);
+}
+
+// A thumbnail file damaged between two runs (cut short) is made again at the next start; before, the
+// entry showed the empty placeholder for good, since only a missing file was made again.
+TEST(FilesTour, AThumbnailCutShortBetweenRunsIsMadeAgain) {
+  ProgramSession session;
+  const std::string media = clip(mediaFolder() / "thumb" / "Thumb Clip.mp4", 10);
+  auto program = session.start({media});
+  ASSERT_TRUE(session.findWindow("^Thumb Clip$")) << program.output();
+  ASSERT_TRUE(waitUntil([] { return thumbnails().size() == 1; }, 30s)) << program.output();
+  quit(session, program);
+
+  const auto thumbnail = thumbnails().at(0);
+  const std::string whole = contents(thumbnail);
+  const std::string pngEnd("IEND\xae\x42\x60\x82", 8);
+  ASSERT_TRUE(endsWith(whole, pngEnd));
+  std::ofstream(thumbnail, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+
+  auto again = session.start({});
+  ASSERT_TRUE(session.findWindow(".+")) << again.output();
+  EXPECT_TRUE(waitUntil([&] { return endsWith(contents(thumbnail), pngEnd); }, 30s)) << again.output();
+  quit(session, again);
+}
