@@ -162,6 +162,11 @@ HostWindow* HostWindow::hostFor(const Window* window) {
 
 void HostWindow::show() {
   closed_ = false;
+  if (!window_->canBecomeKeyWindow()) {
+    // Shown without being activated (presenting asks the desktop to focus a window already shown).
+    gtk_widget_set_visible(GTK_WIDGET(gtkWindow_.get()), TRUE);
+    return;
+  }
   gtk_window_present(gtkWindow_.get());
   gtk_widget_grab_focus(area_);
 }
@@ -247,6 +252,19 @@ void HostWindow::realized(GtkWidget*, gpointer data) {
   }
   self->surface_ = GDK_SURFACE(g_object_ref(surface));
   g_signal_connect(surface, "notify::state", G_CALLBACK(&HostWindow::surfaceStateChanged), self);
+  if (!self->window_->canBecomeKeyWindow()) {
+    self->refuseDesktopFocus();
+  }
+}
+
+void HostWindow::refuseDesktopFocus() {
+#ifdef GDK_WINDOWING_X11
+  // Before the window is mapped: a user time of 0 asks the window manager not to focus it when it maps
+  // (without a manager the keyboard stays where it was anyway).
+  if (surface_ && GDK_IS_X11_SURFACE(surface_)) {
+    gdk_x11_surface_set_user_time(surface_, 0);
+  }
+#endif
 }
 
 void HostWindow::surfaceStateChanged(GObject*, GParamSpec*, gpointer data) {
@@ -366,7 +384,7 @@ gboolean HostWindow::closeRequested(GtkWindow*, gpointer data) {
 
 void HostWindow::activeChanged(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
-  if (gtk_window_is_active(self->gtkWindow_.get())) {
+  if (gtk_window_is_active(self->gtkWindow_.get()) && self->window_->canBecomeKeyWindow()) {
     self->window_->makeKeyWindow();
     self->window_->makeMainWindow();
     self->notePointerAlreadyInside();
