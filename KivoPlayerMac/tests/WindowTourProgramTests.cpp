@@ -95,3 +95,24 @@ TEST(ProgramWindowTour, TheScreenshotPreviewLeavesTheKeysWithThePlayer) {
   ASSERT_TRUE(session.sendQuit());
   EXPECT_TRUE(program.wait(20s).exited) << program.output();
 }
+
+// The preferences open centred over the player's window, also when asked for the moment that window
+// appears (before the desktop has laid it out, when its content measured 0 x 0 at its corner and the
+// preferences went almost wholly off the screen). No window manager: the program's place stands.
+TEST(ProgramWindowTour, ThePreferencesOpenCentredOverThePlayerAsSoonAsItShows) {
+  ProgramSession session;
+  auto program = session.start({clip("Centre Clip.mp4")});
+  const auto window = session.findWindow("^Centre Clip$");
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "300", "200", "key", "ctrl+comma"}), 0);
+  const auto preferences = session.findWindow("^General$", 30s);
+  ASSERT_TRUE(preferences) << program.output();
+  const auto player = windowGeometry(session, *window);
+  const auto place = windowGeometry(session, *preferences);
+  ASSERT_TRUE(player && place);
+  // Centred over the content, which lies below the menu bar: within a menu bar's height of the middle.
+  EXPECT_NEAR(place->x + place->width / 2, player->x + player->width / 2, 4) << place->x;
+  EXPECT_NEAR(place->y + place->height / 2, player->y + player->height / 2, 30) << place->y;
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited) << program.output();
+}

@@ -507,12 +507,29 @@ std::optional<GdkRectangle> HostWindow::contentOnDesktop() const {
     return std::nullopt;
   }
   Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  const ::Window xid = gdk_x11_surface_get_xid(surface);
   ::Window child = 0;
   int x = 0;
   int y = 0;
-  if (!XTranslateCoordinates(display, gdk_x11_surface_get_xid(surface), DefaultRootWindow(display), 0, 0, &x,
-                             &y, &child)) {
+  if (!XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
     return std::nullopt;
+  }
+  int width = gtk_widget_get_width(area_);
+  int height = gtk_widget_get_height(area_);
+  if (width <= 0 || height <= 0) {
+    // Mapped but not laid out yet (GTK lays a window out on its next frame, which a program asking at once,
+    // as on a key pressed the moment the window came, would not wait for): the content has the window's
+    // content size at the bottom of the X window, below whatever the window will put above it.
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, xid, &attributes)) {
+      return std::nullopt;
+    }
+    const int scale = std::max(1, gdk_surface_get_scale_factor(surface));
+    const Size size = window_->contentSize();
+    width = static_cast<int>(size.width);
+    height = static_cast<int>(size.height);
+    y += std::max(0, attributes.height - height * scale);
+    return GdkRectangle{x, y, width, height};
   }
   // The content lies below whatever the window puts above it (a menu bar, a toolbar band).
   graphene_point_t inWindow{};
@@ -521,7 +538,7 @@ std::optional<GdkRectangle> HostWindow::contentOnDesktop() const {
     x += static_cast<int>(inWindow.x);
     y += static_cast<int>(inWindow.y);
   }
-  return GdkRectangle{x, y, gtk_widget_get_width(area_), gtk_widget_get_height(area_)};
+  return GdkRectangle{x, y, width, height};
 #else
   return std::nullopt;
 #endif
