@@ -116,3 +116,30 @@ TEST(ProgramWindowTour, ThePreferencesOpenCentredOverThePlayerAsSoonAsItShows) {
   ASSERT_TRUE(session.sendQuit());
   EXPECT_TRUE(program.wait(20s).exited) << program.output();
 }
+
+// A quick click on the picture pauses and the next one plays again. The desktop stamps a press and a
+// release made within one millisecond (a quick click, a tap) alike, and such clicks did nothing.
+TEST(ProgramWindowTour, AQuickClickOnThePicturePausesAndTheNextPlaysAgain) {
+  ProgramSession session;
+  auto program = session.start({clip("Quick Click Clip.mp4")});
+  const auto window = session.findWindow("^Quick Click Clip$");
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(programtest::videoSettles(session, *window, /*still=*/false, 30s)) << program.output();
+  const auto size = session.windowSize(*window);
+  ASSERT_TRUE(size);
+  const auto click = [&] {
+    return session.run({"xdotool", "mousemove", "--window", *window, std::to_string(size->first / 2),
+                        std::to_string(size->second / 3), "click", "1"});
+  };
+  ASSERT_EQ(click(), 0);
+  EXPECT_TRUE(waitUntil([&] { return count(program.output(), "call Pause") == 1; }, 10s, 100ms))
+      << program.output();
+  const std::size_t plays = count(program.output(), "call Play\n");
+  // Past the double-click interval, so that the second click is one of its own.
+  std::this_thread::sleep_for(1s);
+  ASSERT_EQ(click(), 0);
+  EXPECT_TRUE(waitUntil([&] { return count(program.output(), "call Play\n") == plays + 1; }, 10s, 100ms))
+      << program.output();
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited) << program.output();
+}
