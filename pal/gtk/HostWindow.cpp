@@ -826,6 +826,17 @@ void HostWindow::popupTookPointer() {
   window_->endMousePressTakenElsewhere();
 }
 
+void HostWindow::takeKeyboardOnPress() {
+  // A press in a window the user is not typing in makes it the one: a window manager does so itself, a
+  // desktop without one never moves the keyboard, so the window asks for it (the panel of another window
+  // then hears that it is no longer key, as it would under a manager).
+  GtkWidget* widget = GTK_WIDGET(gtkWindow_.get());
+  if (gtk_widget_get_mapped(widget) && !gtk_window_is_active(gtkWindow_.get()) &&
+      window_->canBecomeKeyWindow()) {
+    gtk_window_present(gtkWindow_.get());
+  }
+}
+
 void HostWindow::pointerLeft(double timestamp) {
   clicks_.reset();
   const Point last = window_->mouseLocationOutsideOfEventStream().value_or(Point{});
@@ -833,6 +844,7 @@ void HostWindow::pointerLeft(double timestamp) {
 }
 
 void HostWindow::buttonPressed(int gdkButton, double x, double y, GdkModifierType state, double timestamp) {
+  takeKeyboardOnPress();
   auto left = isLeftButton(gdkButton);
   if (!left) {
     // The middle button and the extra ones (back, forward) are pal's other mouse button.
