@@ -1,9 +1,11 @@
 #include "MZRPreferences/MZRPreferencesWindow.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "pal/ui/AttributedString.h"
 #include "pal/ui/Gradient.h"
+#include "pal/ui/WindowHost.h"
 
 pal::Ref<MZRPreferencesWindow> MZRPreferencesWindow::make(pal::Size contentSize, unsigned styleMask) {
   auto window = std::make_shared<MZRPreferencesWindow>(PrivateTag{}, contentSize);
@@ -27,9 +29,31 @@ std::string MZRPreferencesWindow::displayedTitle() const {
 }
 
 void MZRPreferencesWindow::orderFront() {
+  const bool wasOnScreen = isOnScreen();
   onScreen_ = true;
   pal::Window::setTitle(displayedTitle());
   pal::Window::orderFront();
+  if (pal::WindowHost* host = pal::Window::host(); host && placed_ && !wasOnScreen) {
+    host->frameOriginChanged(*this, origin_);
+  }
+}
+
+void MZRPreferencesWindow::centerOverWindow(const pal::Window* reference) {
+  pal::WindowHost* host = pal::Window::host();
+  if (!host) {
+    return;
+  }
+  std::optional<pal::Rect> over = reference ? host->contentFrameOnScreen(*reference) : std::nullopt;
+  if (!over) {
+    over = host->screenVisibleFrame(this);
+  }
+  if (!over) {
+    return;
+  }
+  const pal::Size size = frame().size;
+  origin_ = pal::Point{over->minX() + (over->width() - size.width) * 0.5,
+                       over->minY() + (over->height() - size.height) * 0.5};
+  placed_ = true;
 }
 
 const pal::Ref<pal::ToolbarView>& MZRPreferencesWindow::toolbarView() const {

@@ -37,6 +37,10 @@ class MZRPreferencesWindow : public pal::Window {
   void setFrame(pal::Rect frame, bool display, bool animate);
   bool lastFrameChangeAnimated() const { return lastAnimated_; }
 
+  // Where a desktop shows the window: centred over the reference window's content (or on the screen when
+  // the desktop cannot tell where that is). Headless the origin stays as it is.
+  void centerOverWindow(const pal::Window* reference);
+
   // On screen: false until ordered front (and again after a close).
   bool isOnScreen() const { return onScreen_ && isVisible(); }
   // Also shows it on the desktop, where a host is installed, titled with the displayed title.
@@ -52,4 +56,5 @@ class MZRPreferencesWindow : public pal::Window {
   pal::Point origin_;
   bool lastAnimated_{false};
   bool onScreen_{false};
+  bool placed_{false};  // centred by the program; otherwise the desktop places the window
 };

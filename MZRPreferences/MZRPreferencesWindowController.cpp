@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pal/foundation/Exception.h"
+#include "pal/ui/Application.h"
 
 MZRPreferencesWindowController::MZRPreferencesWindowController(std::string title,
                                                                std::vector<std::string> identifiers)
@@ -47,6 +48,11 @@ void MZRPreferencesWindowController::windowDidLoad() {
 
 void MZRPreferencesWindowController::showWindow(const pal::Ref<pal::Object>&) {
   const pal::Ref<MZRPreferencesWindow>& window = this->window();
+  // A window coming on screen opens over the window the user works in; a shown one stays where it is.
+  if (!window->isOnScreen()) {
+    const pal::Ref<pal::Window> main = pal::Application::shared()->mainWindow();
+    window->centerOverWindow(main && main != window ? main.get() : nullptr);
+  }
   window->orderFront();
   window->makeKeyWindow();
 }

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "KVPPlatform/GUIs/Player/Opration.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/ManualClock.h"
@@ -134,6 +134,24 @@ TEST_F(PlayerOperationsTest, AZeroStepSendsNothingBeforeOrAfterTheSecond) {
   clock.advance(3s);
   Opration::seekPlayTimeStepByStep(*stack.controller, 0, source);
   EXPECT_EQ(seeks(), (Seeks{9000}));
+}
+
+// A step to the end finishes the media and a repeat opens it again at once; a step back within the same
+// second starts from where the new play stands, not from the finished media's end.
+TEST_F(PlayerOperationsTest, ALoadEndsThePendingTargetWithinItsSecond) {
+  reportTime(55000);
+  Opration::seekPlayTimeStepByStep(*stack.controller, 5000, source);
+  ASSERT_EQ(seeks(), (Seeks{60000}));
+  clock.advance(200ms);
+  stack.controller->loadPlayerItem(std::make_shared<pal::Object>());
+  reportTime(0);
+  Opration::seekPlayTimeStepByStep(*stack.controller, -5000, source);
+  Opration::seekPlayTimeStepByStep(*stack.controller, 5000, source);
+  EXPECT_EQ(seeks(), (Seeks{60000, 0, 5000})) << "steps within the second add up again after the load";
+  // Stopping is a load as well.
+  clock.advance(200ms);
+  stack.controller->loadPlayerItem(nullptr);
+  EXPECT_EQ(Opration::currentPlayTimeToSeek(*stack.controller), 0);
 }
 
 TEST_F(PlayerOperationsTest, TheRememberedSeekBelongsToItsController) {

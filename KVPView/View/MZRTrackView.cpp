@@ -65,6 +65,7 @@ void MZRTrackView::mouseDown(const pal::Event& event) {
     d->mouseDown(event, *this);
   }
   lastEvent_ = event;
+  ++pressesAndDrags_;
 }
 
 void MZRTrackView::mouseDragged(const pal::Event& event) {
@@ -73,6 +74,7 @@ void MZRTrackView::mouseDragged(const pal::Event& event) {
   }
   if (tracksMouseEvents()) {
     lastEvent_ = event;
+    ++pressesAndDrags_;
   }
 }
 
@@ -103,12 +105,15 @@ void MZRTrackView::mouseUp(const pal::Event& event) {
 
 void MZRTrackView::scheduleTapCheck(const pal::Event& mouseUp) {
   // A tap is a release that no press has followed within the double-click interval, so a double click
-  // never also counts as a tap. The check keeps the view alive until it has run.
+  // never also counts as a tap. The check keeps the view alive until it has run. Whether a press came is
+  // counted, not read from timestamps: the desktop's are whole milliseconds, and a quick click's press
+  // and release often share one, which made the release no later than its own press and lost the tap.
   auto self = sharedFrom<MZRTrackView>();
   const auto interval = std::chrono::duration_cast<pal::Clock::Duration>(
       std::chrono::duration<double>(pal::Event::doubleClickInterval()));
-  pal::DispatchQueue::main()->asyncAfter(interval, [self, mouseUp] {
-    if (!self->lastEvent_ || mouseUp.timestamp() > self->lastEvent_->timestamp()) {
+  const std::uint64_t pressesAndDrags = pressesAndDrags_;
+  pal::DispatchQueue::main()->asyncAfter(interval, [self, mouseUp, pressesAndDrags] {
+    if (self->pressesAndDrags_ == pressesAndDrags) {
       if (auto* d = self->delegateFor(Operation::MouseTap)) {
         d->mouseTap(mouseUp, *self);
       }

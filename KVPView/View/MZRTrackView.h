@@ -3,6 +3,7 @@
 // (only once the double-click interval has passed without another press), double clicks, moves, enters,
 // exits, and scrolls once their direction has settled. Main thread only.
 
+#include <cstdint>
 #include <optional>
 
 #include "KVPView/View/MZRTrackViewDelegate.h"
@@ -82,6 +83,7 @@ class MZRTrackView : public pal::View {
   long trackEventTypeOption_ = kDefaultTrackEventTypeOption;
   pal::Ref<pal::TrackingArea> trackingArea_;
   std::optional<pal::Event> lastEvent_;
+  std::uint64_t pressesAndDrags_ = 0;  // presses and drags seen, so a tap check can tell none came since
   long scrollDirection_ = kScrollNone;
   long scrollVerticalCount_ = 0;
   long scrollHorizontalcount_ = 0;

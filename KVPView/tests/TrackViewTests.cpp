@@ -113,6 +113,22 @@ TEST_F(TrackViewTest, SingleClickTapsOneDoubleClickIntervalAfterTheRelease) {
   EXPECT_EQ(track->lastEvent()->type(), EventType::LeftMouseUp);
 }
 
+// The desktop stamps events in whole milliseconds: a quick click's press and release may share one. It is
+// still a click; a press that follows within the interval, even in the same millisecond, still cancels it.
+TEST_F(TrackViewTest, APressAndReleaseOfOneMillisecondTapAndALaterPressCancelsTheTap) {
+  mouse(EventType::LeftMouseDown, 1.0);
+  mouse(EventType::LeftMouseUp, 1.0);
+  clock.advance(510ms);
+  EXPECT_EQ(delegate->log, (Log{"down", "up", "tap"}));
+
+  delegate->log.clear();
+  mouse(EventType::LeftMouseDown, 3.0);
+  mouse(EventType::LeftMouseUp, 3.0);
+  mouse(EventType::LeftMouseDown, 3.0, 1, {200, 120});  // elsewhere: a new click, not a double one
+  clock.advance(510ms);
+  EXPECT_EQ(delegate->log, (Log{"down", "up", "down"}));
+}
+
 TEST_F(TrackViewTest, TheIntervalComesFromTheEventSettings) {
   pal::Event::setDoubleClickInterval(0.2);
   click(1.0);

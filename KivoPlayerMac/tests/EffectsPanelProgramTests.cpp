@@ -206,3 +206,29 @@ TEST(EffectsPanelProgram, ChoicesInThePanelReachTheEngine) {
       << program.output();
   quit(session, program);
 }
+
+// A click on the player window closes the panel, as the panel stops being key: under a window manager,
+// which moves the keyboard on a click, and on a desktop without one, where the program moves it itself.
+TEST(EffectsPanelProgram, AClickOnThePlayerClosesThePanelWithAndWithoutAWindowManager) {
+  for (const bool withManager : {false, true}) {
+    SCOPED_TRACE(withManager ? "with a window manager" : "without a window manager");
+    ProgramSession session;
+    if (withManager) {
+      ASSERT_TRUE(session.startWindowManager());
+    }
+    auto program = session.start({clipWithTwoAudioTracks("Closing Clip.mp4")});
+    const auto window = session.findWindow("^Closing Clip$", kStartTimeout);
+    ASSERT_TRUE(window) << program.output();
+    ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") > 0; }, 30s, 100ms))
+        << program.output();
+    const auto panel = openPanel(session, *window);
+    ASSERT_TRUE(panel) << "no panel opened\n" << program.output();
+    const auto frame = programtest::windowGeometry(session, *window);
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(clickAt(session, *window, frame->width / 4, frame->height / 3), 0);
+    EXPECT_TRUE(waitUntil([&] { return otherWindows(session, *window).empty(); }, 5s, 100ms))
+        << "the panel stayed\n"
+        << program.output();
+    quit(session, program);
+  }
+}

@@ -162,6 +162,11 @@ HostWindow* HostWindow::hostFor(const Window* window) {
 
 void HostWindow::show() {
   closed_ = false;
+  if (!window_->canBecomeKeyWindow()) {
+    // Shown without being activated (presenting asks the desktop to focus a window already shown).
+    gtk_widget_set_visible(GTK_WIDGET(gtkWindow_.get()), TRUE);
+    return;
+  }
   gtk_window_present(gtkWindow_.get());
   gtk_widget_grab_focus(area_);
 }
@@ -247,6 +252,19 @@ void HostWindow::realized(GtkWidget*, gpointer data) {
   }
   self->surface_ = GDK_SURFACE(g_object_ref(surface));
   g_signal_connect(surface, "notify::state", G_CALLBACK(&HostWindow::surfaceStateChanged), self);
+  if (!self->window_->canBecomeKeyWindow()) {
+    self->refuseDesktopFocus();
+  }
+}
+
+void HostWindow::refuseDesktopFocus() {
+#ifdef GDK_WINDOWING_X11
+  // Before the window is mapped: a user time of 0 asks the window manager not to focus it when it maps
+  // (without a manager the keyboard stays where it was anyway).
+  if (surface_ && GDK_IS_X11_SURFACE(surface_)) {
+    gdk_x11_surface_set_user_time(surface_, 0);
+  }
+#endif
 }
 
 void HostWindow::surfaceStateChanged(GObject*, GParamSpec*, gpointer data) {
@@ -366,7 +384,7 @@ gboolean HostWindow::closeRequested(GtkWindow*, gpointer data) {
 
 void HostWindow::activeChanged(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
-  if (gtk_window_is_active(self->gtkWindow_.get())) {
+  if (gtk_window_is_active(self->gtkWindow_.get()) && self->window_->canBecomeKeyWindow()) {
     self->window_->makeKeyWindow();
     self->window_->makeMainWindow();
     self->notePointerAlreadyInside();
@@ -489,12 +507,29 @@ std::optional<GdkRectangle> HostWindow::contentOnDesktop() const {
     return std::nullopt;
   }
   Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  const ::Window xid = gdk_x11_surface_get_xid(surface);
   ::Window child = 0;
   int x = 0;
   int y = 0;
-  if (!XTranslateCoordinates(display, gdk_x11_surface_get_xid(surface), DefaultRootWindow(display), 0, 0, &x,
-                             &y, &child)) {
+  if (!XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
     return std::nullopt;
+  }
+  int width = gtk_widget_get_width(area_);
+  int height = gtk_widget_get_height(area_);
+  if (width <= 0 || height <= 0) {
+    // Mapped but not laid out yet (GTK lays a window out on its next frame, which a program asking at once,
+    // as on a key pressed the moment the window came, would not wait for): the content has the window's
+    // content size at the bottom of the X window, below whatever the window will put above it.
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, xid, &attributes)) {
+      return std::nullopt;
+    }
+    const int scale = std::max(1, gdk_surface_get_scale_factor(surface));
+    const Size size = window_->contentSize();
+    width = static_cast<int>(size.width);
+    height = static_cast<int>(size.height);
+    y += std::max(0, attributes.height - height * scale);
+    return GdkRectangle{x, y, width, height};
   }
   // The content lies below whatever the window puts above it (a menu bar, a toolbar band).
   graphene_point_t inWindow{};
@@ -503,7 +538,7 @@ std::optional<GdkRectangle> HostWindow::contentOnDesktop() const {
     x += static_cast<int>(inWindow.x);
     y += static_cast<int>(inWindow.y);
   }
-  return GdkRectangle{x, y, gtk_widget_get_width(area_), gtk_widget_get_height(area_)};
+  return GdkRectangle{x, y, width, height};
 #else
   return std::nullopt;
 #endif
@@ -791,6 +826,17 @@ void HostWindow::popupTookPointer() {
   window_->endMousePressTakenElsewhere();
 }
 
+void HostWindow::takeKeyboardOnPress() {
+  // A press in a window the user is not typing in makes it the one: a window manager does so itself, a
+  // desktop without one never moves the keyboard, so the window asks for it (the panel of another window
+  // then hears that it is no longer key, as it would under a manager).
+  GtkWidget* widget = GTK_WIDGET(gtkWindow_.get());
+  if (gtk_widget_get_mapped(widget) && !gtk_window_is_active(gtkWindow_.get()) &&
+      window_->canBecomeKeyWindow()) {
+    gtk_window_present(gtkWindow_.get());
+  }
+}
+
 void HostWindow::pointerLeft(double timestamp) {
   clicks_.reset();
   const Point last = window_->mouseLocationOutsideOfEventStream().value_or(Point{});
@@ -798,6 +844,7 @@ void HostWindow::pointerLeft(double timestamp) {
 }
 
 void HostWindow::buttonPressed(int gdkButton, double x, double y, GdkModifierType state, double timestamp) {
+  takeKeyboardOnPress();
   auto left = isLeftButton(gdkButton);
   if (!left) {
     // The middle button and the extra ones (back, forward) are pal's other mouse button.

@@ -123,6 +123,10 @@ class HostWindow {
   static void scaleChanged(GObject* object, GParamSpec* pspec, gpointer self);
   static void realized(GtkWidget* widget, gpointer self);
   static void surfaceStateChanged(GObject* object, GParamSpec* pspec, gpointer self);
+  // Asks the desktop never to give the window the keyboard (a window that cannot become key).
+  void refuseDesktopFocus();
+  // Asks the desktop for the keyboard when a press lands in the window while another has it.
+  void takeKeyboardOnPress();
   void applyStandardButtons();
   // The cursor of the window's own X window (nullptr: its parent's); nothing on other displays.
   void setX11WindowCursor(GdkCursor* cursor);

@@ -87,7 +87,7 @@ void Window::orderFront() {
   miniaturized_ = false;
   if (WindowHost* h = host()) {
     h->orderFront(*this);
-  } else {
+  } else if (canBecomeKeyWindow()) {
     makeKeyWindow();
   }
 }

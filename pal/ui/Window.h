@@ -105,6 +105,11 @@ class Window : public Responder, public ActionTarget {
   // Style: which decorations the window has (titled, closable, miniaturizable, resizable by default).
   unsigned styleMask() const { return styleMask_; }
   void setStyleMask(unsigned mask) { styleMask_ = mask; }
+  // Whether the window may take the keyboard: one with a title bar or a resize frame may; a borderless one
+  // (a floating preview) is shown without taking the keys from the window the user works in.
+  virtual bool canBecomeKeyWindow() const {
+    return (styleMask_ & (WindowStyleMaskTitled | WindowStyleMaskResizable)) != 0;
+  }
   // The height of the title bar that a titled window without a full-size content view has above its
   // content rectangle.
   static constexpr double kTitlebarHeight = 22;
@@ -138,7 +143,9 @@ class Window : public Responder, public ActionTarget {
   void setDraggingDestination(DraggingDestination* destination) { draggingDestination_ = destination; }
 
   // Events the window does not handle go on to its window controller when that is a responder.
-  Responder* nextResponder() const override { return dynamic_cast<Responder*>(windowController_.lock().get()); }
+  Responder* nextResponder() const override {
+    return dynamic_cast<Responder*>(windowController_.lock().get());
+  }
 
   // The desktop host of every window of the process; nullptr (the default) keeps windows headless.
   static WindowHost* host();

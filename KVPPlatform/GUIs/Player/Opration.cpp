@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerSignal.h"
 #include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
 #include "pal/dispatch/Clock.h"
 #include "pal/runtime/AssociatedObjects.h"
@@ -14,9 +15,33 @@ namespace {
 
 constexpr char kCurrentPlayTimeToSeekKey[] = "Opration.currentPlayTimeToSeek";
 constexpr char kSeekPlayDateKey[] = "Opration.seekPlayDate";
+constexpr char kPendingSeekSignalKey[] = "Opration.pendingSeekSignal";
 
 std::int64_t storedPlayTimeToSeek(const ZNPPlayerController& controller) {
   return pal::runtime::associatedObject(controller, kCurrentPlayTimeToSeekKey).intValue();
+}
+
+// Ready from a remembered seek until the controller's next load resets it: a target sent for one media
+// is no base for steps in the next one, even within the second (a repeat reopening the finished file
+// after a step to its end would otherwise send the next step back from the old end).
+class PendingSeekSignal : public ZNPPlayerSignal {
+ public:
+  void arm() { setReady(true); }
+};
+
+void armPendingSeek(ZNPPlayerController& controller) {
+  auto signal = pal::runtime::associatedObjectAs<PendingSeekSignal>(controller, kPendingSeekSignalKey);
+  if (!signal) {
+    signal = std::make_shared<PendingSeekSignal>();
+    pal::runtime::setAssociatedObject(controller, kPendingSeekSignalKey, pal::Value(signal));
+    controller.addPlayerSignal(signal);
+  }
+  signal->arm();
+}
+
+bool pendingSeekOutlivedALoad(const ZNPPlayerController& controller) {
+  auto signal = pal::runtime::associatedObjectAs<PendingSeekSignal>(controller, kPendingSeekSignalKey);
+  return !signal || !signal->isReady();
 }
 
 }  // namespace
@@ -30,7 +55,8 @@ double currentDate() {
 }
 
 std::int64_t currentPlayTimeToSeek(const ZNPPlayerController& controller) {
-  if (currentDate() - seekPlayDate(controller) > kPendingSeekLifetime) {
+  if (currentDate() - seekPlayDate(controller) > kPendingSeekLifetime ||
+      pendingSeekOutlivedALoad(controller)) {
     return controller.valueForPropertyKey(ZNPPlayerCurrentTimePropertyKey).intValue();
   }
   return storedPlayTimeToSeek(controller);
@@ -44,8 +70,9 @@ double seekPlayDate(const ZNPPlayerController& controller) {
   return pal::runtime::associatedObject(controller, kSeekPlayDateKey).doubleValue();
 }
 
-void setSeekPlayDate(const ZNPPlayerController& controller, double secondsSince1970) {
+void setSeekPlayDate(ZNPPlayerController& controller, double secondsSince1970) {
   pal::runtime::setAssociatedObject(controller, kSeekPlayDateKey, pal::Value(secondsSince1970));
+  armPendingSeek(controller);
 }
 
 void seekPlayTime(ZNPPlayerController& controller, std::int64_t target, const pal::Ref<pal::Object>& source) {

@@ -34,12 +34,14 @@ void increasePercentVolume(ZNPPlayerController& controller,
 bool toggleMutedSource(ZNPPlayerController& controller, const pal::Ref<pal::Object>& source);
 
 // The pending seek target: the last target sent through seekPlayTime while it was sent at most
-// kPendingSeekLifetime seconds ago, the player's current time otherwise.
+// kPendingSeekLifetime seconds ago and the controller has loaded nothing since, the player's current time
+// otherwise.
 std::int64_t currentPlayTimeToSeek(const ZNPPlayerController& controller);
 void setCurrentPlayTimeToSeek(const ZNPPlayerController& controller, std::int64_t milliseconds);
-// When the last seek was sent, in seconds since 1970 (0 before any).
+// When the last seek was sent, in seconds since 1970 (0 before any). Setting it makes the stored target
+// pending until the controller's next load.
 double seekPlayDate(const ZNPPlayerController& controller);
-void setSeekPlayDate(const ZNPPlayerController& controller, double secondsSince1970);
+void setSeekPlayDate(ZNPPlayerController& controller, double secondsSince1970);
 
 // Now, in seconds since 1970, on the current pal::Clock: the wall clock normally; under a test's manual
 // clock that clock's own time counted from 1970, so that only differences between two readings mean

@@ -126,5 +126,30 @@ TEST_F(HostWindowDisplay, CloseRequestPostsWillCloseAndHidesTheWindow) {
   EXPECT_EQ(HostWindow::hostFor(window.get()), &host);
 }
 
+// Where the content lies on the desktop is asked the moment a window comes (a key pressed as it appeared
+// opens a window centred over it), before GTK has laid it out: the content has the window's content size
+// at the bottom of the window (not a 0 x 0 rectangle at its corner), where the layout then puts it, below
+// the menu bar.
+TEST_F(HostWindowDisplay, TheContentHasItsPlaceOnTheDesktopBeforeTheFirstLayout) {
+  auto window = Window::make({300, 200});
+  HostWindow host(window);
+  host.setMenuBar(gtk_label_new("Menu"));
+  host.show();
+  ASSERT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(host.gtkWindow())));
+  ASSERT_EQ(gtk_widget_get_width(host.drawingArea()), 0) << "already laid out: the case is not met";
+  const std::optional<GdkRectangle> early = host.contentOnDesktop();
+  ASSERT_TRUE(early);
+  EXPECT_EQ(early->width, 300);
+  EXPECT_EQ(early->height, 200);
+
+  ASSERT_TRUE(iterateUntil([&] { return gtk_widget_get_height(host.drawingArea()) > 0; }));
+  const std::optional<GdkRectangle> laidOut = host.contentOnDesktop();
+  ASSERT_TRUE(laidOut);
+  EXPECT_EQ(laidOut->x, early->x);
+  EXPECT_EQ(laidOut->width, 300);
+  EXPECT_GT(laidOut->y, early->y) << "the content lies below the menu bar";
+  EXPECT_EQ(laidOut->y + laidOut->height, early->y + early->height);
+}
+
 }  // namespace
 }  // namespace pal::gtk
