@@ -443,7 +443,7 @@ TEST(ProgramMainMenu, ControlCommaOpensThePreferencesAndControlOTheOpenPanel) {
   quit(session, program);
 }
 
-TEST(ProgramMainMenu, ControlFTakesTheWindowToFullScreenAndBack) {
+TEST(ProgramMainMenu, ControlFTakesTheWindowToFullScreenAndBackAndEscapeLeavesIt) {
   ProgramSession session;
   // Full screen is the window manager's to grant: a small one runs on this display.
   ASSERT_TRUE(session.startWindowManager());
@@ -463,6 +463,18 @@ TEST(ProgramMainMenu, ControlFTakesTheWindowToFullScreenAndBack) {
   ASSERT_EQ(session.run({"xdotool", "key", "ctrl+f"}), 0);
   EXPECT_TRUE(waitUntil([&] { return session.windowSize(*window) == before; }, 10s, 100ms))
       << "still full screen";
+
+  // Escape leaves full screen as well, and outside it changes nothing.
+  ASSERT_EQ(session.run({"xdotool", "key", "ctrl+f"}), 0);
+  ASSERT_TRUE(
+      waitUntil([&] { return session.windowSize(*window) == std::make_pair(1600, 1000); }, 10s, 100ms))
+      << "not full screen";
+  ASSERT_EQ(session.run({"xdotool", "key", "Escape"}), 0);
+  EXPECT_TRUE(waitUntil([&] { return session.windowSize(*window) == before; }, 10s, 100ms))
+      << "Escape left the window in full screen";
+  ASSERT_EQ(session.run({"xdotool", "key", "Escape"}), 0);
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(session.windowSize(*window), before) << "Escape outside full screen changed the window";
   quit(session, program);
 }
 

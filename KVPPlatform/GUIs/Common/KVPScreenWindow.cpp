@@ -4,6 +4,8 @@
 #include <mutex>
 #include <optional>
 
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
+#include "pal/ui/Event.h"
 #include "pal/ui/WindowHost.h"
 
 namespace {
@@ -72,6 +74,14 @@ void KVPScreenWindow::makeKeyAndOrderFront() {
   if (pal::WindowHost* host = pal::Window::host(); host && placed_ && !wasOnScreen) {
     host->frameOriginChanged(*this, origin_);
   }
+}
+
+void KVPScreenWindow::keyDown(const pal::Event& event) {
+  if (event.keyCode() == kEscapeKeyCode && WindowTop::isFullScreen(*this)) {
+    WindowTop::toggleFullScreen(*this, nullptr);
+    return;
+  }
+  pal::Window::keyDown(event);
 }
 
 bool KVPScreenWindow::performAction(std::string_view action, pal::Control& sender) {

@@ -3,6 +3,7 @@
 // an on-screen state and the decoration switches of the application's small windows; it centres itself
 // over a reference window or on the screen when it is shown. Main thread only.
 
+#include <cstdint>
 #include <string>
 
 #include "pal/ui/Window.h"
@@ -54,6 +55,10 @@ class KVPScreenWindow : public pal::Window {
     performClose();
   }
   bool performAction(std::string_view action, pal::Control& sender) override;
+  // Escape in full screen leaves it, as the desktop's windows do, through the program's full-screen toggle;
+  // every other key goes on to the next responder.
+  void keyDown(const pal::Event& event) override;
+  static constexpr std::uint16_t kEscapeKeyCode = 53;
 
   // Shows the window as the application's small windows are shown: a window that is not on screen is first
   // centred over the reference window when that one is on screen, otherwise on the screen; a window on
