@@ -566,7 +566,10 @@ std::string checkStacks(const Kind& kind, const std::string& log) {
   for (const Frame& frame : frames) {
     bool reporter =
         frame.symbol.find("Vyn") != std::string::npos || frame.symbol.find("vyn_") != std::string::npos;
-    if (frame.module == own && !reporter) {
+    // The crash cases' own time stamp: a stack that runs out while the recursing function stamps the time
+    // faults inside the stamping helper, whose caller is then the crashing function.
+    bool stamp = frame.symbol.find("markFault") != std::string::npos;
+    if (frame.module == own && !reporter && !stamp) {
       first = &frame;
       break;
     }

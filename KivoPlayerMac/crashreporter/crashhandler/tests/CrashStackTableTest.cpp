@@ -3,10 +3,12 @@
 // in the crash log the crashing function is the first frame of the program's own code at its exact
 // distance, the thread's start is present, and another thread's stack is recorded too.
 
+#include <errno.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "CrashKinds.h"
 #include "tests/support/TempDir.h"
@@ -67,6 +69,17 @@ TEST(CrashStackCheckTest, ParsesFrameLinesAndFindsWrongStacks) {
   EXPECT_TRUE(crashkinds::otherThreadFrames(log, "f").empty()) << "the crashed thread is not another";
   crashkinds::Kind kind{"x", nullptr, 0, reinterpret_cast<const void*>(0x401130), "f", "main", nullptr};
   EXPECT_NE(crashkinds::checkStacks(kind, log), "") << "no frame of this program's own image";
+
+  // A stack that runs out while the crashing function stamps the time faults in the stamping helper: its
+  // caller counts. Any other helper of the program's own still does not.
+  const std::string self = program_invocation_short_name;
+  for (const auto& [helper, accepted] : {std::pair{"(anonymous namespace)::markFault", true},
+                                         std::pair{"someOtherHelper", false}}) {
+    const std::string ranOut = "Crashed Thread: 0\n\nThread 0 Crashed: \n0  " + self +
+                               " 0x0000000000401036 " + helper + " + 6\n1  " + self +
+                               " 0x0000000000401140 f + 16\n2  " + self + " 0x0000000000401300 main + 8\n\n";
+    EXPECT_EQ(crashkinds::checkStacks(kind, ranOut).empty(), accepted) << helper;
+  }
 }
 
 }  // namespace
