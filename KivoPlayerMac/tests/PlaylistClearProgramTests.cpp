@@ -161,6 +161,9 @@ class PlaylistClearProgram : public ::testing::Test {
         30s, 1s))
         << "the playlist page with two cells\n"
         << program_->output();
+    // Stopped, the window no longer bears the name of what it played.
+    EXPECT_TRUE(waitUntil([&] { return session_.windowTitle(window_) == "KivoPlayer"; }, 10s, 100ms))
+        << session_.windowTitle(window_).value_or("(none)");
   }
 
   // Right-clicks the gap between the cells and chooses the menu's one row; answers the dialog it opens.

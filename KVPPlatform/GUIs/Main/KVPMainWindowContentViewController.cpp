@@ -19,6 +19,7 @@
 #include "KVPPlatform/Subtitle/PlayerSubtitle.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/dispatch/MainThread.h"
+#include "pal/foundation/Bundle.h"
 #include "pal/ui/DocumentController.h"
 #include "pal/ui/WindowNotifications.h"
 
@@ -117,12 +118,22 @@ void KVPMainWindowContentViewController::updateContentViewController() {
   const std::size_t count = list ? list->count() : 0;
   if (count > 0 && !showsPlaylistPage()) {
     setContentViewController(KVPPlaylistViewController::initWithPlayerManager(playerManager_));
+    showProgramNameAsTitle();
   }
   if (count == 0 && !showsWelcomeScene()) {
     auto welcome = KVPWelcomeViewController::init();
     welcome->setDelegate(std::static_pointer_cast<KVPWelcomeViewControllerDelegate>(
         sharedFrom<KVPMainWindowContentViewController>()));
     setContentViewController(welcome);
+    showProgramNameAsTitle();
+  }
+}
+
+void KVPMainWindowContentViewController::showProgramNameAsTitle() {
+  // Named after what it plays while the player shows (showPlayerScene); the program's own name otherwise.
+  if (isViewLoaded() && view()->window()) {
+    view()->window()->setTitle(
+        pal::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleName").stringValue());
   }
 }
 

@@ -98,6 +98,8 @@ class KVPMainWindowContentViewController : public pal::ViewController,
   pal::Value valueForKey(std::string_view key) const override;
 
  private:
+  // The window's title while a page other than the player shows: the program's name.
+  void showProgramNameAsTitle();
   void build();
   bool isOwnPlaylist(const ZNPPlaylist& playlist) const;
   bool showsPlaylistPage() const;
