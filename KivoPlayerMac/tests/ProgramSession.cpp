@@ -393,6 +393,19 @@ long whitePixels(const pal::Image& image, int x, int y, int width, int height) {
   return white;
 }
 
+std::vector<std::string> windowsOf(ProgramSession& session, pid_t pid) {
+  std::string output;
+  session.run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, &output);
+  std::vector<std::string> windows;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) {
+      windows.push_back(line);
+    }
+  }
+  return windows;
+}
+
 std::optional<WindowGeometry> windowGeometry(ProgramSession& session, const std::string& window) {
   std::string output;
   if (session.run({"xdotool", "getwindowgeometry", "--shell", window}, &output) != 0) {

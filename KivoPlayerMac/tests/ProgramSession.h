@@ -104,6 +104,9 @@ struct WindowGeometry {
 };
 std::optional<WindowGeometry> windowGeometry(ProgramSession& session, const std::string& window);
 
+// The visible windows of a process.
+std::vector<std::string> windowsOf(ProgramSession& session, pid_t pid);
+
 // How many pixels of the rectangle are near white.
 long whitePixels(const pal::Image& image, int x, int y, int width, int height);
 

@@ -46,20 +46,6 @@ std::string movingClip(const std::string& name) {
   return path.string();
 }
 
-// The visible windows of a process.
-std::vector<std::string> windowsOf(ProgramSession& session, pid_t pid) {
-  std::string output;
-  session.run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, &output);
-  std::vector<std::string> windows;
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty()) {
-      windows.push_back(line);
-    }
-  }
-  return windows;
-}
-
 // The decorations a window asks of the window manager through its Motif hints: empty when it states
 // none (the manager then draws its title bar and borders).
 std::optional<long> motifDecorations(const std::string& display, const std::string& window) {

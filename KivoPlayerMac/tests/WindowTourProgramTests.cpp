@@ -37,20 +37,6 @@ std::string clip(const std::string& name) {
   return path.string();
 }
 
-// The visible windows of a process.
-std::vector<std::string> windowsOf(ProgramSession& session, pid_t pid) {
-  std::string output;
-  session.run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, &output);
-  std::vector<std::string> windows;
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty()) {
-      windows.push_back(line);
-    }
-  }
-  return windows;
-}
-
 // The window that has the keyboard, as the window manager says.
 std::optional<std::string> activeWindow(ProgramSession& session) {
   std::string output;
