@@ -26,8 +26,7 @@ namespace fs = std::filesystem;
 constexpr auto kStartTimeout = 60s;
 
 std::string greyClip(const std::string& name) {
-  const auto folder = fs::temp_directory_path() / ("context-menu-tests-" + std::to_string(getpid()));
-  fs::create_directories(folder);
+  const auto folder = programtest::mediaFolder("context-menu-tests");
   const auto path = folder / name;
   if (!fs::exists(path)) {
     vxtest::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=300", "-f", "lavfi",

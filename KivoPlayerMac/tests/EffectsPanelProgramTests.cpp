@@ -24,8 +24,7 @@ constexpr auto kStartTimeout = 60s;
 
 // A test picture with two audio tracks, long enough to stay playing through a test.
 std::string clipWithTwoAudioTracks(const std::string& name) {
-  const auto folder = fs::temp_directory_path() / ("effects-panel-tests-" + std::to_string(getpid()));
-  fs::create_directories(folder);
+  const auto folder = programtest::mediaFolder("effects-panel-tests");
   const auto path = folder / name;
   if (!fs::exists(path)) {
     vxtest::runFFmpeg({"-f",      "lavfi",     "-i",        "testsrc2=size=640x360:rate=25:duration=120",

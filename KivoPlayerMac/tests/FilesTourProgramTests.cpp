@@ -25,10 +25,7 @@ using programtest::waitUntil;
 namespace {
 
 std::filesystem::path mediaFolder() {
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("files-tour-tests-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  return folder;
+  return programtest::mediaFolder("files-tour-tests");
 }
 
 // Moving colour bars with a tone, `seconds` long.

@@ -42,10 +42,7 @@ using programtest::waitUntil;
 namespace {
 
 std::filesystem::path mediaFolder() {
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("menu-program-tests-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  return folder;
+  return programtest::mediaFolder("menu-program-tests");
 }
 
 // Moving colour bars with a tone, long enough to be paused, sought and quit while playing.

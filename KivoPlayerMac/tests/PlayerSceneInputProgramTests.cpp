@@ -30,9 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path mediaFolder() {
-  const auto folder = fs::temp_directory_path() / ("scene-input-tests-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  return folder;
+  return programtest::mediaFolder("scene-input-tests");
 }
 
 // A flat grey picture with a tone: the title bar and the control bar are the only dark things on it.
@@ -159,6 +157,33 @@ std::vector<int> menuRows(ProgramSession& session, const std::string& popup) {
 
 constexpr auto kStartTimeout = 60s;
 
+// Starts the program on a grey clip of that name and finds its window once the engine has been told to
+// play; fails the test (the program's output with it) when either does not come.
+void startPlaying(ProgramSession& session,
+                  const std::string& name,
+                  std::optional<programtest::Process>& program,
+                  std::optional<std::string>& window) {
+  program.emplace(session.start({greyClip(name + ".mp4")}));
+  window = session.findWindow("^" + name + "$", kStartTimeout);
+  ASSERT_TRUE(window) << program->output();
+  ASSERT_TRUE(waitUntil([&] { return count(program->output(), "call Play") > 0; }, 30s, 100ms))
+      << program->output();
+}
+
+// Brings the controls up with the pointer on the video and right-clicks there: the scene's menu, once it
+// shows; fails the test when it does not.
+void openContextMenu(ProgramSession& session,
+                     programtest::Process& program,
+                     const std::string& window,
+                     std::optional<std::string>& popup) {
+  ASSERT_EQ(movePointer(session, window, 300, 150), 0);
+  ASSERT_TRUE(waitUntil([&] { return controlsInk(session, window).shown(); }, 15s, 100ms));
+  const auto before = otherWindows(session, window);
+  ASSERT_EQ(session.run({"xdotool", "click", "3"}), 0);
+  popup = newWindow(session, window, before, 10s);
+  ASSERT_TRUE(popup) << "no menu opened\n" << program.output();
+}
+
 }  // namespace
 
 // The pointer already lies where the window appears: it never enters the scene, yet the controls fade
@@ -198,17 +223,12 @@ TEST(PlayerSceneInputProgram, ControlsFadeWhenThePointerRestedOnTheWindowFromThe
 // Then, with the pointer at rest, the controls and the pointer go after 5 s and come back on a move.
 TEST(PlayerSceneInputProgram, TheContextMenuActsAndTheControlsFadeAfterwards) {
   ProgramSession session;
-  auto program = session.start({greyClip("Menu Clip.mp4")});
-  const auto window = session.findWindow("^Menu Clip$", kStartTimeout);
-  ASSERT_TRUE(window) << program.output();
-  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") > 0; }, 30s, 100ms)) << program.output();
-  ASSERT_EQ(movePointer(session, *window, 300, 150), 0);
-  ASSERT_TRUE(waitUntil([&] { return controlsInk(session, *window).shown(); }, 15s, 100ms));
-
-  const auto before = otherWindows(session, *window);
-  ASSERT_EQ(session.run({"xdotool", "click", "3"}), 0);
-  const auto popup = newWindow(session, *window, before, 10s);
-  ASSERT_TRUE(popup) << "no menu opened\n" << program.output();
+  std::optional<programtest::Process> started;
+  std::optional<std::string> window;
+  ASSERT_NO_FATAL_FAILURE(startPlaying(session, "Menu Clip", started, window));
+  programtest::Process& program = *started;
+  std::optional<std::string> popup;
+  ASSERT_NO_FATAL_FAILURE(openContextMenu(session, program, *window, popup));
   std::this_thread::sleep_for(300ms);  // drawn once mapped
   const auto where = programtest::windowGeometry(session, *popup);
   ASSERT_TRUE(where);
@@ -268,10 +288,10 @@ TEST(PlayerSceneInputProgram, TheContextMenuActsAndTheControlsFadeAfterwards) {
 // settles after a few notches, as the scene asks of a scroll).
 TEST(PlayerSceneInputProgram, ScrollingOverTheVideoChangesTheVolumeAndSeeks) {
   ProgramSession session;
-  auto program = session.start({greyClip("Scroll Clip.mp4")});
-  const auto window = session.findWindow("^Scroll Clip$", kStartTimeout);
-  ASSERT_TRUE(window) << program.output();
-  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") > 0; }, 30s, 100ms)) << program.output();
+  std::optional<programtest::Process> started;
+  std::optional<std::string> window;
+  ASSERT_NO_FATAL_FAILURE(startPlaying(session, "Scroll Clip", started, window));
+  programtest::Process& program = *started;
   ASSERT_EQ(movePointer(session, *window, 480, 150), 0);
 
   const auto notches = [&](const std::string& button, int times) {
@@ -313,11 +333,10 @@ TEST(PlayerSceneInputProgram, ScrollingOverTheVideoChangesTheVolumeAndSeeks) {
 // back brings them again.
 TEST(PlayerSceneInputProgram, TheControlsGoWhenThePointerLeavesTheWindow) {
   ProgramSession session;
-  auto program = session.start({greyClip("Leave Clip.mp4")});
-  const auto window = session.findWindow("^Leave Clip$", kStartTimeout);
-  ASSERT_TRUE(window) << program.output();
-  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") > 0; }, 30s, 100ms))
-      << program.output();
+  std::optional<programtest::Process> started;
+  std::optional<std::string> window;
+  ASSERT_NO_FATAL_FAILURE(startPlaying(session, "Leave Clip", started, window));
+  programtest::Process& program = *started;
   const auto frame = programtest::windowGeometry(session, *window);
   ASSERT_TRUE(frame);
   std::string display;
@@ -360,18 +379,12 @@ TEST(PlayerSceneInputProgram, TheControlsGoWhenThePointerLeavesTheWindow) {
 // pointer has not left the window: the controls stay while it rests where it opened the menu.
 TEST(PlayerSceneInputProgram, TheControlsStayWhileTheRightClickMenuIsUp) {
   ProgramSession session;
-  auto program = session.start({greyClip("Menu Stay Clip.mp4")});
-  const auto window = session.findWindow("^Menu Stay Clip$", kStartTimeout);
-  ASSERT_TRUE(window) << program.output();
-  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") > 0; }, 30s, 100ms))
-      << program.output();
-  ASSERT_EQ(movePointer(session, *window, 300, 150), 0);
-  ASSERT_TRUE(waitUntil([&] { return controlsInk(session, *window).shown(); }, 15s, 100ms));
-
-  const auto before = otherWindows(session, *window);
-  ASSERT_EQ(session.run({"xdotool", "click", "3"}), 0);
-  const auto popup = newWindow(session, *window, before, 10s);
-  ASSERT_TRUE(popup) << "no menu opened\n" << program.output();
+  std::optional<programtest::Process> started;
+  std::optional<std::string> window;
+  ASSERT_NO_FATAL_FAILURE(startPlaying(session, "Menu Stay Clip", started, window));
+  programtest::Process& program = *started;
+  std::optional<std::string> popup;
+  ASSERT_NO_FATAL_FAILURE(openContextMenu(session, program, *window, popup));
   // Watched well past the 0.1 s an exit waits and into the second the title bar takes to fade (the menu
   // lies below the title bar, which is what is read).
   EXPECT_FALSE(waitUntil([&] { return controlsInk(session, *window).title < 200; }, 1500ms, 50ms))

@@ -29,9 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path mediaFolder() {
-  const auto folder = fs::temp_directory_path() / ("scene-program-tests-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  return folder;
+  return programtest::mediaFolder("scene-program-tests");
 }
 
 // A flat grey picture with a tone: whatever the scene draws over it stands out.

@@ -32,9 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path mediaFolder() {
-  const auto folder = fs::temp_directory_path() / ("playlist-clear-tests-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  return folder;
+  return programtest::mediaFolder("playlist-clear-tests");
 }
 
 // A flat grey picture with a tone; its thumbnail on the playlist page is one flat grey box.

@@ -26,9 +26,7 @@ constexpr int kBandHeight = 56;
 constexpr int kItemWidth = 72;
 
 std::string clip() {
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("preferences-program-tests-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const auto folder = programtest::mediaFolder("preferences-program-tests");
   const auto path = folder / "Settings Clip.mp4";
   if (!std::filesystem::exists(path)) {
     vxtest::runFFmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=60", "-c:v", "libx264",

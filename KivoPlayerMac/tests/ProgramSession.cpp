@@ -393,6 +393,12 @@ long whitePixels(const pal::Image& image, int x, int y, int width, int height) {
   return white;
 }
 
+std::filesystem::path mediaFolder(const std::string& prefix) {
+  const auto folder = std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
 std::vector<std::string> windowsOf(ProgramSession& session, pid_t pid) {
   std::string output;
   session.run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, &output);

@@ -104,6 +104,10 @@ struct WindowGeometry {
 };
 std::optional<WindowGeometry> windowGeometry(ProgramSession& session, const std::string& window);
 
+// A folder of its own for the test media of one test file and process (<temp>/<prefix>-<pid>), made when
+// missing.
+std::filesystem::path mediaFolder(const std::string& prefix);
+
 // The visible windows of a process.
 std::vector<std::string> windowsOf(ProgramSession& session, pid_t pid);
 

@@ -23,9 +23,7 @@ namespace {
 
 // A clip long enough to be quit while playing: moving colour bars with a tone.
 std::string clip(const std::string& name, int seconds) {
-  const auto path =
-      std::filesystem::temp_directory_path() / ("program-tests-" + std::to_string(getpid())) / name;
-  std::filesystem::create_directories(path.parent_path());
+  const auto path = programtest::mediaFolder("program-tests") / name;
   if (!std::filesystem::exists(path)) {
     vxtest::runFFmpeg({"-f", "lavfi", "-i",
                        "testsrc2=size=320x240:rate=25:duration=" + std::to_string(seconds), "-f", "lavfi",
@@ -119,9 +117,7 @@ TEST(Program, WithoutAFileItShowsTheWelcomeSceneAtLeast980By552) {
 }
 
 TEST(Program, BrokenFilesNeitherCrashNorEndIt) {
-  const auto empty = std::filesystem::temp_directory_path() / ("program-tests-" + std::to_string(getpid())) /
-                     "Empty File.mp4";
-  std::filesystem::create_directories(empty.parent_path());
+  const auto empty = programtest::mediaFolder("program-tests") / "Empty File.mp4";
   std::ofstream(empty).close();
   const std::vector<std::string> files = {vxtest::TestMedia::shared().missing(),
                                           vxtest::TestMedia::shared().randomBytes(), empty.string()};

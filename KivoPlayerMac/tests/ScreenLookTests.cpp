@@ -41,9 +41,7 @@ const referencepicture::Tolerance kWelcomeTolerance{.channel = 48,
 // A still picture as a video: colour bars that do not move, so a paused frame is always the same, long
 // enough that the progress knob stands where it started whenever the pause lands in the first second.
 std::string stillClip(const std::string& name) {
-  const auto path =
-      std::filesystem::temp_directory_path() / ("look-tests-" + std::to_string(getpid())) / name;
-  std::filesystem::create_directories(path.parent_path());
+  const auto path = programtest::mediaFolder("look-tests") / name;
   if (!std::filesystem::exists(path)) {
     vxtest::runFFmpeg({"-f", "lavfi", "-i", "smptebars=size=640x360:rate=5:duration=600", "-c:v", "libx264",
                        "-pix_fmt", "yuv420p", path.string()});

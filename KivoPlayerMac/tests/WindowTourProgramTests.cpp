@@ -26,9 +26,7 @@ namespace {
 
 // Moving colour bars, a minute long.
 std::string clip(const std::string& name) {
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("window-tour-program-tests-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const auto folder = programtest::mediaFolder("window-tour-program-tests");
   const auto path = folder / name;
   if (!std::filesystem::exists(path)) {
     vxtest::runFFmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=60", "-c:v", "libx264",
