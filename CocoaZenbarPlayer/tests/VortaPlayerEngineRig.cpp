@@ -26,20 +26,6 @@ pal::Ref<ZNPPlayerItem> playerItemAtPath(const std::string& path) {
       ZNPMediaItem::mediaItemWithURL(pal::URL::fileURLWithPath(path, false)));
 }
 
-bool runMainLoopUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) {
-      return false;
-    }
-    if (!pal::RunLoop::main().runOnce()) {
-      // Nothing to run yet: the engine's thread is working; look again shortly.
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-  return true;
-}
-
 std::vector<std::string> actionDetails(const RecordingMonitor& monitor, const std::string& actionType) {
   std::vector<std::string> details;
   for (const auto& detail : monitor.details("action")) {

@@ -12,6 +12,7 @@
 #include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaPlayer.h"
 #include "CocoaZenbarPlayer/tests/PlayerTestKit.h"
 #include "outside/vxengine/tests/TestMedia.h"
+#include "pal/dispatch/tests/MainLoopWait.h"
 
 struct VortaPlayerStack {
   VortaPlayerStack();
@@ -24,9 +25,8 @@ struct VortaPlayerStack {
 
 pal::Ref<ZNPPlayerItem> playerItemAtPath(const std::string& path);
 
-// Runs the main loop until the condition holds or the deadline passes; answers the condition.
-bool runMainLoopUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds deadline = std::chrono::seconds(30));
+// Runs the main loop until the condition holds or the deadline passes.
+using paltest::runMainLoopUntil;
 
 // The details of the action messages a monitor saw ("type@aspect"), in order, for one action type.
 std::vector<std::string> actionDetails(const RecordingMonitor& monitor, const std::string& actionType);

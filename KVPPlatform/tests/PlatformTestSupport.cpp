@@ -72,18 +72,4 @@ ScriptedSceneContext::ScriptedSceneContext(std::optional<pal::Rect> contentFrame
   }
 }
 
-bool runMainLoopUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) {
-      return false;
-    }
-    if (!pal::RunLoop::main().runOnce()) {
-      // Nothing to run yet: the engine's thread is working; look again shortly.
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-  return true;
-}
-
 }  // namespace platformtest

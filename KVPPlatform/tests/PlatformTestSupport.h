@@ -18,6 +18,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
 #include "KVPPlatform/GUIs/Common/KVPPlayerContext.h"
+#include "pal/dispatch/tests/MainLoopWait.h"
 #include "pal/foundation/Object.h"
 #include "pal/foundation/Value.h"
 #include "pal/ui/Geometry.h"
@@ -134,8 +135,7 @@ void registerScriptedComponent() {
   });
 }
 
-// Runs the main loop until the condition holds or the timeout passes; answers the condition.
-bool runMainLoopUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// Runs the main loop until the condition holds or the timeout passes.
+using paltest::runMainLoopUntil;
 
 }  // namespace platformtest
