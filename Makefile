@@ -5,8 +5,11 @@ CTEST_FLAGS ?= --output-on-failure --timeout 300
 # The crash tests end their children with the default action of SIGSEGV, SIGBUS and SIGFPE, which a
 # sanitizer must not take over (a fault elsewhere still fails its test by the signal).
 SANITIZER_SIGNALS := handle_segv=0:handle_sigbus=0:handle_sigfpe=0
+# Each test executable also runs whole in a shuffled order; the seed changes every run (gtest's range is
+# 1..99999) and is printed, so an order that fails can be replayed.
+SHUFFLE_SEED ?= $(shell shuf -i 1-99999 -n 1)
 
-.PHONY: all deps build run install test test-gui test-asan test-tsan bench fuzz clean
+.PHONY: all deps configure build build-all run install test test-gui test-debug test-asan test-tsan bench fuzz clean
 
 # The program's name is the executable name of resources/Info.plist.
 PROGRAM := $(shell sed -n '/<key>CFBundleExecutable<\/key>/{n;s/.*<string>\(.*\)<\/string>.*/\1/p}' resources/Info.plist)
@@ -17,8 +20,16 @@ all: build
 deps:
 	@scripts/install-deps
 
-build: deps
-	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+# One tree for the program and its tests: optimised with debug information, so the tests run the code that
+# users run and a newcomer compiles once. `make`/`make run`/`make install` build only what ships.
+BUILD_TYPE := RelWithDebInfo
+configure: deps
+	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+
+build: configure
+	@cmake --build build -j $(JOBS) --target player_shipped
+
+build-all: configure
 	@cmake --build build -j $(JOBS)
 
 # make run starts the player (make run FILE=/path/to/media opens that file).
@@ -42,15 +53,17 @@ test-gui: deps
 	@cd build-test && xvfb-run -a ctest -j $(JOBS) $(CTEST_FLAGS) -L gui
 
 test-asan: deps
+	@echo "test order seed: $(SHUFFLE_SEED) (replay with make test-asan SHUFFLE_SEED=$(SHUFFLE_SEED))"
 	@cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPLAYER_ASAN=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@# libmpv and fontconfig keep process-lifetime allocations that they never free: tests/support/lsan.supp
 	@# names those libraries only.
 	@cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
 		ASAN_OPTIONS=$(SANITIZER_SIGNALS) \
-		ctest -j $(JOBS) $(CTEST_FLAGS) -LE gui
+		GTEST_RANDOM_SEED=$(SHUFFLE_SEED) ctest -j $(JOBS) $(CTEST_FLAGS) -LE gui
 
 test-tsan: deps
+	@echo "test order seed: $(SHUFFLE_SEED) (replay with make test-tsan SHUFFLE_SEED=$(SHUFFLE_SEED))"
 	@cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPLAYER_TSAN=ON >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
 	@# Tests labelled engine run libmpv and FFmpeg, whose own threads the sanitizer cannot see into; the
@@ -58,7 +71,7 @@ test-tsan: deps
 	@# tests/support/tsan.supp names the uninstrumented libraries whose own threads it cannot see into and the
 	@# crash handler's deliberate second stage in the signal context.
 	@cd build-tsan && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/tsan.supp:$(SANITIZER_SIGNALS) \
-		ctest -j $(JOBS) $(CTEST_FLAGS) -LE "gui|engine"
+		GTEST_RANDOM_SEED=$(SHUFFLE_SEED) ctest -j $(JOBS) $(CTEST_FLAGS) -LE "gui|engine"
 
 bench: deps
 	@cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DPLAYER_BENCH=ON >/dev/null
@@ -83,4 +96,4 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf build build-test build-asan build-tsan build-bench build-fuzz
+	rm -rf build build-debug build-asan build-tsan build-bench build-fuzz

@@ -28,12 +28,12 @@ endfunction()
 # player_shuffled_run(<test executable> LABELS <labels...> [SOLO <gtest patterns...>]): runs the executable
 # whole, all its cases in one process in a shuffled order (<executable>.shuffled), so a case that depends on
 # what an earlier case left behind fails. The cases named by SOLO (those that take over the whole process,
-# e.g. by installing signal handlers) run only in their own processes. PLAYER_TEST_SHUFFLE_SEED picks the
-# order (0: a new one each run).
-set(PLAYER_TEST_SHUFFLE_SEED 1 CACHE STRING "Seed of the shuffled whole-executable test runs (0: by time)")
+# e.g. by installing signal handlers) run only in their own processes. The order's seed comes from
+# GTEST_RANDOM_SEED in the environment (the Makefile sets and prints it; unset, gtest picks one by time and
+# prints it at the top of the run's output).
 function(player_shuffled_run target)
   cmake_parse_arguments(ARG "" "" "LABELS;SOLO" ${ARGN})
-  set(args --gtest_shuffle --gtest_random_seed=${PLAYER_TEST_SHUFFLE_SEED})
+  set(args --gtest_shuffle)
   if(ARG_SOLO)
     list(JOIN ARG_SOLO ":" solo)
     list(APPEND args "--gtest_filter=-${solo}")
