@@ -3,8 +3,10 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <typeinfo>
 
 namespace pal {
@@ -35,29 +37,44 @@ bool ObservationToken::isActive() const {
   return state_ && state_->isActive();
 }
 
+struct ObservationToken::State::Sync {
+  std::mutex mutex;
+  std::condition_variable idle;
+  bool active = true;
+  bool released = false;
+  std::vector<std::thread::id> running;  // one entry per callback in progress (recursion adds more)
+
+  bool isRunningHere() const {
+    return std::find(running.begin(), running.end(), std::this_thread::get_id()) != running.end();
+  }
+};
+
+ObservationToken::State::State() : sync_(std::make_unique<Sync>()) {}
+
 ObservationToken::State::~State() = default;
 
 bool ObservationToken::State::enter() {
-  std::lock_guard lock(mutex_);
-  if (!active_) {
+  std::lock_guard lock(sync_->mutex);
+  if (!sync_->active) {
     return false;
   }
-  running_.push_back(std::this_thread::get_id());
+  sync_->running.push_back(std::this_thread::get_id());
   return true;
 }
 
 void ObservationToken::State::leave() {
   bool release = false;
   {
-    std::lock_guard lock(mutex_);
-    auto it = std::find(running_.begin(), running_.end(), std::this_thread::get_id());
-    if (it != running_.end()) {
-      running_.erase(it);
+    Sync& sync = *sync_;
+    std::lock_guard lock(sync.mutex);
+    auto it = std::find(sync.running.begin(), sync.running.end(), std::this_thread::get_id());
+    if (it != sync.running.end()) {
+      sync.running.erase(it);
     }
-    if (running_.empty()) {
-      release = !active_ && !released_;
-      released_ = released_ || release;
-      idle_.notify_all();
+    if (sync.running.empty()) {
+      release = !sync.active && !sync.released;
+      sync.released = sync.released || release;
+      sync.idle.notify_all();
     }
   }
   if (release) {
@@ -66,23 +83,22 @@ void ObservationToken::State::leave() {
 }
 
 void ObservationToken::State::end() {
-  std::unique_lock lock(mutex_);
-  if (!active_) {
+  Sync& sync = *sync_;
+  std::unique_lock lock(sync.mutex);
+  if (!sync.active) {
     return;
   }
-  active_ = false;
+  sync.active = false;
   lock.unlock();
   detach();
   lock.lock();
   // From inside one of its own callbacks the observation cannot wait for itself; the callback that is
   // running drops the observer when it returns.
-  bool insideOwnCallback =
-      std::find(running_.begin(), running_.end(), std::this_thread::get_id()) != running_.end();
-  if (!insideOwnCallback) {
-    idle_.wait(lock, [this] { return running_.empty(); });
+  if (!sync.isRunningHere()) {
+    sync.idle.wait(lock, [&sync] { return sync.running.empty(); });
   }
-  bool release = running_.empty() && !released_;
-  released_ = released_ || release;
+  bool release = sync.running.empty() && !sync.released;
+  sync.released = sync.released || release;
   lock.unlock();
   if (release) {
     releaseCallback();
@@ -90,8 +106,8 @@ void ObservationToken::State::end() {
 }
 
 bool ObservationToken::State::isActive() const {
-  std::lock_guard lock(mutex_);
-  return active_;
+  std::lock_guard lock(sync_->mutex);
+  return sync_->active;
 }
 
 // Object

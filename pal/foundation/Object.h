@@ -4,14 +4,12 @@
 // new values, delivered synchronously on the thread that changed the value).
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "pal/foundation/Value.h"
@@ -71,7 +69,7 @@ class ObservationToken {
 // of its registry and waits for callbacks running on other threads (never for one on the calling thread).
 // No lock is held while a callback runs.
 struct ObservationToken::State {
-  State() = default;
+  State();
   State(const State&) = delete;
   State& operator=(const State&) = delete;
   virtual ~State();
@@ -107,11 +105,10 @@ struct ObservationToken::State {
   bool enter();
   void leave();
 
-  mutable std::mutex mutex_;
-  std::condition_variable idle_;
-  bool active_ = true;
-  bool released_ = false;
-  std::vector<std::thread::id> running_;  // one entry per callback in progress (recursion adds more)
+  // The lock, the wait for running callbacks and the threads running them, kept out of this widely
+  // included header.
+  struct Sync;
+  std::unique_ptr<Sync> sync_;
 };
 
 class Object : public std::enable_shared_from_this<Object> {
