@@ -14,6 +14,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  // Keeps the folder: it is no longer removed when the object goes away.
+  void release() { path_.clear(); }
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
  private:
