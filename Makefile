@@ -2,6 +2,11 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 CTEST_FLAGS ?= --output-on-failure --timeout 300
+# With ccache, checkouts in other folders share its results (paths are hashed relative to the checkout), and
+# the precompiled headers are cached too.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 # The crash tests end their children with the default action of SIGSEGV, SIGBUS and SIGFPE, which a
 # sanitizer must not take over (a fault elsewhere still fails its test by the signal).
 SANITIZER_SIGNALS := handle_segv=0:handle_sigbus=0:handle_sigfpe=0

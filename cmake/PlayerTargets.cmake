@@ -1,6 +1,21 @@
 # Helpers that turn a library folder into a target and its tests/ folder into a test executable.
 include(GoogleTest)
 
+# Precompiled headers: the standard library headers that most sources include (parsing them was about a
+# third of each object's compile time), and gtest for test executables. Each target builds its own, so its
+# flags always match; a target of a few sources would spend more on making it than it saves.
+option(PLAYER_PCH "Precompile the common standard library and test headers" ON)
+set(PLAYER_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstddef>
+  <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <limits> <map> <memory>
+  <mutex> <optional> <set> <sstream> <string> <string_view> <thread> <utility> <variant> <vector>)
+function(player_precompile target)
+  get_target_property(sources ${target} SOURCES)
+  list(LENGTH sources count)
+  if(PLAYER_PCH AND count GREATER_EQUAL 8)
+    target_precompile_headers(${target} PRIVATE ${PLAYER_PCH_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
 # player_library(<name> [DIR <dir>] [DEPS <targets...>] [TEST_DEPS ...] [TEST_LABELS ...] [TEST_SOLO ...])
 # Every .cpp under DIR (default: the current source dir), except those under tests/ and fuzz/, builds the
 # library.
@@ -16,6 +31,7 @@ function(player_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    player_precompile(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -53,6 +69,7 @@ function(player_tests name)
   endif()
   add_executable(${name}_tests ${tests})
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} player_testsupport GTest::gmock)
+  player_precompile(${name}_tests <gtest/gtest.h> <gmock/gmock.h>)
   set(labels ${name})
   if(ARG_LABELS)
     list(APPEND labels ${ARG_LABELS})
