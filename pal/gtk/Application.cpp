@@ -179,6 +179,9 @@ void Application::updateActive() {
     return;
   }
   if (anyActive) {
+    // GTK tells only that a window has the focus now: "will become" comes just before "did become", as
+    // the pair of the resigning side does.
+    postNotice(kApplicationWillBecomeActiveNotification);
     active_ = true;
     postNotice(kApplicationDidBecomeActiveNotification);
   } else {
