@@ -5,12 +5,13 @@
 #include "KVPPlatform/DataReport/KVPDataReportHooks.h"
 #include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItemView.h"
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPPScreenShotController.h"
-#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistClearController.h"
 #include "KVPPlatform/Subtitle/SubtitleAlert.h"
+#include "KVPView/Category/ViewThreadSafe.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/gtk/AlertDialog.h"
 #include "pal/gtk/ContextMenuPopup.h"
@@ -35,7 +36,12 @@ KVPDesktopApplication::KVPDesktopApplication()
 
 KVPDesktopApplication::~KVPDesktopApplication() = default;
 
+void KVPDesktopApplication::installProcessHooks() {
+  ThreadSafe::load();
+}
+
 int KVPDesktopApplication::run(int argc, char** argv) {
+  installProcessHooks();
   // The usage reports watch the interface from before the launch (they send nothing unless the collect
   // address and key are set).
   KVPDataReportHooks::install();
