@@ -28,6 +28,19 @@ void quitActivated(GSimpleAction*, GVariant*, gpointer data) {
   static_cast<KVPDesktopApplication*>(data)->quit();
 }
 
+// The menu's delegate restyles its rows as the highlight moves; a menu without one gets the same here.
+void highlightRow(pal::Menu& menu, const pal::Ref<pal::MenuItem>& item) {
+  if (auto delegate = KVPMenuAdditions::delegate(menu)) {
+    delegate->willHighlightItem(menu, item);
+    return;
+  }
+  for (const auto& each : menu.items()) {
+    if (auto row = std::dynamic_pointer_cast<KVPPlayerMenuItemView>(KVPMenuAdditions::view(*each))) {
+      row->updateHighlightState(each == item);
+    }
+  }
+}
+
 }  // namespace
 
 KVPDesktopApplication::KVPDesktopApplication()
@@ -133,6 +146,18 @@ void KVPDesktopApplication::installMenuAlertAndClipboardHooks() {
         }
         return item.state();
       },
+      // The rows are the program's own views: icon, highlight, tick and greyed title as they draw them.
+      {
+          [](const pal::MenuItem& item) { return KVPMenuAdditions::view(item); },
+          nullptr,
+          [](pal::Menu& menu, const pal::Ref<pal::MenuItem>& item) { highlightRow(menu, item); },
+          [](const pal::MenuItem& item) -> std::optional<std::string> {
+            if (auto row = std::dynamic_pointer_cast<KVPPlayerMenuItemView>(KVPMenuAdditions::view(item))) {
+              return row->toolTip();
+            }
+            return std::nullopt;
+          },
+      },
   });
   KVPMenuAdditions::setCancelTrackingHandler([](pal::Menu&) { pal::gtk::ContextMenuPopup::closeCurrent(); });
 
@@ -160,10 +185,10 @@ void KVPDesktopApplication::installMenuAlertAndClipboardHooks() {
       over = delegate_->mainWindowController()->window().get();
     }
     pal::gtk::HostWindow* host = over ? pal::gtk::HostWindow::hostFor(over) : nullptr;
-    pal::gtk::AlertDialog::begin(host ? host->gtkWindow() : nullptr,
-                                 {pal::gtk::AlertDialog::Style::Warning, content.messageText, {},
-                                  content.buttonTitles},
-                                 std::move(handler));
+    pal::gtk::AlertDialog::begin(
+        host ? host->gtkWindow() : nullptr,
+        {pal::gtk::AlertDialog::Style::Warning, content.messageText, {}, content.buttonTitles},
+        std::move(handler));
   });
 
   // The feedback window's success sheet: an informational dialog over the window, not waited for; the
