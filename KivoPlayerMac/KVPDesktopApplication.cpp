@@ -5,12 +5,13 @@
 #include "KVPPlatform/DataReport/KVPDataReportHooks.h"
 #include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItemView.h"
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPPScreenShotController.h"
-#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistClearController.h"
 #include "KVPPlatform/Subtitle/SubtitleAlert.h"
+#include "KVPView/Category/ViewThreadSafe.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/gtk/AlertDialog.h"
 #include "pal/gtk/ContextMenuPopup.h"
@@ -27,6 +28,19 @@ void quitActivated(GSimpleAction*, GVariant*, gpointer data) {
   static_cast<KVPDesktopApplication*>(data)->quit();
 }
 
+// The menu's delegate restyles its rows as the highlight moves; a menu without one gets the same here.
+void highlightRow(pal::Menu& menu, const pal::Ref<pal::MenuItem>& item) {
+  if (auto delegate = KVPMenuAdditions::delegate(menu)) {
+    delegate->willHighlightItem(menu, item);
+    return;
+  }
+  for (const auto& each : menu.items()) {
+    if (auto row = std::dynamic_pointer_cast<KVPPlayerMenuItemView>(KVPMenuAdditions::view(*each))) {
+      row->updateHighlightState(each == item);
+    }
+  }
+}
+
 }  // namespace
 
 KVPDesktopApplication::KVPDesktopApplication()
@@ -35,7 +49,12 @@ KVPDesktopApplication::KVPDesktopApplication()
 
 KVPDesktopApplication::~KVPDesktopApplication() = default;
 
+void KVPDesktopApplication::installProcessHooks() {
+  ThreadSafe::load();
+}
+
 int KVPDesktopApplication::run(int argc, char** argv) {
+  installProcessHooks();
   // The usage reports watch the interface from before the launch (they send nothing unless the collect
   // address and key are set).
   KVPDataReportHooks::install();
@@ -127,6 +146,18 @@ void KVPDesktopApplication::installMenuAlertAndClipboardHooks() {
         }
         return item.state();
       },
+      // The rows are the program's own views: icon, highlight, tick and greyed title as they draw them.
+      {
+          [](const pal::MenuItem& item) { return KVPMenuAdditions::view(item); },
+          nullptr,
+          [](pal::Menu& menu, const pal::Ref<pal::MenuItem>& item) { highlightRow(menu, item); },
+          [](const pal::MenuItem& item) -> std::optional<std::string> {
+            if (auto row = std::dynamic_pointer_cast<KVPPlayerMenuItemView>(KVPMenuAdditions::view(item))) {
+              return row->toolTip();
+            }
+            return std::nullopt;
+          },
+      },
   });
   KVPMenuAdditions::setCancelTrackingHandler([](pal::Menu&) { pal::gtk::ContextMenuPopup::closeCurrent(); });
 
@@ -154,10 +185,10 @@ void KVPDesktopApplication::installMenuAlertAndClipboardHooks() {
       over = delegate_->mainWindowController()->window().get();
     }
     pal::gtk::HostWindow* host = over ? pal::gtk::HostWindow::hostFor(over) : nullptr;
-    pal::gtk::AlertDialog::begin(host ? host->gtkWindow() : nullptr,
-                                 {pal::gtk::AlertDialog::Style::Warning, content.messageText, {},
-                                  content.buttonTitles},
-                                 std::move(handler));
+    pal::gtk::AlertDialog::begin(
+        host ? host->gtkWindow() : nullptr,
+        {pal::gtk::AlertDialog::Style::Warning, content.messageText, {}, content.buttonTitles},
+        std::move(handler));
   });
 
   // The feedback window's success sheet: an informational dialog over the window, not waited for; the

@@ -21,7 +21,11 @@ class KVPDesktopApplication : public pal::gtk::ApplicationDelegate {
   KVPDesktopApplication();
   ~KVPDesktopApplication() override;
 
+  // Installs the process-wide hooks first, then runs the application until it quits.
   int run(int argc, char** argv);
+  // The hooks that act on every view of the process (the check of redraws asked for off the main thread),
+  // before any view exists. Idempotent.
+  static void installProcessHooks();
   // Closes the main window (saving what it holds), then ends the application.
   void quit();
 

@@ -68,7 +68,16 @@ std::string MZRDevice::machine() {
 }
 
 std::optional<std::string> MZRDevice::currentWifiRouterMacAddress() {
-  return std::nullopt;
+  // The access point's own address is not at hand without the wireless stack's privileges; the router
+  // the default route goes through on a Wi-Fi interface stands for it.
+  const pal::NetworkInterfaces network;
+  const auto primary = network.primaryInterfaceName();
+  if (!primary || !network.isWireless(*primary)) {
+    return std::nullopt;
+  }
+  const auto router = network.defaultRouterMacAddress();
+  return router ? std::optional<std::string>(pal::NetworkInterfaces::formatMacAddress(*router))
+                : std::nullopt;
 }
 
 std::optional<std::string> MZRDevice::macAddress() {

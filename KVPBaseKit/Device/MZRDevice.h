@@ -25,7 +25,8 @@ class MZRDevice : public pal::Object {
   static std::optional<std::string> deviceIDin32Bit();
   // The machine's model name; "Unknown Mac" when it cannot be read or is empty.
   static std::string machine();
-  // The access point's address of the Wi-Fi connection; nothing, as no Wi-Fi client is reachable here.
+  // The router's address on the Wi-Fi connection: the hardware address of the default route's gateway
+  // when that route goes out through a Wi-Fi interface; nothing otherwise.
   static std::optional<std::string> currentWifiRouterMacAddress();
 
   // macAddressWithActiveInterface(false).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,61 @@ TEST_F(DeviceTest, MachineModelOrUnknown) {
   write("sys/class/dmi/id/product_name", "XPS 13 9310\n");
   EXPECT_EQ(MZRDevice::machine(), "XPS 13 9310");
   EXPECT_EQ(MZRDevice::currentWifiRouterMacAddress(), std::nullopt);
+}
+
+// The Wi-Fi router: the neighbour entry of the default route's gateway, only on a Wi-Fi interface.
+TEST_F(DeviceTest, WifiRouterIsTheDefaultGatewaysNeighbourOnAWifiInterface) {
+  constexpr const char* kRoutes =
+      "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+  // 192.168.1.1 as the kernel writes it; a wired route with a higher metric beside it.
+  const std::string wifiDefault = std::string(kRoutes) +
+                                  "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+                                  "eth0\t00000000\t0100000A\t0003\t0\t0\t700\t00000000\t0\t0\t0\n";
+  const std::string wiredDefault =
+      std::string(kRoutes) + "eth0\t00000000\t0100000A\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+  const std::string noGateway =
+      std::string(kRoutes) + "wlan0\t00000000\t00000000\t0001\t0\t0\t600\t00000000\t0\t0\t0\n";
+  const std::string arpHeader =
+      "IP address       HW type     Flags       HW address            Mask     Device\n";
+  const std::string neighbours =
+      arpHeader +
+      "192.168.1.1      0x1         0x2         c8:3a:35:aa:bb:cc     *        wlan0\n"
+      "10.0.0.1         0x1         0x2         00:11:22:33:44:55     *        eth0\n";
+  const std::string incomplete =
+      arpHeader + "192.168.1.1      0x1         0x0         00:00:00:00:00:00     *        wlan0\n";
+  const std::string otherDevice =
+      arpHeader + "192.168.1.1      0x1         0x2         c8:3a:35:aa:bb:cc     *        eth0\n";
+  struct Case {
+    const char* name;
+    std::string routes;
+    std::string arp;
+    bool wireless;
+    std::optional<std::string> router;
+  };
+  const Case cases[] = {
+      {"wifi default route", wifiDefault, neighbours, true, "c8:3a:35:aa:bb:cc"},
+      {"not a wifi interface", wifiDefault, neighbours, false, std::nullopt},
+      {"wired default route", wiredDefault, neighbours, true, std::nullopt},
+      {"no gateway", noGateway, neighbours, true, std::nullopt},
+      {"neighbour not resolved", wifiDefault, incomplete, true, std::nullopt},
+      {"neighbour on another device", wifiDefault, otherDevice, true, std::nullopt},
+      {"no neighbour table", wifiDefault, "", true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(root_.path() / "sys");
+    std::filesystem::remove_all(root_.path() / "proc");
+    write("sys/class/net/eth0/address", "52:54:00:00:00:01\n");
+    write("sys/class/net/wlan0/address", "a4:5e:60:00:00:02\n");
+    if (c.wireless) {
+      write("sys/class/net/wlan0/wireless/.keep", "");
+    }
+    write("proc/net/route", c.routes);
+    if (!c.arp.empty()) {
+      write("proc/net/arp", c.arp);
+    }
+    EXPECT_EQ(MZRDevice::currentWifiRouterMacAddress(), c.router);
+  }
 }
 
 TEST_F(DeviceTest, MacAddresses) {

@@ -2,13 +2,14 @@
 // MZRNetlinkReachabilitySource: the live status source on Linux. The network is reachable when an IPv4
 // route covers the target address (the default route for the all-zero address) through an interface
 // whose link is up; changes are learnt from the kernel's link and route notices on a netlink socket,
-// watched by a thread of its own. No Wi-Fi network name is known here.
+// watched by a thread of its own. The Wi-Fi network's name comes from NetworkManager when it runs.
 
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "KVPEngine/Network/MZRNetworkManagerWifi.h"
 #include "KVPEngine/Network/MZRReachabilityStatusSource.h"
 
 class MZRNetlinkReachabilitySource : public MZRReachabilityStatusSource {
@@ -19,7 +20,7 @@ class MZRNetlinkReachabilitySource : public MZRReachabilityStatusSource {
   ~MZRNetlinkReachabilitySource() override;
 
   std::optional<std::uint32_t> currentFlags() override;
-  std::optional<std::string> wifiNetworkName() override { return std::nullopt; }
+  std::optional<std::string> wifiNetworkName() override { return MZRNetworkManagerWifi().networkName(); }
   bool startWatching(ChangeHandler handler) override;
   void stopWatching() override;
 

@@ -14,10 +14,11 @@
 #include "KVPPlatform/DataReport/KVPDataReportHooks.h"
 #include "KVPPlatform/DataReport/KVPPlayerDataReportMonitor.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
 #include "KVPPlatform/GUIs/Main/KVPMainWindowController.h"
 #include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerMainViewController.h"
-#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistViewController.h"
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/PlaylistManager/PlaylistFile.h"
@@ -86,7 +87,8 @@ TEST_F(MainWindowEngine, ClosingInIncognitoModeForgetsTheRecentDocumentsAndThePl
       pal::URL::fileURLWithPath("/m/earlier.mp4"));
   auto controller = KVPMainWindowController::init();
   auto content = controller->contentViewController();
-  PlaylistFile::addFile(*content->playlist(), pal::URL::fileURLWithPath(vxtest::TestMedia::shared().mp4(), false));
+  PlaylistFile::addFile(*content->playlist(),
+                        pal::URL::fileURLWithPath(vxtest::TestMedia::shared().mp4(), false));
   ASSERT_EQ(content->playlist()->count(), 1u);
   pal::NotificationCenter::defaultCenter().post("NSWindowWillCloseNotification", controller->window());
   EXPECT_EQ(content->playlist()->count(), 0u);
@@ -157,4 +159,55 @@ TEST_F(MainWindowEngine, TheContentsViewLoadingStartsAPlayerReportMonitorWhileTh
   other->view();
   EXPECT_TRUE(
       pal::runtime::associatedObject(*other, KVPDataReportHooks::kPlayerDataReportMonitorKey).isNull());
+}
+
+// Pinch zoom: the window scales evenly from its size when the pinch began, keeps its centre, stops at the
+// screen's visible size and at its minimum size, and does nothing in full screen.
+TEST_F(MainWindowEngine, APinchScalesTheWindowAboutItsCentreWithinTheScreenAndItsMinimum) {
+  const pal::Rect screenBefore = KVPScreenWindow::mainScreenVisibleFrame();
+  KVPScreenWindow::setMainScreenVisibleFrame({0, 0, 1600, 1000});
+  auto controller = KVPMainWindowController::init();
+  auto window = controller->window();
+  window->setMinSize({980, 552});
+  const double decoration = window->frame().size.height - window->contentSize().height;
+  const pal::Size start{1000, 600};
+  const pal::Size minimum{980, 552 + decoration};
+  struct Case {
+    double magnification;
+    double expectedScale;
+  };
+  const double toScreen = std::min(1600 / start.width, 1000 / start.height);  // 1.6: the width stops it
+  const double toMinimum = std::min(minimum.width / start.width, minimum.height / start.height);
+  const Case cases[] = {
+      {0.0, 1.0}, {0.2, 1.2}, {0.5, 1.5}, {0.7, toScreen}, {4.0, toScreen}, {-0.01, 0.99}, {-0.5, toMinimum},
+  };
+  auto recognizer = controller->contentViewController()->magnificationRecognizer();
+  ASSERT_TRUE(recognizer);
+  EXPECT_EQ(
+      pal::MagnificationGestureRecognizer::forPinchAt(controller->contentViewController()->view().get()),
+      recognizer);
+  for (const auto& each : cases) {
+    window->setFrame(pal::Rect(200, 150, start.width, start.height), false, false);
+    const pal::Rect before = window->screenFrame();
+    ASSERT_TRUE(recognizer->begin({10, 10}));
+    EXPECT_EQ(controller->contentViewController()->windowSizeBeforeMagnification(), start);
+    recognizer->change(each.magnification);
+    recognizer->end();
+    const pal::Rect after = window->screenFrame();
+    EXPECT_NEAR(after.size.width, start.width * each.expectedScale, 0.01) << each.magnification;
+    EXPECT_NEAR(after.size.height, start.height * each.expectedScale, 0.01) << each.magnification;
+    EXPECT_NEAR(after.midX(), before.midX(), 0.01) << "the centre stays, " << each.magnification;
+    EXPECT_NEAR(after.midY(), before.midY(), 0.01) << "the centre stays, " << each.magnification;
+  }
+
+  // In full screen a pinch changes nothing.
+  window->setFrame(pal::Rect(200, 150, start.width, start.height), false, false);
+  WindowTop::toggleFullScreen(*window, nullptr);
+  const pal::Size fullScreen = window->frame().size;
+  ASSERT_TRUE(recognizer->begin({10, 10}));
+  recognizer->change(0.3);
+  recognizer->end();
+  EXPECT_EQ(window->frame().size, fullScreen);
+  WindowTop::toggleFullScreen(*window, nullptr);
+  KVPScreenWindow::setMainScreenVisibleFrame(screenBefore);
 }

@@ -8,9 +8,9 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
+#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlFieldView.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlFieldViewController.h"
-#include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItemView.h"
 #include "KVPPlatform/GUIs/PlayerSetting/window/KVPPlayerSettingWindowController.h"
@@ -160,8 +160,8 @@ TEST(ReferenceScreens, ContextMenuRows) {
   constexpr double kRowHeight = 32;
   constexpr double kWidth = 220;
   auto window = pal::Window::make({kWidth, kRowHeight * std::size(rows)});
-  // The menu's own dark ground.
-  window->setBackgroundColor(pal::Color::deviceRGB(0x2A / 255.0, 0x2C / 255.0, 0x30 / 255.0));
+  // The menu's light card, as the desktop shows the popup.
+  window->setBackgroundColor(pal::Color::whiteColor());
   auto menu = pal::Menu::make();
   std::vector<pal::Ref<KVPPlayerMenuItemView>> views;
   for (std::size_t i = 0; i < std::size(rows); ++i) {

@@ -42,11 +42,6 @@ void redoOnMain(const pal::Weak<pal::View>& weak, pal::View::RedrawRequest reque
   });
 }
 
-// Installed when the kit's code is linked in; load() stays idempotent for callers that install it early.
-const struct Registrar {
-  Registrar() { load(); }
-} registrar;
-
 }  // namespace
 
 void load() {

@@ -11,7 +11,8 @@
 namespace ThreadSafe {
 
 // Installs the check through pal::View's redraw-request hook, once per process (later calls do
-// nothing). The kit installs it when it loads; calling it again is harmless.
+// nothing). A program calls it at its start, before any view exists: a static registrar in this file
+// would be dropped by the static link, since nothing else refers to it.
 void load();
 
 // The check itself: true when the request may go on here (the main thread).

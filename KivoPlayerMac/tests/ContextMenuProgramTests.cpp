@@ -1,7 +1,7 @@
-// The player's right-click menu of the built program, read from what the desktop draws: the rows that
-// stand for the current choice show their tick, the tick moves to a new choice, rows that cannot be
-// chosen are greyed, submenus open beside their row, and the file-information window it opens carries
-// its title.
+// The player's right-click menu of the built program, read from what the desktop draws: the rows are the
+// program's own (an icon beside the title, the row under the pointer highlighted), the rows that stand
+// for the current choice show their tick, the tick moves to a new choice, rows that cannot be chosen are
+// greyed, submenus open beside their row, and the file-information window it opens carries its title.
 
 #include <gtest/gtest.h>
 
@@ -68,12 +68,15 @@ std::optional<std::string> newWindow(ProgramSession& session, const std::set<std
   return opened;
 }
 
-// One text row of a menu popup as drawn: where its middle is, where its first ink is (a tick stands left
-// of the text), and its darkest pixel (greyed text is lighter).
+// One row of a menu popup as drawn: where its middle is, where its first and last ink are (an icon stands
+// left of the text, a tick or a submenu arrow at the right edge), its darkest pixel (greyed text is
+// lighter) and the width of the popup.
 struct MenuRow {
   int middle = 0;
   int firstInk = 0;
+  int lastInk = 0;
   int darkest = 255;
+  int width = 0;
 };
 
 // The rows of a popup, top to bottom: dark text on the menu's light card.
@@ -85,13 +88,14 @@ std::vector<MenuRow> menuRows(const pal::Image& shot) {
     if (to - from < 5 || to - from > 24) {
       return;
     }
-    MenuRow row{(from + to) / 2, shot.width(), 255};
+    MenuRow row{(from + to) / 2, shot.width(), 0, 255, shot.width()};
     for (int y = from; y <= to; ++y) {
       for (int x = kMargin; x < shot.width() - kMargin; ++x) {
         const int l = luma(shot.pixelAt(x, y));
         row.darkest = std::min(row.darkest, l);
         if (l < kInk) {
           row.firstInk = std::min(row.firstInk, x);
+          row.lastInk = std::max(row.lastInk, x);
         }
       }
     }
@@ -117,18 +121,24 @@ std::vector<MenuRow> menuRows(const pal::Image& shot) {
   return rows;
 }
 
-// The rows whose ink begins well left of where the rows' text begins: their tick.
-std::vector<std::size_t> tickedRows(const std::vector<MenuRow>& rows) {
-  std::vector<int> starts;
-  for (const auto& row : rows) {
-    starts.push_back(row.firstInk);
-  }
-  std::sort(starts.begin(), starts.end());
-  const int text = starts.empty() ? 0 : starts[starts.size() / 2];
-  std::vector<std::size_t> ticked;
+// The rows with ink at the popup's right edge, where a row draws its tick (or its submenu arrow); only
+// the longest titles reach it.
+std::vector<std::size_t> markedRows(const std::vector<MenuRow>& rows) {
+  std::vector<std::size_t> marked;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].firstInk < text - 8) {
-      ticked.push_back(i);
+    if (rows[i].lastInk > rows[i].width - 45) {
+      marked.push_back(i);
+    }
+  }
+  return marked;
+}
+
+// The ticked rows among the three play modes at the top of Playback (their titles are short).
+std::vector<std::size_t> playModeTicks(const std::vector<MenuRow>& rows) {
+  std::vector<std::size_t> ticked;
+  for (const std::size_t row : markedRows(rows)) {
+    if (row < 3) {
+      ticked.push_back(row);
     }
   }
   return ticked;
@@ -235,7 +245,12 @@ TEST_F(ContextMenuProgram, PlayModeTickMovesAndTheSpeedRowIsGreyedAndFollowsTheR
     top = *menu;
     const auto topRows = rowsOf(top, kTopRows);
     ASSERT_EQ(topRows.size(), kTopRows);
-    EXPECT_TRUE(tickedRows(topRows).empty());
+    // The four submenus' arrows (a title as long as Media Information reaches that far too).
+    const auto marked = markedRows(topRows);
+    for (const std::size_t row : {3, 4, 5, 6}) {
+      EXPECT_NE(std::find(marked.begin(), marked.end(), row), marked.end()) << "no arrow on row " << row;
+    }
+    EXPECT_EQ(std::find(marked.begin(), marked.end(), 0u), marked.end()) << "Open File has no arrow";
     const auto submenu = openSubmenu(top, topRows[kPlaybackRow]);
     ASSERT_TRUE(submenu) << "Playback opened no submenu";
     playback = *submenu;
@@ -248,9 +263,8 @@ TEST_F(ContextMenuProgram, PlayModeTickMovesAndTheSpeedRowIsGreyedAndFollowsTheR
   std::string playback;
   std::vector<MenuRow> rows;
   ASSERT_NO_FATAL_FAILURE(openPlayback(top, playback, rows));
-  const auto ticked = tickedRows(rows);
+  const auto ticked = playModeTicks(rows);
   ASSERT_EQ(ticked.size(), 1u) << "one play mode is ticked";
-  ASSERT_LT(ticked[0], 3u);
   // Greyed: the label's darkest ink is well lighter than the text of the rows around it.
   EXPECT_GT(rows[kSpeedLabelRow].darkest, rows[kFasterRow].darkest + 40);
   EXPECT_GT(rows[kSpeedLabelRow].darkest, rows[0].darkest + 40);
@@ -262,7 +276,7 @@ TEST_F(ContextMenuProgram, PlayModeTickMovesAndTheSpeedRowIsGreyedAndFollowsTheR
   ASSERT_EQ(choose(playback, rows[other]), 0);
   EXPECT_TRUE(closed(top));
   ASSERT_NO_FATAL_FAILURE(openPlayback(top, playback, rows));
-  EXPECT_EQ(tickedRows(rows), std::vector<std::size_t>{other});
+  EXPECT_EQ(playModeTicks(rows), std::vector<std::size_t>{other});
 
   // Faster: the engine plays at 1.1, and the speed row reads differently afterwards.
   const std::size_t before = count(program_->output(), "SetSpeedRate = 1.10");
@@ -281,7 +295,7 @@ TEST_F(ContextMenuProgram, PlayModeTickMovesAndTheSpeedRowIsGreyedAndFollowsTheR
     }
   }
   EXPECT_GT(changed, 5) << "the speed row shows the new rate";
-  EXPECT_EQ(tickedRows(rows), std::vector<std::size_t>{other}) << "the play mode stays";
+  EXPECT_EQ(playModeTicks(rows), std::vector<std::size_t>{other}) << "the play mode stays";
   ASSERT_EQ(session_.run({"xdotool", "key", "Escape"}), 0);
   EXPECT_TRUE(closed(top));
 }
@@ -307,4 +321,52 @@ TEST_F(ContextMenuProgram, SubtitleRowWithoutSubtitlesIsGreyedAndMediaInformatio
   std::string name;
   ASSERT_EQ(session_.run({"xprop", "-id", *info, "_NET_WM_NAME"}, &name), 0);
   EXPECT_NE(name.find("\"Media Information\""), std::string::npos) << name;
+}
+
+// The rows are the program's own: each row's icon stands left of its title, the row under the pointer
+// turns blue, and a click outside the menu closes it.
+TEST_F(ContextMenuProgram, RowsShowTheirIconsTheRowUnderThePointerTurnsBlueAndAClickOutsideCloses) {
+  ASSERT_NO_FATAL_FAILURE(start("Icon Clip.mp4", "Icon Clip"));
+  const auto top = openMenu();
+  ASSERT_TRUE(top) << program_->output();
+  const auto rows = rowsOf(*top, kTopRows);
+  ASSERT_EQ(rows.size(), kTopRows);
+  // Picture, Audio and Subtitles take the effects panel's light icons, which are no ink here: their first
+  // ink is their title's, where every title begins.
+  const int titles = rows[4].firstInk;
+  for (const std::size_t row : {0, 1, 2, 3, 7}) {
+    EXPECT_LT(rows[row].firstInk, titles - 20) << "row " << row << " shows its icon left of its title";
+  }
+  const auto shot = session_.screenshot(*top);
+  ASSERT_TRUE(shot);
+  for (const std::size_t row : {4, 5, 6}) {
+    int shaded = 0;
+    for (int y = rows[row].middle - 8; y <= rows[row].middle + 8; ++y) {
+      for (int x = titles - 32; x < titles - 8; ++x) {
+        shaded += luma(shot->pixelAt(x, y)) < 240 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(shaded, 10) << "row " << row << " shows its icon";
+  }
+
+  // The pointer on Open File: its row is the highlight blue across the popup.
+  const auto where = programtest::windowGeometry(session_, *top);
+  ASSERT_TRUE(where);
+  ASSERT_EQ(pointAt(where->x + where->width / 2, where->y + rows[0].middle, false), 0);
+  const auto blueAcross = [&](int y) {
+    const auto picture = session_.screenshot(*top);
+    int blue = 0;
+    for (int x = 0; picture && x < picture->width(); ++x) {
+      const auto p = picture->pixelAt(x, y);
+      blue += (p[0] < 60 && p[1] > 110 && p[1] < 190 && p[2] > 200) ? 1 : 0;
+    }
+    return picture && blue > picture->width() * 3 / 4;
+  };
+  EXPECT_TRUE(waitUntil([&] { return blueAcross(rows[0].middle - 12); }, 5s, 100ms))
+      << "Open File highlighted";
+  EXPECT_FALSE(blueAcross(rows[2].middle - 12)) << "only the row under the pointer";
+
+  // A click on the video, outside the menu, closes it.
+  ASSERT_EQ(pointAt(frame_.x + 60, frame_.y + frame_.height - 200, true), 0);
+  EXPECT_TRUE(closed(*top));
 }

@@ -4,7 +4,8 @@
 // archive after quitting), OK empties it, shows the welcome scene and quitting keeps it empty. No answer
 // shows the player's error: stopping and clearing load nothing, and that is not a failure. Nor does
 // quitting on a terminate signal while a file plays. A subtitle file beside the media is loaded with a
-// tip that goes away once it has loaded.
+// tip that goes away once it has loaded. A cell dragged along the grid moves its entry, and the new order
+// is saved.
 
 #include <gtest/gtest.h>
 
@@ -79,24 +80,45 @@ std::vector<Run> greyRuns(const pal::Image& shot, int y) {
   return runs;
 }
 
-// Where the grid shows two thumbnails side by side: the row through them and the middle of the gap
-// between the two cells (the cells are as far from their thumbnails on both sides).
-struct GridGap {
-  int x = 0;
+// Where the grid shows so many thumbnails side by side: the row through them and their runs.
+struct GridRow {
   int y = 0;
+  std::vector<Run> thumbnails;
 };
-std::optional<GridGap> gapBetweenTwoCells(ProgramSession& session, const std::string& window) {
+std::optional<GridRow> gridRowOf(ProgramSession& session, const std::string& window, std::size_t cells) {
   const auto shot = session.screenshot(window);
   if (!shot) {
     return std::nullopt;
   }
   for (int y = shot->height() / 4; y < shot->height() * 3 / 4; y += 2) {
-    const auto runs = greyRuns(*shot, y);
-    if (runs.size() == 2) {
-      return GridGap{(runs[0].last + runs[1].first + 1) / 2, y};
+    auto runs = greyRuns(*shot, y);
+    if (runs.size() == cells) {
+      return GridRow{y, std::move(runs)};
     }
   }
   return std::nullopt;
+}
+
+// The middle of the gap between the first two cells (the cells are as far from their thumbnails on both
+// sides).
+struct GridGap {
+  int x = 0;
+  int y = 0;
+};
+std::optional<GridGap> gapBetweenTwoCells(ProgramSession& session, const std::string& window) {
+  const auto row = gridRowOf(session, window, 2);
+  if (!row) {
+    return std::nullopt;
+  }
+  return GridGap{(row->thumbnails[0].last + row->thumbnails[1].first + 1) / 2, row->y};
+}
+
+std::vector<std::string> titlesOf(const pal::Ref<ZNPPlaylist>& playlist) {
+  std::vector<std::string> titles;
+  for (const auto& item : playlist ? playlist->allItems() : std::vector<pal::Ref<ZNPPlayerItem>>{}) {
+    titles.push_back(item->title());
+  }
+  return titles;
 }
 
 // Visible windows of the program of an X window type (_NET_WM_WINDOW_TYPE_MENU, ..._DIALOG).
@@ -131,18 +153,23 @@ bool showsTheWelcomeScene(ProgramSession& session, const std::string& window) {
 
 class PlaylistClearProgram : public ::testing::Test {
  protected:
-  // Plays one file, hands a second to the running program as the desktop does, stops, and waits for the
-  // playlist page with both cells.
-  void openThePlaylistPageWithTwoEntries() {
-    program_.emplace(session_.start({greyClip("Clear One.mp4")}));
-    const auto found = session_.findWindow("^Clear One$", 60s);
+  // Plays one file, hands the others to the running program as the desktop does, stops, and waits for
+  // the playlist page with a cell for each.
+  void openThePlaylistPageWithTwoEntries() { openThePlaylistPage({"Clear One", "Clear Two"}); }
+  void openThePlaylistPage(const std::vector<std::string>& titles) {
+    program_.emplace(session_.start({greyClip(titles[0] + ".mp4")}));
+    const auto found = session_.findWindow("^" + titles[0] + "$", 60s);
     ASSERT_TRUE(found) << program_->output();
     window_ = *found;
-    auto second = session_.start({greyClip("Clear Two.mp4")});
+    std::vector<std::string> others;
+    for (std::size_t i = 1; i < titles.size(); ++i) {
+      others.push_back(greyClip(titles[i] + ".mp4"));
+    }
+    auto second = session_.start(others);
     const auto handedOver = second.wait(60s);
     ASSERT_TRUE(handedOver.exited);
     ASSERT_EQ(handedOver.status, 0) << second.output();
-    ASSERT_TRUE(waitUntil([&] { return session_.windowTitle(window_) == "Clear Two"; }, 30s, 100ms))
+    ASSERT_TRUE(waitUntil([&] { return session_.windowTitle(window_) == titles[1]; }, 30s, 100ms))
         << program_->output();
     // Stop (Control and full stop) with the pointer over the video, where the keyboard focus follows it;
     // pressed again until the page shows, as the focus may take a moment to follow the pointer (on the
@@ -150,14 +177,15 @@ class PlaylistClearProgram : public ::testing::Test {
     ASSERT_EQ(session_.run({"xdotool", "mousemove", "--window", window_, "400", "200"}), 0);
     ASSERT_TRUE(waitUntil(
         [&] {
-          if ((gap_ = gapBetweenTwoCells(session_, window_))) {
+          if ((row_ = gridRowOf(session_, window_, titles.size()))) {
+            gap_ = GridGap{(row_->thumbnails[0].last + row_->thumbnails[1].first + 1) / 2, row_->y};
             return true;
           }
           session_.run({"xdotool", "key", "ctrl+period"});
           return false;
         },
         30s, 1s))
-        << "the playlist page with two cells\n"
+        << "the playlist page with a cell for each file\n"
         << program_->output();
     // Stopped, the window no longer bears the name of what it played.
     EXPECT_TRUE(waitUntil([&] { return session_.windowTitle(window_) == "KivoPlayer"; }, 10s, 100ms))
@@ -210,6 +238,7 @@ class PlaylistClearProgram : public ::testing::Test {
   std::optional<programtest::Process> program_;
   std::string window_;
   std::optional<GridGap> gap_;
+  std::optional<GridRow> row_;
 };
 
 }  // namespace
@@ -305,12 +334,43 @@ TEST(SubtitleTipProgram, ASubtitleFileBesideTheMediaLoadsWithATipThatGoesAwayOnc
   EXPECT_TRUE(waitUntil(
       [&] {
         const auto shot = session.screenshot(*window);
-        return shot && programtest::whitePixels(*shot, shot->width() / 5, shot->height() * 80 / 100, shot->width() * 3 / 5,
-                                   shot->height() * 18 / 100) > 100;
+        return shot && programtest::whitePixels(*shot, shot->width() / 5, shot->height() * 80 / 100,
+                                                shot->width() * 3 / 5, shot->height() * 18 / 100) > 100;
       },
       10s, 200ms));
   ASSERT_TRUE(session.sendQuit());
   const auto exit = program.wait(30s);
   EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program.output();
   EXPECT_EQ(exit.status, 0);
+}
+
+// Reordering by drag: a cell held down a moment, dragged past the two cells after it and dropped on the
+// right half of the last one goes to the end; the new order is what the program keeps.
+TEST_F(PlaylistClearProgram, ACellDraggedPastTwoOthersMovesThereAndTheOrderIsSaved) {
+  ASSERT_NO_FATAL_FAILURE(openThePlaylistPage({"Drag One", "Drag Two", "Drag Three"}));
+  ASSERT_TRUE(waitUntil([&] { return titlesOf(savedPlaylist()).size() == 3; }, 20s, 100ms));
+  EXPECT_EQ(titlesOf(savedPlaylist()), (std::vector<std::string>{"Drag One", "Drag Two", "Drag Three"}));
+  const auto& cells = row_->thumbnails;
+  const int from = (cells[0].first + cells[0].last) / 2;
+  const int to = cells[2].last - 10;
+  const std::string y = std::to_string(row_->y);
+  // The grid starts a drag once the button has stayed down longer than a double click takes (0.4 s); the
+  // pointer then goes over in steps, as a hand moves it.
+  ASSERT_EQ(session_.run({"xdotool", "mousemove", "--window", window_, std::to_string(from), y, "mousedown",
+                          "1", "sleep", "0.8"}),
+            0);
+  for (int x = from + 30; x < to; x += 30) {
+    ASSERT_EQ(session_.run({"xdotool", "mousemove", "--window", window_, std::to_string(x), y}), 0);
+  }
+  ASSERT_EQ(
+      session_.run({"xdotool", "mousemove", "--window", window_, std::to_string(to), y, "mouseup", "1"}), 0);
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return titlesOf(savedPlaylist()) == std::vector<std::string>{"Drag Two", "Drag Three", "Drag One"};
+      },
+      20s, 100ms))
+      << "saved order: " << ::testing::PrintToString(titlesOf(savedPlaylist())) << "\n"
+      << program_->output();
+  quit();
+  EXPECT_EQ(titlesOf(savedPlaylist()), (std::vector<std::string>{"Drag Two", "Drag Three", "Drag One"}));
 }

@@ -211,4 +211,52 @@ TEST(ProgramStallMonitor, SwitchedOffByDefaultAStallDumpsNothing) {
   EXPECT_TRUE(stallUploads(service).empty());
 }
 
+// The monitor checks only while the application is in front: losing the focus closes its gate and the
+// focus coming back ("will become active", posted by the desktop host) opens it again, so a stall after
+// the user came back is still found. The focus goes to the screen's root window and back.
+TEST(ProgramStallMonitor, KeepsCheckingAfterTheWindowLosesAndRegainsTheFocus) {
+  setenv("PLAYER_TEST_STALL_MONITOR", "1000", 1);
+  // Stalls from 6.5 s after launch, 2 s apart, long enough for the 1 s check to find each.
+  setenv("PLAYER_TEST_MAIN_STALLS", "1600,1600,1600,1600,1600,1600", 1);
+  unsetenv("PLAYER_TEST_CRASH_REPORT_URL");
+  ProgramSession session;
+  auto program = session.start({});
+  const auto window = session.findWindow("^KivoPlayer$");
+  ASSERT_TRUE(window) << program.output();
+  std::string rootInfo;
+  ASSERT_EQ(session.run({"xwininfo", "-root"}, &rootInfo), 0);
+  std::smatch root;
+  ASSERT_TRUE(std::regex_search(rootInfo, root, std::regex(R"(Window id: (0x[0-9a-f]+))"))) << rootInfo;
+  ASSERT_TRUE(
+      waitUntil([&] { return countOf(program.output(), "BlockMonitor: start the monitor thread") > 0; }, 30s))
+      << program.output();
+  // Each step is repeated until the program has seen it: it may be in a stall, and focus changes that meet
+  // within one turn of its main loop cancel out. Away: the window first (it may not have the focus yet),
+  // then the root window. Back: the window.
+  const auto untilSeen = [&](const std::vector<std::string>& focus, const char* line, std::size_t times) {
+    return waitUntil(
+        [&] {
+          for (const auto& each : focus) {
+            session.run({"xdotool", "windowfocus", each});
+          }
+          return countOf(program.output(), line) >= times;
+        },
+        20s, 1s);
+  };
+  ASSERT_TRUE(untilSeen({*window, root[1].str()}, "BlockMonitor: app enter background", 1))
+      << program.output();
+  const std::size_t activations = countOf(program.output(), "BlockMonitor: app become active");
+  ASSERT_TRUE(untilSeen({*window}, "BlockMonitor: app become active", activations + 1))
+      << "the focus regained posts will-become-active\n"
+      << program.output();
+  const std::size_t back = program.output().rfind("BlockMonitor: app become active");
+  const auto checkedSince = [&] {
+    return program.output().find("BlockMonitor: check runloop timeout", back) != std::string::npos;
+  };
+  EXPECT_TRUE(waitUntil(checkedSince, 30s)) << "a stall after the focus came back is checked\n"
+                                            << program.output();
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_EQ(program.wait(20s).status, 0) << program.output();
+}
+
 }  // namespace

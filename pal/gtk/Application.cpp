@@ -9,6 +9,7 @@
 #include "pal/gtk/ContextMenuPopup.h"
 #include "pal/gtk/FileChooserBackend.h"
 #include "pal/gtk/GtkDisplaySleepAssertion.h"
+#include "pal/gtk/HostWindow.h"
 #include "pal/gtk/MainLoopSource.h"
 #include "pal/gtk/RecentFiles.h"
 #include "pal/gtk/RendererChoice.h"
@@ -16,6 +17,7 @@
 #include "pal/gtk/WindowPresenter.h"
 #include "pal/ui/ApplicationNotifications.h"
 #include "pal/ui/Cursor.h"
+#include "pal/ui/DraggingSession.h"
 #include "pal/ui/Event.h"
 #include "pal/ui/OpenPanel.h"
 #include "pal/ui/Window.h"
@@ -93,6 +95,9 @@ void Application::startup(GApplication*, gpointer data) {
   // The pointer hidden while the program hides it (until the mouse moves) over every window.
   Cursor::setHiddenUntilMouseMovesHandler([](bool hidden) { HostWindow::followHiddenPointer(hidden); });
   ContextMenuPopup::install({});
+  // A drag that a view of a window begins runs in that window (a playlist cell being reordered).
+  DraggingSession::setSessionStarter(
+      [](const Ref<DraggingSession>& session) { HostWindow::beginSessionDragFor(session); });
   // An interrupt or a polite kill ends the program as its quit command does, so nothing is lost.
   self->sigint_ = g_unix_signal_add(SIGINT, &Application::quitSignal, self);
   self->sigterm_ = g_unix_signal_add(SIGTERM, &Application::quitSignal, self);
@@ -179,6 +184,9 @@ void Application::updateActive() {
     return;
   }
   if (anyActive) {
+    // GTK tells only that a window has the focus now: "will become" comes just before "did become", as
+    // the pair of the resigning side does.
+    postNotice(kApplicationWillBecomeActiveNotification);
     active_ = true;
     postNotice(kApplicationDidBecomeActiveNotification);
   } else {
@@ -205,6 +213,7 @@ void Application::shutdown(GApplication*, gpointer data) {
     g_signal_handlers_disconnect_by_data(item->data, self);
   }
   ContextMenuPopup::uninstall();
+  DraggingSession::setSessionStarter(nullptr);
   Cursor::setHiddenUntilMouseMovesHandler(nullptr);
   Window::setHost(nullptr);
   if (self->presenter_) {

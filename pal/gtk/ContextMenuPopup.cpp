@@ -1,6 +1,7 @@
 #include "pal/gtk/ContextMenuPopup.h"
 
 #include "pal/gtk/HostWindow.h"
+#include "pal/ui/Application.h"
 #include "pal/ui/View.h"
 
 namespace pal::gtk {
@@ -53,7 +54,8 @@ void ContextMenuPopup::closeCurrent() {
 }
 
 void ContextMenuPopup::dropFor(GtkWidget* parent) {
-  if (shown() && shown()->popover_ && gtk_widget_get_parent(GTK_WIDGET(shown()->popover_)) == parent) {
+  GtkPopover* popover = shown() ? shown()->popover() : nullptr;
+  if (popover && gtk_widget_get_parent(GTK_WIDGET(popover)) == parent) {
     shown().reset();
   }
 }
@@ -64,14 +66,18 @@ ContextMenuPopup::ContextMenuPopup(Ref<Menu> menu, const Hooks& hooks)
       bridge_(menu_, hooks.titleFor, hooks.willOpen, hooks.stateFor, true) {}
 
 ContextMenuPopup::~ContextMenuPopup() {
-  if (!popover_) {
+  if (!popover_ && !drawn_) {
     return;
   }
-  g_signal_handlers_disconnect_by_data(popover_, this);
   g_idle_remove_by_data(this);
   const bool wasOpen = !closing_;
-  gtk_widget_unparent(GTK_WIDGET(popover_));
-  g_object_unref(popover_);
+  if (drawn_) {
+    drawn_.reset();
+  } else {
+    g_signal_handlers_disconnect_by_data(popover_, this);
+    gtk_widget_unparent(GTK_WIDGET(popover_));
+    g_object_unref(popover_);
+  }
   if (wasOpen && hooks_.didClose) {
     hooks_.didClose(*menu_);
   }
@@ -82,6 +88,19 @@ void ContextMenuPopup::popUp(GtkWidget* parent, double x, double y) {
     hooks_.willOpen(*menu_);
   }
   menu_->noteWillOpen();
+  if (hooks_.drawn.rowViewFor) {
+    // The rows as they are now (the menu's delegate and validation run here); a submenu is brought up to
+    // date as it opens.
+    Application::shared()->updateMenu(*menu_);
+    DrawnMenuPopup::Hooks drawnHooks = hooks_.drawn;
+    if (!drawnHooks.willOpen) {
+      drawnHooks.willOpen = hooks_.willOpen;
+    }
+    drawn_ = std::make_unique<DrawnMenuPopup>(menu_, std::move(drawnHooks));
+    drawn_->setClosedHandler([this] { closed(nullptr, this); });
+    drawn_->popUp(parent, GdkRectangle{static_cast<int>(x), static_cast<int>(y), 1, 1}, GTK_POS_BOTTOM);
+    return;
+  }
   // The rows as they are now (the menu's delegate and validation run here).
   bridge_.synchronize();
   // Submenus open beside their row in popovers of their own, each as tall as its rows: in one sliding
@@ -100,7 +119,9 @@ void ContextMenuPopup::popUp(GtkWidget* parent, double x, double y) {
 }
 
 void ContextMenuPopup::close() {
-  if (popover_ && !closing_) {
+  if (drawn_ && !closing_) {
+    drawn_->close();
+  } else if (popover_ && !closing_) {
     gtk_popover_popdown(popover_);
   }
 }

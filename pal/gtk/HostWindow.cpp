@@ -14,6 +14,7 @@
 #include "pal/gtk/ContextMenuPopup.h"
 #include "pal/gtk/EventTranslator.h"
 #include "pal/ui/Application.h"
+#include "pal/ui/CairoSupport.h"
 #include "pal/ui/Cursor.h"
 #include "pal/ui/DraggingDestination.h"
 #include "pal/ui/NativeView.h"
@@ -101,6 +102,16 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
   g_signal_connect(dropTarget_, "leave", G_CALLBACK(&HostWindow::dropLeave), this);
   g_signal_connect(dropTarget_, "drop", G_CALLBACK(&HostWindow::dropReceived), this);
   gtk_widget_add_controller(area_, GTK_EVENT_CONTROLLER(dropTarget_));
+
+  // A pinch (touchpad or touch screen) goes to the magnification recognizer under the fingers; it is seen
+  // before the legacy controller, which takes every event it is given.
+  GtkGesture* zoom = gtk_gesture_zoom_new();
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(zoom), GTK_PHASE_CAPTURE);
+  g_signal_connect(zoom, "begin", G_CALLBACK(&HostWindow::zoomBegan), this);
+  g_signal_connect(zoom, "scale-changed", G_CALLBACK(&HostWindow::zoomScaleChanged), this);
+  g_signal_connect(zoom, "end", G_CALLBACK(&HostWindow::zoomEnded), this);
+  g_signal_connect(zoom, "cancel", G_CALLBACK(&HostWindow::zoomCancelled), this);
+  gtk_widget_add_controller(area_, GTK_EVENT_CONTROLLER(zoom));
 
   g_signal_connect(gtkWindow_.get(), "close-request", G_CALLBACK(&HostWindow::closeRequested), this);
   g_signal_connect(gtkWindow_.get(), "notify::is-active", G_CALLBACK(&HostWindow::activeChanged), this);
@@ -442,6 +453,7 @@ void HostWindow::draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
   cairo_set_source_surface(cr, backing, 0, 0);
   cairo_paint(cr);
   cairo_restore(cr);
+  self->paintSessionDragPicture(cr);
 }
 
 void HostWindow::followContentSize() {
@@ -779,6 +791,9 @@ Point HostWindow::base(double x, double y) const {
 }
 
 void HostWindow::pointerMoved(double x, double y, GdkModifierType state, double timestamp) {
+  if (sessionDragMoved(x, y)) {
+    return;
+  }
   EventType type = leftDown_    ? EventType::LeftMouseDragged
                    : rightDown_ ? EventType::RightMouseDragged
                    : otherDown_ ? EventType::OtherMouseDragged
@@ -874,6 +889,9 @@ void HostWindow::buttonReleased(int gdkButton, double x, double y, GdkModifierTy
     otherDown_ = 0;
     window_->sendEvent(Event::mouseEvent(EventType::OtherMouseUp, base(x, y),
                                          EventTranslator::modifierFlags(state), timestamp, 1));
+    return;
+  }
+  if (*left && sessionDragReleased(x, y)) {
     return;
   }
   if (!(*left ? leftDown_ : rightDown_)) {
@@ -1073,6 +1091,152 @@ void HostWindow::dropLeave(GtkDropTarget*, gpointer data) {
 
 gboolean HostWindow::dropReceived(GtkDropTarget*, const GValue* value, double x, double y, gpointer data) {
   return static_cast<HostWindow*>(data)->dropped(localPaths(value), x, y);
+}
+
+bool HostWindow::pinchBegan(double x, double y) {
+  pinchEnded(true);
+  const Point at = base(x, y);
+  View* content = window_->contentView();
+  View* hit = content ? content->hitTest(at) : nullptr;
+  Ref<MagnificationGestureRecognizer> recognizer =
+      MagnificationGestureRecognizer::forPinchAt(hit ? hit : content);
+  if (!recognizer || !recognizer->begin(at)) {
+    return false;
+  }
+  pinch_ = std::move(recognizer);
+  return true;
+}
+
+void HostWindow::pinchChanged(double scale) {
+  if (pinch_) {
+    pinch_->change(scale - 1.0);
+  }
+}
+
+void HostWindow::pinchEnded(bool cancelled) {
+  if (auto recognizer = std::move(pinch_)) {
+    pinch_.reset();
+    recognizer->end(cancelled);
+  }
+}
+
+void HostWindow::zoomBegan(GtkGesture* gesture, GdkEventSequence*, gpointer data) {
+  double x = 0;
+  double y = 0;
+  if (!gtk_gesture_get_bounding_box_center(gesture, &x, &y) ||
+      !static_cast<HostWindow*>(data)->pinchBegan(x, y)) {
+    gtk_gesture_set_state(gesture, GTK_EVENT_SEQUENCE_DENIED);
+  }
+}
+
+void HostWindow::zoomScaleChanged(GtkGestureZoom*, double scale, gpointer data) {
+  static_cast<HostWindow*>(data)->pinchChanged(scale);
+}
+
+void HostWindow::zoomEnded(GtkGesture*, GdkEventSequence*, gpointer data) {
+  static_cast<HostWindow*>(data)->pinchEnded(false);
+}
+
+void HostWindow::zoomCancelled(GtkGesture*, GdkEventSequence*, gpointer data) {
+  static_cast<HostWindow*>(data)->pinchEnded(true);
+}
+
+void HostWindow::beginSessionDragFor(const Ref<DraggingSession>& session) {
+  const Ref<Object> source = session ? session->source() : nullptr;
+  const auto* view = dynamic_cast<const View*>(source.get());
+  HostWindow* host = view ? hostFor(view->window()) : nullptr;
+  if (!host) {
+    if (session) {
+      session->end({}, DragOperationNone);
+    }
+    return;
+  }
+  host->beginSessionDrag(session);
+}
+
+void HostWindow::beginSessionDrag(const Ref<DraggingSession>& session) {
+  if (sessionDrag_) {
+    sessionDragReleased(dragPointer_.x, dragPointer_.y);
+  }
+  sessionDrag_ = session;
+  dragInfo_ = DraggingInfo::makeForSession(*session);
+  dragTarget_ = {};
+  const double height = window_->contentSize().height;
+  const Point press = session->mouseDownEvent().locationInWindow();
+  const Point pointer = window_->mouseLocationOutsideOfEventStream().value_or(press);
+  dragPointer_ = {pointer.x, height - pointer.y};
+  // The first item's picture, held where it was grabbed.
+  dragPicture_.reset();
+  const Ref<Object> source = session->source();
+  const auto* view = dynamic_cast<const View*>(source.get());
+  for (const auto& item : session->draggingItems()) {
+    if (item->image() && view) {
+      const Rect frame = view->convertRectToView(item->draggingFrame(), nullptr);
+      dragPicture_ = item->image();
+      dragPictureSize_ = frame.size;
+      dragPictureOffset_ = {press.x - frame.minX(), frame.maxY() - press.y};
+      break;
+    }
+  }
+  dragOperation(dragPointer_.x, dragPointer_.y, true);
+  gtk_widget_queue_draw(area_);
+}
+
+bool HostWindow::sessionDragMoved(double x, double y) {
+  if (!sessionDrag_) {
+    return false;
+  }
+  dragPointer_ = {x, y};
+  dragOperation(x, y, false);
+  gtk_widget_queue_draw(area_);
+  return true;
+}
+
+bool HostWindow::sessionDragReleased(double x, double y) {
+  if (!sessionDrag_) {
+    return false;
+  }
+  const Ref<DraggingSession> session = std::move(sessionDrag_);
+  sessionDrag_.reset();
+  const unsigned operation = dragOperation(x, y, false);
+  bool accepted = false;
+  if (DraggingDestination* destination = liveDragDestination();
+      destination && operation != DragOperationNone) {
+    accepted = destination->performDragOperation(*dragInfo_);
+  } else {
+    exitDragDestination();
+  }
+  dragInfo_.reset();
+  dragTarget_ = {};
+  dragPicture_.reset();
+  // The press that began the drag ends with it: the pressed view gets no release, as after any drag.
+  leftDown_ = false;
+  window_->endMousePressTakenElsewhere();
+  session->end(base(x, y), accepted ? operation : DragOperationNone);
+  gtk_widget_queue_draw(area_);
+  return true;
+}
+
+void HostWindow::paintSessionDragPicture(cairo_t* cr) {
+  if (!sessionDrag_ || !dragPicture_) {
+    return;
+  }
+  const detail::SurfacePtr picture = detail::surfaceFromImage(*dragPicture_);
+  if (!picture) {
+    return;
+  }
+  // Drawn over the frame it was dragged from, a little see-through, so what lies under it shows.
+  const int width = cairo_image_surface_get_width(picture.get());
+  const int height = cairo_image_surface_get_height(picture.get());
+  if (width <= 0 || height <= 0) {
+    return;
+  }
+  cairo_save(cr);
+  cairo_translate(cr, dragPointer_.x - dragPictureOffset_.x, dragPointer_.y - dragPictureOffset_.y);
+  cairo_scale(cr, dragPictureSize_.width / width, dragPictureSize_.height / height);
+  cairo_set_source_surface(cr, picture.get(), 0, 0);
+  cairo_paint_with_alpha(cr, 0.7);
+  cairo_restore(cr);
 }
 
 }  // namespace pal::gtk

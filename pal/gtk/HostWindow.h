@@ -16,6 +16,8 @@
 #include "pal/gtk/ToolbarBand.h"
 #include "pal/ui/DraggingDestination.h"
 #include "pal/ui/DraggingInfo.h"
+#include "pal/ui/DraggingSession.h"
+#include "pal/ui/MagnificationGestureRecognizer.h"
 #include "pal/ui/VideoView.h"
 #include "pal/ui/Window.h"
 
@@ -103,6 +105,26 @@ class HostWindow {
   // button's release: the window stops counting the button as held, so later motion is plain movement
   // again rather than a drag that never ends.
   void popupTookPointer();
+
+  // Drags of the program's own within a window (a dragging session one of its views began, such as a
+  // playlist cell being reordered): from the session's start the pointer's moves go to the drop
+  // destinations under it rather than to the view that was pressed, the dragged picture follows the
+  // pointer, and the release drops there and ends the session (with no operation when nothing took the
+  // drop). The GTK application routes every session begun by a view in a hosted window here.
+  static void beginSessionDragFor(const Ref<DraggingSession>& session);
+  void beginSessionDrag(const Ref<DraggingSession>& session);
+  bool isSessionDragging() const { return sessionDrag_ != nullptr; }
+  // Entry points of a session drag (widget coordinates, top-left origin); false when none runs.
+  bool sessionDragMoved(double x, double y);
+  bool sessionDragReleased(double x, double y);
+
+  // Pinch entry points (what GTK's zoom gesture calls, and what a test drives): a pinch begins at a point
+  // (widget coordinates, top-left origin) and goes to the magnification recognizer of the view there (or of
+  // its nearest superview with one); false when there is none or it refuses. scale is the fingers' spread
+  // against the start (1 at the start).
+  bool pinchBegan(double x, double y);
+  void pinchChanged(double scale);
+  void pinchEnded(bool cancelled);
 
   // Drag entry points (what the GTK drop target calls, and what a test drives): widget coordinates,
   // top-left origin; the answers are DragOperation bits. A drag enters with the local paths known so far,
@@ -208,6 +230,19 @@ class HostWindow {
     DraggingDestination* destination = nullptr;
   };
   DragTarget dragTarget_;
+  // The pinch under way (see pinchBegan).
+  static void zoomBegan(GtkGesture* gesture, GdkEventSequence*, gpointer self);
+  static void zoomScaleChanged(GtkGestureZoom*, double scale, gpointer self);
+  static void zoomEnded(GtkGesture*, GdkEventSequence*, gpointer self);
+  static void zoomCancelled(GtkGesture*, GdkEventSequence*, gpointer self);
+  Ref<MagnificationGestureRecognizer> pinch_;
+  // The session drag under way (see beginSessionDrag) and the picture that follows the pointer.
+  void paintSessionDragPicture(cairo_t* cr);
+  Ref<DraggingSession> sessionDrag_;
+  Ref<Image> dragPicture_;
+  Size dragPictureSize_;     // the dragged frame's size, in points
+  Point dragPictureOffset_;  // the pointer's place in the picture (top-left origin)
+  Point dragPointer_;        // widget coordinates, top-left origin
 };
 
 }  // namespace pal::gtk

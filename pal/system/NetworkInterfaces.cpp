@@ -17,6 +17,8 @@ constexpr const char* kNetFolder = "sys/class/net";
 constexpr const char* kRouteTable = "proc/net/route";
 constexpr int kArpHardwareEther = 1;  // ARPHRD_ETHER
 constexpr unsigned kRouteUp = 0x1;    // RTF_UP
+constexpr const char* kNeighbourTable = "proc/net/arp";
+constexpr unsigned kNeighbourComplete = 0x2;  // ATF_COM: the hardware address is known
 
 bool linkIsActive(const std::filesystem::path& folder) {
   const auto state = SysfsFile::readLine(folder / "operstate").value_or("");
@@ -98,6 +100,11 @@ std::optional<NetworkInterface> NetworkInterfaces::interfaceNamed(std::string_vi
 }
 
 std::optional<std::string> NetworkInterfaces::primaryInterfaceName() const {
+  const auto route = defaultRoute();
+  return route ? std::optional<std::string>(route->interface) : std::nullopt;
+}
+
+std::optional<NetworkInterfaces::DefaultRoute> NetworkInterfaces::defaultRoute() const {
   const auto table = SysfsFile::read(root_ / kRouteTable);
   if (!table) {
     return std::nullopt;
@@ -105,7 +112,7 @@ std::optional<std::string> NetworkInterfaces::primaryInterfaceName() const {
   std::istringstream lines(*table);
   std::string line;
   std::getline(lines, line);  // column titles
-  std::optional<std::string> best;
+  std::optional<DefaultRoute> best;
   unsigned long bestMetric = std::numeric_limits<unsigned long>::max();
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
@@ -118,7 +125,7 @@ std::optional<std::string> NetworkInterfaces::primaryInterfaceName() const {
       const bool isUp = (std::stoul(flags, nullptr, 16) & kRouteUp) != 0;
       const unsigned long routeMetric = std::stoul(metric);
       if (isDefault && isUp && (!best || routeMetric < bestMetric)) {
-        best = name;
+        best = DefaultRoute{name, static_cast<std::uint32_t>(std::stoul(gateway, nullptr, 16))};
         bestMetric = routeMetric;
       }
     } catch (const std::logic_error&) {
@@ -126,6 +133,53 @@ std::optional<std::string> NetworkInterfaces::primaryInterfaceName() const {
     }
   }
   return best;
+}
+
+std::optional<MacAddress> NetworkInterfaces::defaultRouterMacAddress() const {
+  const auto route = defaultRoute();
+  if (!route || route->gateway == 0) {
+    return std::nullopt;
+  }
+  // The table's hexadecimal is the address as it lies in memory: its first byte is the lowest.
+  const std::uint32_t g = route->gateway;
+  const std::string gateway = std::to_string(g & 0xff) + "." + std::to_string((g >> 8) & 0xff) + "." +
+                              std::to_string((g >> 16) & 0xff) + "." + std::to_string(g >> 24);
+  const auto table = SysfsFile::read(root_ / kNeighbourTable);
+  if (!table) {
+    return std::nullopt;
+  }
+  std::istringstream lines(*table);
+  std::string line;
+  std::getline(lines, line);  // column titles
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string address, type, flags, hardware, mask, device;
+    if (!(fields >> address >> type >> flags >> hardware >> mask >> device) || address != gateway ||
+        device != route->interface) {
+      continue;
+    }
+    try {
+      if ((std::stoul(flags, nullptr, 16) & kNeighbourComplete) == 0) {
+        continue;
+      }
+    } catch (const std::logic_error&) {
+      continue;
+    }
+    if (auto mac = parseMacAddress(hardware); mac && !isZero(*mac)) {
+      return mac;
+    }
+  }
+  return std::nullopt;
+}
+
+bool NetworkInterfaces::isWireless(const std::string& name) const {
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+    return false;
+  }
+  std::error_code error;
+  const auto folder = root_ / kNetFolder / name;
+  return std::filesystem::is_directory(folder / "wireless", error) ||
+         std::filesystem::exists(folder / "phy80211", error);
 }
 
 }  // namespace pal

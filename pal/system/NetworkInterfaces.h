@@ -36,6 +36,11 @@ class NetworkInterfaces {
 
   // The interface of the IPv4 default route with the lowest metric; nothing when there is none.
   std::optional<std::string> primaryInterfaceName() const;
+  // The hardware address of that route's gateway as the neighbour table (proc/net/arp) has it on the
+  // route's interface; nothing without a default route, a gateway, or a complete neighbour entry.
+  std::optional<MacAddress> defaultRouterMacAddress() const;
+  // Whether the interface is a Wi-Fi one (the kernel shows its wireless folder or its radio).
+  bool isWireless(const std::string& name) const;
 
   // "aa:bb:cc:dd:ee:ff" (either case) to bytes; nothing for any other text.
   static std::optional<MacAddress> parseMacAddress(std::string_view text);
@@ -45,6 +50,11 @@ class NetworkInterfaces {
   static bool isZero(const MacAddress& address);
 
  private:
+  struct DefaultRoute {
+    std::string interface;
+    std::uint32_t gateway = 0;  // as the kernel writes it: the address's bytes in memory order
+  };
+  std::optional<DefaultRoute> defaultRoute() const;
   NetworkInterface read(const std::string& name) const;
   std::filesystem::path root_;
 };

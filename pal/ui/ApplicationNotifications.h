@@ -9,10 +9,14 @@ inline constexpr const char* kApplicationWillFinishLaunchingNotification =
     "NSApplicationWillFinishLaunchingNotification";
 inline constexpr const char* kApplicationDidFinishLaunchingNotification =
     "NSApplicationDidFinishLaunchingNotification";
-inline constexpr const char* kApplicationDidBecomeActiveNotification = "NSApplicationDidBecomeActiveNotification";
+inline constexpr const char* kApplicationWillBecomeActiveNotification =
+    "NSApplicationWillBecomeActiveNotification";
+inline constexpr const char* kApplicationDidBecomeActiveNotification =
+    "NSApplicationDidBecomeActiveNotification";
 inline constexpr const char* kApplicationWillResignActiveNotification =
     "NSApplicationWillResignActiveNotification";
-inline constexpr const char* kApplicationDidResignActiveNotification = "NSApplicationDidResignActiveNotification";
+inline constexpr const char* kApplicationDidResignActiveNotification =
+    "NSApplicationDidResignActiveNotification";
 inline constexpr const char* kApplicationWillTerminateNotification = "NSApplicationWillTerminateNotification";
 
 }  // namespace pal

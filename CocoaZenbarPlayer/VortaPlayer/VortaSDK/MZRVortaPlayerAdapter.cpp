@@ -112,8 +112,8 @@ MZRVortaPlayerAdapter::~MZRVortaPlayerAdapter() {
 }
 
 void MZRVortaPlayerAdapter::syncLoginInfoToVortaPlayer() {
-  ZNP_LOG(ZNPLogLevelInfo, logName() + " Will syncLoginInfoToVortaPlayer");
-  ZNP_LOG(ZNPLogLevelInfo, logName() + " Will Sync OnLogout.");
+  ZNP_LOG(ZNPLogLevelInfo, tickedName() + " Will syncLoginInfoToVortaPlayer");
+  ZNP_LOG(ZNPLogLevelInfo, tickedName() + " Will Sync OnLogout.");
   if (MZPlayer::IGlobalService* service = ZNPVortaEngine::globalService()) {
     service->OnLogout();
   }
@@ -121,6 +121,10 @@ void MZRVortaPlayerAdapter::syncLoginInfoToVortaPlayer() {
 
 std::string MZRVortaPlayerAdapter::logName() const {
   return description();
+}
+
+std::string MZRVortaPlayerAdapter::tickedName() const {
+  return "`" + description() + "`";
 }
 
 // ---- Commands ----
@@ -154,12 +158,12 @@ void MZRVortaPlayerAdapter::open(const std::string& url, MZPlayer::IVideoInfo* v
   if (abandonedLoad) {
     abandonedLoad(false);
   }
-  ZNP_LOG(ZNPLogLevelInfo, logName() + " call Open. <sso: " + url + ">");
+  ZNP_LOG(ZNPLogLevelInfo, tickedName() + " call Open. <sso: " + url + ">");
   const std::u32string wideUrl = wide(url);
   const HRESULT result = vortaPlayer_->Open(wideUrl.c_str(), videoInfo);
   if (result < 0) {
     // The engine refused the media outright; say so rather than stay "opening".
-    ZNP_LOG(ZNPLogLevelError, format("%s Open Failed. <qr: %d>", logName().c_str(), result));
+    ZNP_LOG(ZNPLogLevelError, format("%s Open Failed. <qr: %d>", tickedName().c_str(), result));
     setError(
         MZRError::errorWithDomain(MZRPlayerErrorDomain, 0, std::llabs(static_cast<long long>(result)), 0));
   }
@@ -171,7 +175,7 @@ void MZRVortaPlayerAdapter::play() {
   }
   const std::int64_t current = status();
   if (current == MZPlayer::VORTA_PLAYER_STATUS_PREPARED || current == MZPlayer::VORTA_PLAYER_STATUS_PAUSED) {
-    ZNP_LOG(ZNPLogLevelInfo, logName() + " call Play");
+    ZNP_LOG(ZNPLogLevelInfo, tickedName() + " call Play");
     vortaPlayer_->Play();
   }
 }
@@ -181,9 +185,9 @@ void MZRVortaPlayerAdapter::pause() {
     return;
   }
   const std::int64_t current = status();
-  ZNP_LOG(ZNPLogLevelInfo, format("%s status == %d", logName().c_str(), static_cast<int>(current)));
+  ZNP_LOG(ZNPLogLevelInfo, format("%s status == %d", tickedName().c_str(), static_cast<int>(current)));
   if (current == MZPlayer::VORTA_PLAYER_STATUS_PLAYING) {
-    ZNP_LOG(ZNPLogLevelInfo, logName() + " call Pause");
+    ZNP_LOG(ZNPLogLevelInfo, tickedName() + " call Pause");
     vortaPlayer_->Pause();
   }
 }
@@ -192,8 +196,8 @@ void MZRVortaPlayerAdapter::stop() {
   if (!vortaPlayer_) {
     return;
   }
-  ZNP_LOG(ZNPLogLevelInfo, format("%s status == %d", logName().c_str(), static_cast<int>(status())));
-  ZNP_LOG(ZNPLogLevelInfo, logName() + " call Stop");
+  ZNP_LOG(ZNPLogLevelInfo, format("%s status == %d", tickedName().c_str(), static_cast<int>(status())));
+  ZNP_LOG(ZNPLogLevelInfo, tickedName() + " call Stop");
   vortaPlayer_->Stop();
 }
 
@@ -203,10 +207,11 @@ void MZRVortaPlayerAdapter::seekToTime(std::int64_t time, const SeekCompletionHa
     return;
   }
   const std::int64_t current = status();
-  ZNP_LOG(ZNPLogLevelInfo, format("%s status == %d", logName().c_str(), static_cast<int>(current)));
+  ZNP_LOG(ZNPLogLevelInfo, format("%s status == %d", tickedName().c_str(), static_cast<int>(current)));
   if (current >= MZPlayer::VORTA_PLAYER_STATUS_OPENED && current <= MZPlayer::VORTA_PLAYER_STATUS_PAUSED) {
     vortaPlayer_->Seek(time, 1);
-    ZNP_LOG(ZNPLogLevelInfo, format("%s call Seek.<time: %f>", logName().c_str(), static_cast<double>(time)));
+    ZNP_LOG(ZNPLogLevelInfo,
+            format("%s call Seek.<time: %f>", tickedName().c_str(), static_cast<double>(time)));
   }
 }
 
@@ -260,13 +265,14 @@ void MZRVortaPlayerAdapter::sendVolume(std::int32_t engineVolume, const std::str
 void MZRVortaPlayerAdapter::setVolume(float volume) {
   volume_.store(volume);
   const std::int32_t engineVolume = cutScaledFactor(volume, 100.0);
-  sendVolume(engineVolume, format("%s SetVolume = %ld", logName().c_str(), static_cast<long>(engineVolume)));
+  sendVolume(engineVolume,
+             format("%s SetVolume = %ld", tickedName().c_str(), static_cast<long>(engineVolume)));
 }
 
 void MZRVortaPlayerAdapter::setMute(bool muted) {
   muted_.store(muted);
   const std::int32_t engineVolume = muted ? 0 : cutScaledFactor(volume_.load(), 100.0);
-  sendVolume(engineVolume, format("%s SetVolume = %ld.<mute: %d>", logName().c_str(),
+  sendVolume(engineVolume, format("%s SetVolume = %ld.<mute: %d>", tickedName().c_str(),
                                   static_cast<long>(engineVolume), muted ? 1 : 0));
 }
 
@@ -427,7 +433,7 @@ void MZRVortaPlayerAdapter::setRate(float rate) {
   if (!settings) {
     return;
   }
-  ZNP_LOG(ZNPLogLevelInfo, format("%s SetSpeedRate = %.2f", logName().c_str(), static_cast<double>(rate)));
+  ZNP_LOG(ZNPLogLevelInfo, format("%s SetSpeedRate = %.2f", tickedName().c_str(), static_cast<double>(rate)));
   settings->SetSpeedRate(rate);
 }
 
@@ -444,7 +450,7 @@ void MZRVortaPlayerAdapter::setVideoGravity(std::int64_t gravity) {
     return;
   }
   ZNP_LOG(ZNPLogLevelInfo,
-          format("%s SetVideoResizeMode = %lld", logName().c_str(), static_cast<long long>(gravity)));
+          format("%s SetVideoResizeMode = %lld", tickedName().c_str(), static_cast<long long>(gravity)));
   if (gravity >= 1 && gravity <= 3) {
     settings->SetVideoResizeMode(static_cast<std::int32_t>(gravity - 1));
   }
@@ -471,19 +477,19 @@ void MZRVortaPlayerAdapter::setTruncatingHeaderAndTailer(bool truncating) {
   if (!settings) {
     return;
   }
-  ZNP_LOG(ZNPLogLevelInfo, format("%s SetSkipType = %d", logName().c_str(), truncating ? 1 : 0));
+  ZNP_LOG(ZNPLogLevelInfo, format("%s SetSkipType = %d", tickedName().c_str(), truncating ? 1 : 0));
   settings->SetSkipType(truncating, truncating);
 }
 // ---- Definition ----
 
 void MZRVortaPlayerAdapter::changeDefintion(const std::string& definition) {
-  ZNP_LOG(ZNPLogLevelInfo, format("%s status == %d", logName().c_str(), static_cast<int>(status())));
+  ZNP_LOG(ZNPLogLevelInfo, format("%s status == %d", tickedName().c_str(), static_cast<int>(status())));
   setChangingToDefinition(definition);
   auto changeFormat = service<MZPlayer::IPlayerChangeFormat>(MZPlayer::IID_IPlayerChangeFormat);
   if (!changeFormat) {
     return;
   }
-  ZNP_LOG(ZNPLogLevelInfo, logName() + " call ChangeFormat. <format: " + definition + ">");
+  ZNP_LOG(ZNPLogLevelInfo, tickedName() + " call ChangeFormat. <format: " + definition + ">");
   const std::u32string format = wide(definition);
   changeFormat->ChangeFormat(format.c_str(), 0);
 }

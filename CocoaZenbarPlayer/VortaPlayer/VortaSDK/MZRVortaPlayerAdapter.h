@@ -226,6 +226,8 @@ class MZRVortaPlayerAdapter : public pal::Object {
   bool setSubtitleOffset(std::int64_t milliseconds, bool main);
   void sendVolume(std::int32_t engineVolume, const std::string& logLine);
   std::string logName() const;
+  // The name in back quotes, as the adapter's progress lines show it ("`<adapter>` call Play").
+  std::string tickedName() const;
 
   const MZC::ComPtr<MZPlayer::IVortaPlayer> vortaPlayer_;
   MZC::ComPtr<MZPlayer::ZNPCoreEventHandler> eventHandler_;

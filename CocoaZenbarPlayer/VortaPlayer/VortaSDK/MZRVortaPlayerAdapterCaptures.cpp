@@ -16,7 +16,7 @@ void MZRVortaPlayerAdapter::captureWithCompletionHandle(const CaptureCompletionH
   std::int32_t width = 0;
   std::int32_t height = 0;
   if (vortaPlayer_ && vortaPlayer_->GetVideoSize(&width, &height) >= 0 && width > 0 && height > 0) {
-    ZNP_LOG(ZNPLogLevelInfo, format("%s call Capture. <width: %ld, height: %ld>", logName().c_str(),
+    ZNP_LOG(ZNPLogLevelInfo, format("%s call Capture. <width: %ld, height: %ld>", tickedName().c_str(),
                                     static_cast<long>(width), static_cast<long>(height)));
     {
       std::lock_guard lock(mutex_);
@@ -44,8 +44,8 @@ void MZRVortaPlayerAdapter::captureWithCompletionHandle(const CaptureCompletionH
       }
     }
     if (requestId <= 0) {
-      ZNP_LOG(ZNPLogLevelError,
-              format("%s Capture Failed. <qr: %lld>", logName().c_str(), static_cast<long long>(requestId)));
+      ZNP_LOG(ZNPLogLevelError, format("%s Capture Failed. <qr: %lld>", tickedName().c_str(),
+                                       static_cast<long long>(requestId)));
       answered = true;
     }
     if (answered && completionHandler) {
@@ -64,7 +64,7 @@ std::size_t MZRVortaPlayerAdapter::pendingCaptureCount() const {
 }
 
 void MZRVortaPlayerAdapter::handleCapture(MZPlayer::ICoreEvent* event) {
-  ZNP_LOG(ZNPLogLevelInfo, logName() + " receive Capture Event.");
+  ZNP_LOG(ZNPLogLevelInfo, tickedName() + " receive Capture Event.");
   MZPlayer::CaptureValue value{};
   const HRESULT result = event->GetValue(&value, sizeof value);
   if (result < 0) {
@@ -101,7 +101,7 @@ void MZRVortaPlayerAdapter::handleCapture(MZPlayer::ICoreEvent* event) {
       if (!image) {
         ZNP_LOG(ZNPLogLevelError,
                 format("%s Capture pixels do not match their size. <%lldx%lld, %lld bytes>",
-                       logName().c_str(), static_cast<long long>(value.width),
+                       tickedName().c_str(), static_cast<long long>(value.width),
                        static_cast<long long>(value.height), static_cast<long long>(byteCount)));
       }
     }

@@ -19,7 +19,7 @@ void MZRVortaPlayerAdapter::dispatchPlayerEvent(MZPlayer::ICoreEvent* event) {
   const std::int32_t id = event->GetEventId();
   const pal::Ref<pal::Error> error = eventError(event);
   if (error) {
-    ZNP_LOG(ZNPLogLevelInfo, logName() + " receive " + eventName(id) +
+    ZNP_LOG(ZNPLogLevelInfo, tickedName() + " receive " + eventName(id) +
                                  " Event with an Error.<NSError: " + error->description() + ">");
   }
   switch (id) {
@@ -43,16 +43,16 @@ void MZRVortaPlayerAdapter::dispatchPlayerEvent(MZPlayer::ICoreEvent* event) {
       handleComplete();
       break;
     case MZPlayer::VORTA_PLAYER_EVENT_Error:
-      ZNP_LOG(ZNPLogLevelInfo,
-              logName() + " receive Error Event. <Error:" + (error ? error->description() : "(null)") + ">");
+      ZNP_LOG(ZNPLogLevelInfo, tickedName() + " receive Error Event. <Error:" +
+                                   (error ? error->description() : "(null)") + ">");
       setError(error);
       break;
     case MZPlayer::VORTA_PLAYER_EVENT_BufferingStart:
-      ZNP_LOG(ZNPLogLevelInfo, logName() + " receive BufferingStart Event.");
+      ZNP_LOG(ZNPLogLevelInfo, tickedName() + " receive BufferingStart Event.");
       setBuffering(true);
       break;
     case MZPlayer::VORTA_PLAYER_EVENT_BufferingEnd:
-      ZNP_LOG(ZNPLogLevelInfo, logName() + " receive BufferingEnd Event.");
+      ZNP_LOG(ZNPLogLevelInfo, tickedName() + " receive BufferingEnd Event.");
       setBuffering(false);
       break;
     case MZPlayer::VORTA_PLAYER_EVENT_DownloadInfo:
@@ -65,13 +65,13 @@ void MZRVortaPlayerAdapter::dispatchPlayerEvent(MZPlayer::ICoreEvent* event) {
       handleCapture(event);
       break;
     case MZPlayer::VORTA_PLAYER_EVENT_SkippedHeader:
-      ZNP_LOG(ZNPLogLevelInfo, logName() + " receive SkippedHeader Event.");
+      ZNP_LOG(ZNPLogLevelInfo, tickedName() + " receive SkippedHeader Event.");
       if (auto target = delegate()) {
         target->vortaPlayerDidTruncateHeader(*this);
       }
       break;
     case MZPlayer::VORTA_PLAYER_EVENT_WillSkipTail:
-      ZNP_LOG(ZNPLogLevelInfo, logName() + " receive WillSkipTail Event.");
+      ZNP_LOG(ZNPLogLevelInfo, tickedName() + " receive WillSkipTail Event.");
       if (auto target = delegate()) {
         target->vortaPlayerWillTruncateTailer(*this);
       }
@@ -90,7 +90,7 @@ void MZRVortaPlayerAdapter::handleStatusChanged(MZPlayer::ICoreEvent* event) {
     return;
   }
   ZNP_LOG(ZNPLogLevelInfo, format("%s receive StatusChanged Event. <previous:%d, current:%d>",
-                                  logName().c_str(), value.previousStatus, value.currentStatus));
+                                  tickedName().c_str(), value.previousStatus, value.currentStatus));
   if (value.currentStatus == MZPlayer::VORTA_PLAYER_STATUS_PREPARED) {
     registerSubtitleHandler();
   }
@@ -115,10 +115,10 @@ void MZRVortaPlayerAdapter::handleVideoInfo(MZPlayer::ICoreEvent* event, const p
       videoInfoRequestCompletionHandles_.erase(found);
     }
   }
-  ZNP_LOG(ZNPLogLevelInfo, format("%s receive VideoInfo Event. <taskId:%d>", logName().c_str(), taskId));
+  ZNP_LOG(ZNPLogLevelInfo, format("%s receive VideoInfo Event. <taskId:%d>", tickedName().c_str(), taskId));
   if (handler) {
     if (error) {
-      ZNP_LOG(ZNPLogLevelInfo, format("%s receive videoInfo. <MajorError:%ld>", logName().c_str(),
+      ZNP_LOG(ZNPLogLevelInfo, format("%s receive videoInfo. <MajorError:%ld>", tickedName().c_str(),
                                       static_cast<long>(error->code())));
     }
     handler(pal::Value(), error);
@@ -126,7 +126,7 @@ void MZRVortaPlayerAdapter::handleVideoInfo(MZPlayer::ICoreEvent* event, const p
 }
 
 void MZRVortaPlayerAdapter::handleComplete() {
-  ZNP_LOG(ZNPLogLevelInfo, logName() + " receive Complete Event.");
+  ZNP_LOG(ZNPLogLevelInfo, tickedName() + " receive Complete Event.");
   willChangeValueForKey(kPlayDidCompleteKey);
   playDidComplete_.store(true);
   setCurrentTime(duration());
@@ -152,7 +152,7 @@ void MZRVortaPlayerAdapter::handleDownloadInfo(MZPlayer::ICoreEvent* event) {
 
 void MZRVortaPlayerAdapter::handleChangeFormatEnd(MZPlayer::ICoreEvent* event,
                                                   const pal::Ref<pal::Error>& error) {
-  ZNP_LOG(ZNPLogLevelInfo, logName() + " receive ChangeFormatEnd Event.");
+  ZNP_LOG(ZNPLogLevelInfo, tickedName() + " receive ChangeFormatEnd Event.");
   MZPlayer::ChangeFormatValue value{};
   const HRESULT result = event->GetValue(&value, sizeof value);
   if (result < 0) {

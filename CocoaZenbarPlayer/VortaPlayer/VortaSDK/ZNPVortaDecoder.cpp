@@ -161,11 +161,11 @@ std::optional<pal::Dictionary> ZNPVortaDecoder::mediaInfoAtFilePath(const std::o
     ZNP_LOG(ZNPLogLevelError, "GetGlobalService Failed When GetMediaInfo.");
   } else {
     attributes->SetBool(MZPlayer::MEDIAINFO_OPTION_GET_INFO_FAST, true);
-    ZNP_LOG(ZNPLogLevelInfo, "BeginGetMediaInfo With File " + *path);
+    ZNP_LOG(ZNPLogLevelInfo, "BeginGetMediaInfo With File `" + *path + "`");
     HRESULT code = 0;
     mediaInfo = queryAndWait(service, *path, attributes.get(), code);
     ZNP_LOG(ZNPLogLevelInfo,
-            "MediaInfo With File " + *path + " did Getted.<hr: " + std::to_string(code) + ">");
+            "MediaInfo With File `" + *path + "` did Getted.<hr: " + std::to_string(code) + ">");
   }
   if (!mediaInfo) {
     fail(error, -102, path, kMediaInfoHandleMessage);
@@ -225,11 +225,11 @@ pal::Ref<pal::Image> ZNPVortaDecoder::thumbnailAtFilePath(const std::optional<st
       attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_WIDTH, roundedUp(targetSize.width));
       attributes->SetInt32(MZPlayer::MEDIAINFO_OPTION_INT32_CAPTURE_OUT_HEIGHT, roundedUp(targetSize.height));
     }
-    ZNP_LOG(ZNPLogLevelInfo, "BeginGetThumbnail With File " + *path);
+    ZNP_LOG(ZNPLogLevelInfo, "BeginGetThumbnail With File `" + *path + "`");
     HRESULT code = 0;
     mediaInfo = queryAndWait(service, *path, attributes.get(), code);
     ZNP_LOG(ZNPLogLevelInfo,
-            "Thumbnail With File " + *path + " did Getted.<hr: " + std::to_string(code) + ">");
+            "Thumbnail With File `" + *path + "` did Getted.<hr: " + std::to_string(code) + ">");
   }
   if (!mediaInfo) {
     fail(error, -102, path, kThumbnailHandleMessage);

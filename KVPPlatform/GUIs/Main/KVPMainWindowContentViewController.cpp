@@ -1,6 +1,8 @@
 #include "KVPPlatform/GUIs/Main/KVPMainWindowContentViewController.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Utils/ZNPLogger.h"
@@ -9,6 +11,8 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
+#include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerMainViewController.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistViewController.h"
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
@@ -21,6 +25,7 @@
 #include "pal/dispatch/MainThread.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/DocumentController.h"
+#include "pal/ui/WindowHost.h"
 #include "pal/ui/WindowNotifications.h"
 
 pal::Ref<KVPMainWindowContentViewController> KVPMainWindowContentViewController::init() {
@@ -82,6 +87,73 @@ void KVPMainWindowContentViewController::loadView() {
   auto root = std::make_shared<pal::View>(pal::Rect{{0, 0}, kPlayerViewSize});
   root->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewHeightSizable);
   setView(root);
+  const pal::Weak<KVPMainWindowContentViewController> weakSelf =
+      sharedFrom<KVPMainWindowContentViewController>();
+  magnification_ =
+      pal::MagnificationGestureRecognizer::make([weakSelf](pal::MagnificationGestureRecognizer& r) {
+        if (auto self = weakSelf.lock()) {
+          self->handleMagnificationGesture(r);
+        }
+      });
+  magnification_->setShouldBegin([weakSelf](pal::MagnificationGestureRecognizer& r) {
+    auto self = weakSelf.lock();
+    return self && self->gestureRecognizerShouldBegin(r);
+  });
+  pal::MagnificationGestureRecognizer::attach(*root, magnification_);
+}
+
+bool KVPMainWindowContentViewController::gestureRecognizerShouldBegin(pal::MagnificationGestureRecognizer&) {
+  if (pal::Window* window = view() ? view()->window() : nullptr) {
+    windowSizeBeforeMagnification_ = window->frame().size;
+  }
+  return true;
+}
+
+void KVPMainWindowContentViewController::handleMagnificationGesture(
+    pal::MagnificationGestureRecognizer& recognizer) {
+  pal::Window* window = view() ? view()->window() : nullptr;
+  const pal::Size start = windowSizeBeforeMagnification_;
+  if (!window || recognizer.state() != pal::MagnificationGestureRecognizer::State::Changed ||
+      WindowTop::isFullScreen(*window) || start.width <= 0 || start.height <= 0) {
+    return;
+  }
+  const double factor = recognizer.magnification() + 1.0;
+  pal::Size target{start.width * factor, start.height * factor};
+  // The window's limits are its content's; the frame adds the title bar.
+  const double decoration = window->frame().size.height - window->contentSize().height;
+  const pal::Size minimum{window->minSize().width, window->minSize().height + decoration};
+  if (target.width < minimum.width || target.height < minimum.height) {
+    const double r = std::min(minimum.width / start.width, minimum.height / start.height);
+    target = {start.width * r, start.height * r};
+  }
+  // A side without a known limit (no maximum, no screen) limits nothing: a 0 x 0 limit would shrink the
+  // window to nothing.
+  auto limitOf = [](double maximum, double screen) {
+    const double a = maximum > 0 ? maximum : std::numeric_limits<double>::infinity();
+    const double b = screen > 0 ? screen : std::numeric_limits<double>::infinity();
+    return std::min(a, b);
+  };
+  const pal::Size screen = KVPScreenWindow::mainScreenVisibleFrame().size;
+  const pal::Size maximum = window->maxSize();
+  const pal::Size limit{limitOf(maximum.width, screen.width),
+                        limitOf(maximum.height > 0 ? maximum.height + decoration : 0, screen.height)};
+  if (target.width > limit.width || target.height > limit.height) {
+    const double r = std::min(limit.width / start.width, limit.height / start.height);
+    target = {start.width * r, start.height * r};
+  }
+  auto* placed = dynamic_cast<KVPScreenWindow*>(window);
+  if (!placed) {
+    window->setContentSize({target.width, std::max(0.0, target.height - decoration)});
+    return;
+  }
+  // The same centre as now, where the desktop shows the window.
+  const pal::Rect current = placed->screenFrame();
+  const pal::Point origin{current.origin.x + current.size.width / 2 - target.width / 2,
+                          current.origin.y + current.size.height / 2 - target.height / 2};
+  placed->setFrame(pal::Rect(origin, target), true, false);
+  if (pal::WindowHost* host = pal::Window::host(); host && placed->isOnScreen()) {
+    host->frameOriginChanged(*placed, origin);
+  }
 }
 
 void KVPMainWindowContentViewController::viewDidLoad() {

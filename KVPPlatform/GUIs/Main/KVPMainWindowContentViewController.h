@@ -21,6 +21,7 @@
 #include "KVPPlatform/GUIs/Main/KVPWelcomeViewController.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/NotificationCenter.h"
+#include "pal/ui/MagnificationGestureRecognizer.h"
 #include "pal/ui/MenuItem.h"
 #include "pal/ui/ViewController.h"
 
@@ -87,6 +88,16 @@ class KVPMainWindowContentViewController : public pal::ViewController,
   void stopPlay(const pal::Ref<pal::Object>& sender);
   bool validateMenuItem(pal::MenuItem& item, std::string_view action);
 
+  // Pinch zoom (the view's magnification recognizer): the window grows or shrinks about its centre with the
+  // fingers' spread, from its frame size when the pinch began, within its minimum size, its maximum size and
+  // the screen's visible area. Nothing happens in full screen.
+  bool gestureRecognizerShouldBegin(pal::MagnificationGestureRecognizer& recognizer);
+  void handleMagnificationGesture(pal::MagnificationGestureRecognizer& recognizer);
+  pal::Size windowSizeBeforeMagnification() const { return windowSizeBeforeMagnification_; }
+  const pal::Ref<pal::MagnificationGestureRecognizer>& magnificationRecognizer() const {
+    return magnification_;
+  }
+
   // The player monitor's window side.
   void showPlayerScene() override;
   void noteNewRecentDocumentURL(const pal::URL& url) override;
@@ -120,4 +131,6 @@ class KVPMainWindowContentViewController : public pal::ViewController,
   bool archiveSaveScheduled_ = false;
   pal::RunLoop::Timer positionTimer_;
   double lastNotedPosition_ = -1;
+  pal::Ref<pal::MagnificationGestureRecognizer> magnification_;
+  pal::Size windowSizeBeforeMagnification_;
 };

@@ -6,22 +6,16 @@
 #include <gtk/gtk.h>
 
 #include "pal/gtk/AlertDialog.h"
+#include "pal/gtk/tests/gui/MainContextWait.h"
 
 namespace pal::gtk {
 namespace {
 
+using testsupport::iterateUntil;
+
 class AlertDialogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display (run under xvfb-run)"; }
-
-  template <class Done>
-  bool iterateUntil(Done done) {
-    const gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-    while (!done() && g_get_monotonic_time() < end) {
-      g_main_context_iteration(nullptr, FALSE);
-    }
-    return done();
-  }
 
   GtkWindow* begin(std::vector<long>& answers) {
     if (parent) {

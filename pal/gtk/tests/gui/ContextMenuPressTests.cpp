@@ -11,6 +11,7 @@
 #include "pal/gtk/ContextMenuPopup.h"
 #include "pal/gtk/HostWindow.h"
 #include "pal/gtk/MainLoopSource.h"
+#include "pal/gtk/tests/gui/MainContextWait.h"
 #include "pal/ui/Cursor.h"
 #include "pal/ui/Menu.h"
 #include "pal/ui/MenuItem.h"
@@ -18,6 +19,8 @@
 
 namespace pal::gtk {
 namespace {
+
+using testsupport::iterateUntil;
 
 class MenuView : public View {
  public:
@@ -38,15 +41,6 @@ class ContextMenuPress : public ::testing::Test {
   ~ContextMenuPress() override {
     ContextMenuPopup::uninstall();
     Cursor::setHiddenUntilMouseMoves(false);
-  }
-
-  template <class Done>
-  bool iterateUntil(Done done) {
-    const gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-    while (!done() && g_get_monotonic_time() < end) {
-      g_main_context_iteration(nullptr, FALSE);
-    }
-    return done();
   }
 
   MainLoopSource loopSource;
