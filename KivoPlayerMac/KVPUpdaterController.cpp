@@ -1,7 +1,7 @@
 #include "KivoPlayerMac/KVPUpdaterController.h"
 
 #include "outside/updater/MZRUpdater.h"
-#include "pal/ui/ApplicationNotifications.h"
+#include "pal/foundation/ApplicationNotifications.h"
 
 KVPUpdaterController& KVPUpdaterController::defaultUpdater() {
   static KVPUpdaterController* controller = new KVPUpdaterController();  // never released

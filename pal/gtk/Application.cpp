@@ -15,7 +15,7 @@
 #include "pal/gtk/RendererChoice.h"
 #include "pal/gtk/WebKitWebViewEngine.h"
 #include "pal/gtk/WindowPresenter.h"
-#include "pal/ui/ApplicationNotifications.h"
+#include "pal/foundation/ApplicationNotifications.h"
 #include "pal/ui/Cursor.h"
 #include "pal/ui/DraggingSession.h"
 #include "pal/ui/Event.h"

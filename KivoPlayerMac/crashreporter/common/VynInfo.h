@@ -12,7 +12,7 @@
 
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/foundation/Object.h"
-#include "pal/ui/ApplicationNotifications.h"
+#include "pal/foundation/ApplicationNotifications.h"
 
 // The crash reporter's own notification; its object is the VynInfo instance, whose lastEvent() tells
 // which event it was.
