@@ -5,13 +5,13 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -120,6 +120,12 @@ struct PixelSpread {
   int lumaRange = 0;
 };
 PixelSpread spreadIn(const pal::Image& image, int x, int y, int width, int height);
+
+// Presses the keys (xdotool names) in the window, with the pointer resting over its video (the X server's
+// focus follows the pointer when no window manager runs).
+void pressKeys(ProgramSession& session, const std::string& window, const std::vector<std::string>& keys);
+// Sends the quit command and expects the program to end by itself with status 0.
+void quitProgram(ProgramSession& session, Process& program);
 
 // How often `what` stands in the text.
 std::size_t count(const std::string& text, const std::string& what);

@@ -1,9 +1,11 @@
 #include "pal/foundation/Bundle.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "pal/foundation/FileUtils.h"
 #include "pal/foundation/PropertyList.h"
+#include "pal/foundation/StringUtils.h"
 
 #ifndef PLAYER_SOURCE_ROOT
 #define PLAYER_SOURCE_ROOT "."
@@ -90,6 +92,16 @@ std::optional<std::string> Bundle::shortVersion() const {
 
 std::optional<std::string> Bundle::bundleVersion() const {
   return infoString("CFBundleVersion");
+}
+
+std::string Bundle::folderName() const {
+  std::string name = toLower(infoString("CFBundleExecutable").value_or(""));
+  std::replace(name.begin(), name.end(), ' ', '-');
+  name.erase(0, name.find_first_not_of('.'));
+  if (name.empty() || !isSafeName(name)) {
+    return "player";
+  }
+  return name;
 }
 
 std::optional<std::filesystem::path> Bundle::executablePath() const {

@@ -51,6 +51,10 @@ class Bundle : public Object {
   std::optional<std::string> bundleIdentifier() const;
   std::optional<std::string> shortVersion() const;   // CFBundleShortVersionString
   std::optional<std::string> bundleVersion() const;  // CFBundleVersion
+  // The name of the program's own folders in the XDG base directories: CFBundleExecutable in lower case,
+  // spaces as "-", leading dots dropped (the folders are neither hidden nor awkward in a shell); "player"
+  // when nothing usable is left.
+  std::string folderName() const;
 
   // resources/<name>.<ext>, else resources/<lang>.lproj/<name>.<ext>; empty when missing. Names with
   // "/" or ".." are refused, so a lookup never leaves the resources folder.

@@ -13,13 +13,14 @@
 int main(int argc, char** argv) {
   testsupport::TempDir home("player-home");
   const auto& root = home.path();
-  for (const char* sub : {"data", "cache", "config", "runtime"}) {
+  for (const char* sub : {"data", "cache", "config", "state", "runtime"}) {
     std::filesystem::create_directories(root / sub);
   }
   setenv("HOME", root.c_str(), 1);
   setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
   setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
   // Players made by tests are silent: the engine's null audio output, never the desktop's sound.
   setenv("PLAYER_AUDIO_OUTPUT", "null", 1);

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 
@@ -70,6 +74,33 @@ TEST_F(BundleTest, WithoutTheOverrideTheRepositoryResourcesAreTheMainBundle) {
     EXPECT_NE(std::find(extensions.begin(), extensions.end(), wanted), extensions.end()) << wanted;
   }
   EXPECT_TRUE(bundle->objectForInfoDictionaryKey("AppChannel").isDictionary());
+}
+
+TEST_F(BundleTest, TheFolderNameIsTheExecutableNameLowerCaseWithoutSpacesOrLeadingDots) {
+  struct Case {
+    const char* executable;  // nullptr: no CFBundleExecutable
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"KivoPlayer", "kivoplayer"},
+      {"My Player", "my-player"},
+      {".Hidden", "hidden"},
+      {"...", "player"},
+      {"a/b", "player"},
+      {"..", "player"},
+      {"", "player"},
+      {nullptr, "player"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.executable ? c.executable : "(none)");
+    testsupport::TempDir root;
+    const std::string executable =
+        c.executable ? "<key>CFBundleExecutable</key><string>" + std::string(c.executable) + "</string>" : "";
+    testsupport::writeFile(root / "resources" / "Info.plist", plist(executable));
+    EXPECT_EQ(Bundle(root.path()).folderName(), c.folder);
+  }
+  unsetenv(Bundle::kRootEnvironmentVariable);
+  EXPECT_EQ(Bundle::mainBundle()->folderName(), "kivoplayer");
 }
 
 TEST_F(BundleTest, ResourcesAreFoundInPlaceOrLocalizedAndNeverOutsideTheFolder) {
