@@ -1,6 +1,7 @@
 // The built program as a Linux desktop sees it: where a session leaves its files in a fresh home (the XDG
-// base directories and the Pictures folder only), and the files of an earlier layout moved on the first
-// start.
+// base directories and the Pictures folder only), the files of an earlier layout moved on the first start,
+// and the window's identity on X11 (WM_CLASS and the desktop entry's StartupWMClass, the icon in
+// _NET_WM_ICON).
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -115,6 +117,18 @@ std::vector<std::string> playlistTitles(const fs::path& index) {
     }
   }
   return titles;
+}
+
+// One "Key=value" line of the desktop entry the build wrote.
+std::string desktopEntryValue(const std::string& key) {
+  std::ifstream in(PLAYER_DESKTOP_FILE);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key + "=", 0) == 0) {
+      return line.substr(key.size() + 1);
+    }
+  }
+  return "";
 }
 
 }  // namespace
@@ -235,4 +249,35 @@ TEST(ProgramFiles, AFileAlreadyInTheNewPlaceWinsAndTheOldOneStays) {
   ASSERT_EQ(moved.size(), 1u);
   EXPECT_EQ(moved[0], oldLog.string() + " -> " + (home.state() / "logs" / "a_b.log").string());
   EXPECT_TRUE(KVPFileLayoutMigration::run().empty()) << "nothing is moved twice";
+}
+
+TEST(ProgramWindowIdentity, TheWindowsClassIsTheDesktopEntrysStartupWMClassAndItCarriesTheIcon) {
+  ProgramSession session;
+  auto program = session.start({});
+  const auto window = session.findWindow("^KivoPlayer$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  std::string output;
+  ASSERT_EQ(session.run({"xprop", "-id", *window, "WM_CLASS"}, &output), 0);
+  std::smatch match;
+  ASSERT_TRUE(
+      std::regex_search(output, match, std::regex("WM_CLASS\\(STRING\\) = \"([^\"]*)\", \"([^\"]*)\"")))
+      << output;
+  const std::string startupClass = desktopEntryValue("StartupWMClass");
+  EXPECT_EQ(match[2].str(), startupClass);
+  EXPECT_EQ(startupClass, kIdentifier);
+  EXPECT_EQ(desktopEntryValue("Icon"), kIdentifier);
+
+  // GTK fills _NET_WM_ICON once the window is realised with its icon; it may come a moment after mapping.
+  std::string icon;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return session.run({"xprop", "-id", *window, "-notype", "_NET_WM_ICON"}, &icon) == 0 &&
+               icon.find("Icon (") != std::string::npos;
+      },
+      10s, 200ms))
+      << icon.substr(0, 200);
+  std::smatch size;
+  ASSERT_TRUE(std::regex_search(icon, size, std::regex("Icon \\((\\d+) x (\\d+)\\)"))) << icon.substr(0, 200);
+  EXPECT_GE(std::stoi(size[1]), 16);
+  quitProgram(session, program);
 }
