@@ -1,7 +1,8 @@
 // The built program as a Linux desktop sees it: where a session leaves its files in a fresh home (the XDG
 // base directories and the Pictures folder only), the files of an earlier layout moved on the first start,
-// and the window's identity on X11 (WM_CLASS and the desktop entry's StartupWMClass, the icon in
-// _NET_WM_ICON).
+// the window's identity on X11 (WM_CLASS and the desktop entry's StartupWMClass, the icon in
+// _NET_WM_ICON), and display sleep held off through org.freedesktop.ScreenSaver on a desktop that has
+// neither the portal nor the GNOME session.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "outside/vxengine/tests/TestMedia.h"
 #include "pal/foundation/ProcessInfo.h"
 #include "pal/foundation/URL.h"
+#include "pal/gtk/tests/FakeScreenSaver.h"
 #include "tests/support/TempDir.h"
 
 using namespace std::chrono_literals;
@@ -280,4 +282,30 @@ TEST(ProgramWindowIdentity, TheWindowsClassIsTheDesktopEntrysStartupWMClassAndIt
   ASSERT_TRUE(std::regex_search(icon, size, std::regex("Icon \\((\\d+) x (\\d+)\\)"))) << icon.substr(0, 200);
   EXPECT_GE(std::stoi(size[1]), 16);
   quitProgram(session, program);
+}
+
+TEST(ProgramDisplaySleep, WithoutPortalOrGnomeSessionTheScreenSaverServiceHoldsItOffWhileAFileIsLoaded) {
+  ProgramSession session;
+  testsupport::FakeScreenSaver screenSaver(session.busAddress());
+  ASSERT_TRUE(screenSaver.isServing());
+  auto program = session.start({movingClip("Held Awake.mp4")});
+  const auto window = session.findWindow("^Held Awake$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  auto endedOrTooLate = [&] { return !program.isRunning() || std::chrono::steady_clock::now() > deadline; };
+  const std::string inhibit = std::string("Inhibit ") + kIdentifier + " ";
+  EXPECT_TRUE(screenSaver.waitFor(
+      [&](const std::vector<std::string>& calls) {
+        return !calls.empty() && calls.front().rfind(inhibit, 0) == 0;
+      },
+      endedOrTooLate))
+      << program.output();
+  EXPECT_EQ(screenSaver.held().size(), 1u);
+
+  // Quitting unloads the file, which gives the hold back (not only the connection going away).
+  quitProgram(session, program);
+  const auto calls = screenSaver.calls();
+  ASSERT_EQ(calls.size(), 2u) << program.output();
+  EXPECT_EQ(calls[1], "UnInhibit 1");
+  EXPECT_TRUE(screenSaver.held().empty());
 }

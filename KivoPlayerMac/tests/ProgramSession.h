@@ -57,6 +57,8 @@ class ProgramSession {
   ProgramSession& operator=(const ProgramSession&) = delete;
 
   const std::string& display() const { return display_; }
+  // The address of this session's bus, for services a test offers the program there.
+  const std::string& busAddress() const { return busAddress_; }
   // Starts the program with the arguments, on this session's display and bus (display false: with no
   // display at all).
   Process start(const std::vector<std::string>& arguments, bool withDisplay = true);
