@@ -5,13 +5,14 @@
 #include "KVPPlatform/DataReport/KVPDataReportHooks.h"
 #include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItemView.h"
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPPScreenShotController.h"
-#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistClearController.h"
 #include "KVPPlatform/Subtitle/SubtitleAlert.h"
 #include "pal/foundation/Bundle.h"
+#include "pal/foundation/StringUtils.h"
 #include "pal/gtk/AlertDialog.h"
 #include "pal/gtk/ContextMenuPopup.h"
 #include "pal/gtk/HostWindow.h"
@@ -154,10 +155,10 @@ void KVPDesktopApplication::installMenuAlertAndClipboardHooks() {
       over = delegate_->mainWindowController()->window().get();
     }
     pal::gtk::HostWindow* host = over ? pal::gtk::HostWindow::hostFor(over) : nullptr;
-    pal::gtk::AlertDialog::begin(host ? host->gtkWindow() : nullptr,
-                                 {pal::gtk::AlertDialog::Style::Warning, content.messageText, {},
-                                  content.buttonTitles},
-                                 std::move(handler));
+    pal::gtk::AlertDialog::begin(
+        host ? host->gtkWindow() : nullptr,
+        {pal::gtk::AlertDialog::Style::Warning, content.messageText, {}, content.buttonTitles},
+        std::move(handler));
   });
 
   // The feedback window's success sheet: an informational dialog over the window, not waited for; the
@@ -246,8 +247,16 @@ void KVPDesktopApplication::openFiles(pal::gtk::Application&, const std::vector<
 
 void KVPDesktopApplication::openURLs(pal::gtk::Application&, const std::vector<std::string>& urls) {
   for (const auto& url : urls) {
-    delegate_->handleURLEvent(url);
+    delegate_->handleURLEvent(mediaURLForOpenedURL(url));
   }
+}
+
+std::string KVPDesktopApplication::mediaURLForOpenedURL(const std::string& url) {
+  const std::string prefix = std::string(kURLScheme) + ":";
+  if (url.size() < prefix.size() || pal::toLower(std::string_view(url).substr(0, prefix.size())) != prefix) {
+    return url;
+  }
+  return "file:" + url.substr(prefix.size());
 }
 
 void KVPDesktopApplication::applicationShouldHandleReopen(pal::gtk::Application&) {

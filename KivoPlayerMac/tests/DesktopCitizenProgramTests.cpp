@@ -1,8 +1,8 @@
 // The built program as a Linux desktop sees it: where a session leaves its files in a fresh home (the XDG
 // base directories and the Pictures folder only), the files of an earlier layout moved on the first start,
 // the window's identity on X11 (WM_CLASS and the desktop entry's StartupWMClass, the icon in
-// _NET_WM_ICON), and display sleep held off through org.freedesktop.ScreenSaver on a desktop that has
-// neither the portal nor the GNOME session.
+// _NET_WM_ICON), a URL of the program's own scheme making its playlist entry, and display sleep held off
+// through org.freedesktop.ScreenSaver on a desktop that has neither the portal nor the GNOME session.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 
 #include "KVPPlatform/PlaylistManager/PlaylistFile.h"
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
+#include "KivoPlayerMac/KVPDesktopApplication.h"
 #include "KivoPlayerMac/KVPFileLayoutMigration.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
 #include "outside/vxengine/tests/TestMedia.h"
@@ -282,6 +283,43 @@ TEST(ProgramWindowIdentity, TheWindowsClassIsTheDesktopEntrysStartupWMClassAndIt
   ASSERT_TRUE(std::regex_search(icon, size, std::regex("Icon \\((\\d+) x (\\d+)\\)"))) << icon.substr(0, 200);
   EXPECT_GE(std::stoi(size[1]), 16);
   quitProgram(session, program);
+}
+
+TEST(ProgramUrlScheme, TheDesktopEntrysSchemeIsTheOneTheProgramOpens) {
+  EXPECT_NE(desktopEntryValue("MimeType")
+                .find(std::string("x-scheme-handler/") + KVPDesktopApplication::kURLScheme + ";"),
+            std::string::npos);
+  struct Case {
+    std::string url;
+    std::string opened;
+  };
+  const Case cases[] = {
+      {"kivoplayer:///media/a%20b.mp4", "file:///media/a%20b.mp4"},
+      {"KivoPlayer:///media/a.mp4", "file:///media/a.mp4"},
+      {"file:///media/a.mp4", "file:///media/a.mp4"},
+      {"http://example.com/a.mp4", "http://example.com/a.mp4"},
+      {"kivoplayerx:///a.mp4", "kivoplayerx:///a.mp4"},
+      {"kivo", "kivo"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KVPDesktopApplication::mediaURLForOpenedURL(c.url), c.opened) << c.url;
+  }
+}
+
+TEST(ProgramUrlScheme, AUrlOfTheProgramsSchemeMakesItsPlaylistEntry) {
+  ProgramSession session;
+  const std::string clip = movingClip("By Url.mp4");
+  const std::string url =
+      std::string(KVPDesktopApplication::kURLScheme) + "://" +
+      pal::URL::fileURLWithPath(clip, false).absoluteString().substr(std::string("file://").size());
+  auto program = session.start({url});
+  const auto window = session.findWindow("^By Url$", kStartTimeout);
+  ASSERT_TRUE(window) << url << "\n" << program.output();
+  EXPECT_TRUE(videoSettles(session, *window, /*still=*/false, 20s)) << program.output();
+  quitProgram(session, program);
+  const auto index = ProgramSession::findFile("index.plist");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(playlistTitles(*index), std::vector<std::string>{"By Url"});
 }
 
 TEST(ProgramDisplaySleep, WithoutPortalOrGnomeSessionTheScreenSaverServiceHoldsItOffWhileAFileIsLoaded) {
