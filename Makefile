@@ -9,7 +9,7 @@ SANITIZER_SIGNALS := handle_segv=0:handle_sigbus=0:handle_sigfpe=0
 # 1..99999) and is printed, so an order that fails can be replayed.
 SHUFFLE_SEED ?= $(shell shuf -i 1-99999 -n 1)
 
-.PHONY: all deps configure build build-all run install test test-gui test-debug test-asan test-tsan bench fuzz clean
+.PHONY: all deps deps-run configure build build-all run install test test-gui test-debug test-asan test-tsan bench fuzz clean
 
 # The program's name is the executable name of resources/Info.plist.
 PROGRAM := $(shell sed -n '/<key>CFBundleExecutable<\/key>/{n;s/.*<string>\(.*\)<\/string>.*/\1/p}' resources/Info.plist)
@@ -17,13 +17,17 @@ PREFIX ?= /usr/local
 
 all: build
 
+# deps-run: what building, running and installing need; deps adds what tests, benchmarks and fuzzing use.
+deps-run:
+	@scripts/install-deps run
+
 deps:
 	@scripts/install-deps
 
 # One tree for the program and its tests: optimised with debug information, so the tests run the code that
 # users run and a newcomer compiles once. `make`/`make run`/`make install` build only what ships.
 BUILD_TYPE := RelWithDebInfo
-configure: deps
+configure: deps-run
 	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 
 build: configure
