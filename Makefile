@@ -14,7 +14,7 @@ SANITIZER_SIGNALS := handle_segv=0:handle_sigbus=0:handle_sigfpe=0
 # 1..99999) and is printed, so an order that fails can be replayed.
 SHUFFLE_SEED ?= $(shell shuf -i 1-99999 -n 1)
 
-.PHONY: all deps configure build build-all run install test test-gui test-debug test-asan test-tsan bench fuzz clean
+.PHONY: all deps deps-run configure build build-all run install uninstall test test-gui test-debug test-asan test-tsan bench fuzz clean
 
 # The program's name is the executable name of resources/Info.plist.
 PROGRAM := $(shell sed -n '/<key>CFBundleExecutable<\/key>/{n;s/.*<string>\(.*\)<\/string>.*/\1/p}' resources/Info.plist)
@@ -22,13 +22,17 @@ PREFIX ?= /usr/local
 
 all: build
 
+# deps-run: what building, running and installing need; deps adds what tests, benchmarks and fuzzing use.
+deps-run:
+	@scripts/install-deps run
+
 deps:
 	@scripts/install-deps
 
 # One tree for the program and its tests: optimised with debug information, so the tests run the code that
 # users run and a newcomer compiles once. `make`/`make run`/`make install` build only what ships.
 BUILD_TYPE := RelWithDebInfo
-configure: deps
+configure: deps-run
 	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 
 build: configure
@@ -45,17 +49,25 @@ run: build
 install: build
 	@cmake --install build --prefix "$(PREFIX)"
 
-test: deps
-	@cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
-	@cmake --build build-test -j $(JOBS)
-	@cd build-test && ctest -j $(JOBS) $(CTEST_FLAGS) -LE gui
+# make uninstall removes what the last make install put in place (build/install_manifest.txt).
+uninstall:
+	@cmake --build build --target uninstall
+
+test: deps build-all
+	@echo "test order seed: $(SHUFFLE_SEED) (replay with make test SHUFFLE_SEED=$(SHUFFLE_SEED))"
+	@cd build && GTEST_RANDOM_SEED=$(SHUFFLE_SEED) ctest -j $(JOBS) $(CTEST_FLAGS) -LE gui
 
 # The tests labelled gui need a display: they run on a virtual X server (the program's own tests start
 # their own display and session bus for each test).
-test-gui: deps
-	@cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
-	@cmake --build build-test -j $(JOBS)
-	@cd build-test && xvfb-run -a ctest -j $(JOBS) $(CTEST_FLAGS) -L gui
+test-gui: deps build-all
+	@echo "test order seed: $(SHUFFLE_SEED) (replay with make test-gui SHUFFLE_SEED=$(SHUFFLE_SEED))"
+	@cd build && GTEST_RANDOM_SEED=$(SHUFFLE_SEED) xvfb-run -a ctest -j $(JOBS) $(CTEST_FLAGS) -L gui
+
+# The same tests on an unoptimised tree of its own, for stepping through in a debugger.
+test-debug: deps
+	@cmake -S . -B build-debug $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build build-debug -j $(JOBS)
+	@cd build-debug && GTEST_RANDOM_SEED=$(SHUFFLE_SEED) ctest -j $(JOBS) $(CTEST_FLAGS) -LE gui
 
 test-asan: deps
 	@echo "test order seed: $(SHUFFLE_SEED) (replay with make test-asan SHUFFLE_SEED=$(SHUFFLE_SEED))"

@@ -13,6 +13,7 @@
 #include "KVPPlatform/Subtitle/SubtitleAlert.h"
 #include "KVPView/Category/ViewThreadSafe.h"
 #include "pal/foundation/Bundle.h"
+#include "pal/foundation/StringUtils.h"
 #include "pal/gtk/AlertDialog.h"
 #include "pal/gtk/ContextMenuPopup.h"
 #include "pal/gtk/HostWindow.h"
@@ -277,8 +278,16 @@ void KVPDesktopApplication::openFiles(pal::gtk::Application&, const std::vector<
 
 void KVPDesktopApplication::openURLs(pal::gtk::Application&, const std::vector<std::string>& urls) {
   for (const auto& url : urls) {
-    delegate_->handleURLEvent(url);
+    delegate_->handleURLEvent(mediaURLForOpenedURL(url));
   }
+}
+
+std::string KVPDesktopApplication::mediaURLForOpenedURL(const std::string& url) {
+  const std::string prefix = std::string(kURLScheme) + ":";
+  if (url.size() < prefix.size() || pal::toLower(std::string_view(url).substr(0, prefix.size())) != prefix) {
+    return url;
+  }
+  return "file:" + url.substr(prefix.size());
 }
 
 void KVPDesktopApplication::applicationShouldHandleReopen(pal::gtk::Application&) {

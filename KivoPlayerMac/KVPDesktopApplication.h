@@ -38,8 +38,12 @@ class KVPDesktopApplication : public pal::gtk::ApplicationDelegate {
   void applicationShouldHandleReopen(pal::gtk::Application&) override;
   void applicationWillTerminate(pal::gtk::Application&) override;
 
-  // The program's URL scheme, as its desktop entry declares it.
+  // The program's URL scheme, as its desktop entry declares it: "kivoplayer:///<path>" names the local
+  // media file at <path>, as a file URL would.
   static constexpr const char* kURLScheme = "kivoplayer";
+  // The URL a URL handed to the program opens: a URL of the program's scheme (in any case) becomes the
+  // file URL it names; any other URL is kept as it is.
+  static std::string mediaURLForOpenedURL(const std::string& url);
 
  private:
   void installWindowHooks();

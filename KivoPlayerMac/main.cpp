@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "KivoPlayerMac/KVPDesktopApplication.h"
+#include "KivoPlayerMac/KVPFileLayoutMigration.h"
 
 namespace {
 bool hasDisplay() {
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot open a display; the player needs a graphical session.\n",
                  argc > 0 && argv[0] ? argv[0] : "player");
     return 1;
+  }
+  // Before anything reads the user defaults, the preferences, the playlist or the logs.
+  for (const auto& line : KVPFileLayoutMigration::run()) {
+    std::fprintf(stderr, "Moved %s\n", line.c_str());
   }
   KVPDesktopApplication application;
   return application.run(argc, argv);

@@ -131,9 +131,8 @@ Session startSession(const std::filesystem::path& scratch) {
   if (pipe(fds) != 0) {
     return session;
   }
-  session.xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1200x24", "-nolisten",
-                        "tcp"},
-                       {});
+  session.xvfb = spawn(
+      {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"}, {});
   close(fds[1]);
   char number[16] = {};
   for (std::size_t at = 0; at < sizeof(number) - 1; ++at) {
@@ -158,7 +157,9 @@ Session startSession(const std::filesystem::path& scratch) {
 }
 
 // The program from its start to the first frame painted in its window.
-double programFirstFrame(const std::string& program, const std::string& file, const Session& session,
+double programFirstFrame(const std::string& program,
+                         const std::string& file,
+                         const Session& session,
                          const std::filesystem::path& home) {
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home);
@@ -167,13 +168,14 @@ double programFirstFrame(const std::string& program, const std::string& file, co
     return -1;
   }
   const auto start = Clock::now();
-  const pid_t pid = spawn({program, file},
-                          {"DISPLAY=" + session.display, "DBUS_SESSION_BUS_ADDRESS=" + session.busAddress,
-                           "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
-                           "XDG_CONFIG_HOME=" + (home / "config").string(),
-                           "XDG_CACHE_HOME=" + (home / "cache").string(), "PLAYER_FRAME_TIMING=1",
-                           "PLAYER_AUDIO_OUTPUT=null", "GSK_RENDERER=cairo", "GDK_BACKEND=x11"},
-                          fds[1]);
+  const pid_t pid =
+      spawn({program, file},
+            {"DISPLAY=" + session.display, "DBUS_SESSION_BUS_ADDRESS=" + session.busAddress,
+             "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
+             "XDG_CONFIG_HOME=" + (home / "config").string(), "XDG_CACHE_HOME=" + (home / "cache").string(),
+             "XDG_STATE_HOME=" + (home / "state").string(), "PLAYER_FRAME_TIMING=1",
+             "PLAYER_AUDIO_OUTPUT=null", "GSK_RENDERER=cairo", "GDK_BACKEND=x11"},
+            fds[1]);
   close(fds[1]);
   std::string seen;
   double ms = -1;
@@ -201,10 +203,18 @@ int main() {
   const auto scratch = std::filesystem::temp_directory_path() / ("bench-startup-" + std::to_string(getpid()));
   std::filesystem::create_directories(scratch);
   const std::string file = (scratch / "clip-1080p.mp4").string();
-  const pid_t encoder = spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                               "testsrc2=size=1920x1080:rate=30:duration=5", "-f", "lavfi", "-i",
-                               "sine=frequency=440:duration=5", "-c:v", "libx264", "-preset", "veryfast",
-                               "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", file},
+  const pid_t encoder = spawn({"ffmpeg",    "-hide_banner",
+                               "-loglevel", "error",
+                               "-nostdin",  "-y",
+                               "-f",        "lavfi",
+                               "-i",        "testsrc2=size=1920x1080:rate=30:duration=5",
+                               "-f",        "lavfi",
+                               "-i",        "sine=frequency=440:duration=5",
+                               "-c:v",      "libx264",
+                               "-preset",   "veryfast",
+                               "-pix_fmt",  "yuv420p",
+                               "-c:a",      "aac",
+                               "-shortest", file},
                               {});
   int status = 0;
   waitpid(encoder, &status, 0);

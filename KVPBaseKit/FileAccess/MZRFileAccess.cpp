@@ -47,14 +47,6 @@ std::optional<std::string> mainBundleIdentifier() {
   return identifier;
 }
 
-// <root>/Containers/<identifier>/Data
-std::string containerDataPath(const std::string& root, const std::string& identifier) {
-  return pal::stringByAppendingPathComponent(
-      pal::stringByAppendingPathComponent(pal::stringByAppendingPathComponent(root, "Containers"),
-                                          identifier),
-      "Data");
-}
-
 // A name from a caller that becomes one path component: it must stay one.
 bool isSafeComponent(std::string_view name) {
   return !name.empty() && name != "." && name.find('/') == std::string_view::npos &&
@@ -72,23 +64,8 @@ std::optional<std::string> ensureFolder(const std::string& path, const char* wha
   return path;
 }
 
-std::optional<std::string> computeDocumentPath(bool forceSandbox) {
-  const std::string root = pal::StandardFolders::applicationSupportDirectory();
-  const std::string identifier = MZRFileAccess::folderBundleIdentifier();
-  std::string path;
-  if (MZRFileAccess::enabledSandboxForPath(root)) {
-    path = root;
-  } else if (forceSandbox) {
-    path = pal::stringByAppendingPathComponent(
-        pal::stringByAppendingPathComponent(containerDataPath(root, identifier), "Library"),
-        "Application Support");
-  } else {
-    // The identifier is appended unless a component of the root already is it.
-    const auto components = pal::pathComponents(root);
-    const bool named = std::find(components.begin(), components.end(), identifier) != components.end();
-    path = named ? root : pal::stringByAppendingPathComponent(root, identifier);
-  }
-  return ensureFolder(path, "document path");
+std::optional<std::string> computeDocumentPath() {
+  return ensureFolder(pal::StandardFolders::programDataDirectory(), "document path");
 }
 
 }  // namespace
@@ -118,7 +95,7 @@ std::optional<std::string> MZRFileAccess::documentPath() {
   std::lock_guard lock(s.mutex);
   if (!s.documentPath) {
     // A failure is not kept, so the next call tries again.
-    s.documentPath = computeDocumentPath(s.forceSandbox);
+    s.documentPath = computeDocumentPath();
   }
   return s.documentPath;
 }
@@ -142,35 +119,20 @@ std::optional<std::string> MZRFileAccess::dataDocumentPath() {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   if (!s.dataDocumentPath) {
-    std::string path = pal::StandardFolders::documentsDirectory();
-    if (!enabledSandboxForPath(path)) {
-      path = pal::stringByAppendingPathComponent(
-          containerDataPath(pal::StandardFolders::applicationSupportDirectory(), folderBundleIdentifier()),
-          "Documents");
-    }
-    s.dataDocumentPath = ensureFolder(path, "data document path");
+    s.dataDocumentPath =
+        ensureFolder(pal::StandardFolders::programDataDirectory() + "/documents", "data document path");
   }
   return s.dataDocumentPath;
 }
 
 std::optional<std::string> MZRFileAccess::documentCachePath() {
-  {
-    std::lock_guard lock(state().mutex);
-    if (state().documentCachePath) {
-      return state().documentCachePath;
-    }
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  if (!s.documentCachePath) {
+    s.documentCachePath =
+        ensureFolder(pal::StandardFolders::programCacheDirectory() + "/documentCache", "document cache path");
   }
-  const auto documents = documentPath();
-  if (!documents) {
-    return std::nullopt;
-  }
-  auto path =
-      ensureFolder(pal::stringByAppendingPathComponent(*documents, "documentCache"), "document cache path");
-  std::lock_guard lock(state().mutex);
-  if (!state().documentCachePath) {
-    state().documentCachePath = path;
-  }
-  return state().documentCachePath;
+  return s.documentCachePath;
 }
 
 std::optional<std::string> MZRFileAccess::businessDocumentCachePath(std::string_view name) {

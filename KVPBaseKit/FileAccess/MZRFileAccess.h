@@ -1,12 +1,12 @@
 #pragma once
 // Where the program's files go: the standard folders every part of the program shares, the
-// application's own folders below them (with an optional "container" layout, the one a sandboxed
-// build uses), and folder creation that reports failures as errors.
+// application's own folders below them, and folder creation that reports failures as errors.
 //
-// On Linux the application-support root is $XDG_DATA_HOME (~/.local/share). Below it the application's
-// document folder is <root>/<bundle identifier>, or, in the container layout,
-// <root>/Containers/<bundle identifier>/Data/Library/Application Support. When the root itself already
-// lies in this application's container it is used unchanged.
+// On Linux the application's folders are its own folders in the XDG base directories
+// (pal::StandardFolders): the document folder, which holds the playlist and other user data, is
+// $XDG_DATA_HOME/<program folder>; the document cache lies in $XDG_CACHE_HOME/<program folder>. A
+// sandboxed build's container layout has no place of its own here: both layouts are the same folders, so
+// the switch that forces it changes no path.
 
 #include <optional>
 #include <string>
@@ -31,10 +31,10 @@ class MZRFileAccess {
   static std::optional<std::string> cachePath();
   // The user's videos folder plus "KivoLive"; created when missing; computed once.
   static std::optional<std::string> videoPath();
-  // <root>/Containers/<bundle identifier>/Data/Documents, whatever the sandbox switch says, unless the
-  // user's documents folder already lies in the container; created when missing; computed once.
+  // documentPath() plus "documents": the application's own documents, apart from the user's; created
+  // when missing; computed once.
   static std::optional<std::string> dataDocumentPath();
-  // documentPath() plus "documentCache"; created when missing; computed once.
+  // The program's cache folder plus "documentCache"; created when missing; computed once.
   static std::optional<std::string> documentCachePath();
   // documentCachePath() plus the name (documentCachePath() itself for an empty name); created when
   // missing. Nothing for a name that could leave the folder (one holding "/" or "..", or ".").
@@ -44,7 +44,7 @@ class MZRFileAccess {
   static std::optional<std::string> userDocumentPath(std::optional<std::string_view> user);
 
   // The switch that forces the container layout; off at start. Setting it makes the next documentPath()
-  // compute the folder again (only that one: documentCachePath() keeps its first value).
+  // compute the folder again (which lands on the same folder, see above).
   static bool forceSandboxPath();
   static void setForceSandboxPath(bool force);
 
@@ -60,8 +60,8 @@ class MZRFileAccess {
   // main bundle's identifier (never true without one).
   static bool enabledSandboxForPath(std::string_view path);
 
-  // The identifier the folders are named after: the main bundle's, or, when it has none,
-  // "com.wexmoor.wexVideoDefaultBundle" (with a warning on the console).
+  // The application's identifier where files are named after it (the log files): the main bundle's, or,
+  // when it has none, "com.wexmoor.wexVideoDefaultBundle" (with a warning on the console).
   static std::string folderBundleIdentifier();
 
   // Forgets every computed folder and turns the sandbox switch off, as at the start of the process.

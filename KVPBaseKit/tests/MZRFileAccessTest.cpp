@@ -25,7 +25,8 @@ class FileAccessTest : public ::testing::Test {
 
   void useBundleIdentifier(const std::string& identifier) {
     const std::string entry =
-        identifier.empty() ? "" : "<key>CFBundleIdentifier</key><string>" + identifier + "</string>";
+        "<key>CFBundleExecutable</key><string>ExamplePlayer</string>" +
+        (identifier.empty() ? "" : "<key>CFBundleIdentifier</key><string>" + identifier + "</string>");
     testsupport::writeFile(bundle_ / "resources/Info.plist",
                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" +
                                entry + "</dict></plist>\n");
@@ -33,6 +34,7 @@ class FileAccessTest : public ::testing::Test {
     env_.set("HOME", home());
     useDataHome(data());
     env_.set("XDG_CONFIG_HOME", (root_.path() / "config").string());
+    env_.set("XDG_CACHE_HOME", (root_.path() / "cache").string());
     MZRFileAccess::resetCaches();
   }
   void useDataHome(const std::string& path) { env_.set("XDG_DATA_HOME", path); }
@@ -46,29 +48,20 @@ class FileAccessTest : public ::testing::Test {
   testsupport::ScopedEnvironment env_;
 };
 
-std::string containerSupport(const std::string& base, const std::string& identifier) {
-  return base + "/Containers/" + identifier + "/Data/Library/Application Support";
-}
-
-TEST_F(FileAccessTest, DocumentPathInBothLayouts) {
+TEST_F(FileAccessTest, TheDocumentFolderIsTheProgramsDataFolderInEitherLayout) {
   struct Case {
     const char* name;
     std::string dataHome;  // relative to the test's root
     bool forceSandbox;
     std::string expected;  // relative to the test's root
   };
-  const std::string container = containerSupport("data", kIdentifier);
-  const std::string sandboxedRoot = containerSupport("box", kIdentifier);
+  const std::string container = "box/Containers/com.example.player/Data/Library/Application Support";
   const Case cases[] = {
-      {"Unsandboxed", "data", false, "data/com.example.player"},
-      {"ForcedContainer", "data", true, container},
-      {"SandboxedRootKeptWithoutSwitch", sandboxedRoot, false, sandboxedRoot},
-      {"SandboxedRootKeptWithSwitch", sandboxedRoot, true, sandboxedRoot},
-      {"OtherApplicationsContainer", containerSupport("box", "com.other"), false,
-       containerSupport("box", "com.other") + "/com.example.player"},
-      {"IdentifierAlreadyAComponent", "data/com.example.player", false, "data/com.example.player"},
-      {"IdentifierOnlyInsideAComponent", "data/com.example.player.old", false,
-       "data/com.example.player.old/com.example.player"},
+      {"Plain", "data", false, "data/exampleplayer"},
+      {"ForcedContainer", "data", true, "data/exampleplayer"},
+      {"DataHomeNamedAfterTheIdentifier", "data/com.example.player", false,
+       "data/com.example.player/exampleplayer"},
+      {"DataHomeInAContainer", container, true, container + "/exampleplayer"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,30 +74,34 @@ TEST_F(FileAccessTest, DocumentPathInBothLayouts) {
     EXPECT_TRUE(fs::is_directory(*path));
     EXPECT_EQ(MZRFileAccess::documentPath(), path);  // cached
   }
+  // No folder of another platform's layout was made.
+  EXPECT_FALSE(fs::exists(data() + "/Containers"));
+  EXPECT_FALSE(fs::exists(data() + "/com.example.player/Containers"));
 }
 
 TEST_F(FileAccessTest, MissingBundleIdentifierWarnsAndUsesTheFallback) {
   useBundleIdentifier("");
   ::testing::internal::CaptureStderr();
-  const auto path = MZRFileAccess::documentPath();
+  const std::string identifier = MZRFileAccess::folderBundleIdentifier();
   const std::string console = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(console.find("Warning: main bundle identifier is nil!"), std::string::npos);
-  EXPECT_EQ(path, data() + "/com.wexmoor.wexVideoDefaultBundle");
+  EXPECT_EQ(identifier, "com.wexmoor.wexVideoDefaultBundle");
+  EXPECT_EQ(MZRFileAccess::documentPath(), data() + "/exampleplayer");
   // The fallback never makes a path count as the application's container.
   EXPECT_FALSE(MZRFileAccess::enabledSandboxForPath("/x/Containers/com.wexmoor.wexVideoDefaultBundle/Data"));
 }
 
-TEST_F(FileAccessTest, SwitchRecomputesOnlyTheDocumentFolder) {
+TEST_F(FileAccessTest, TheSwitchIsKeptAndChangesNoFolder) {
   const auto first = MZRFileAccess::documentPath();
   const auto cache = MZRFileAccess::documentCachePath();
   ASSERT_TRUE(first);
-  EXPECT_EQ(cache, *first + "/documentCache");
+  EXPECT_EQ(cache, root() + "/cache/exampleplayer/documentCache");
   EXPECT_FALSE(MZRFileAccess::forceSandboxPath());
 
   MZRFileAccess::setForceSandboxPath(true);
   EXPECT_TRUE(MZRFileAccess::forceSandboxPath());
-  EXPECT_EQ(MZRFileAccess::documentPath(), containerSupport(data(), kIdentifier));
-  EXPECT_EQ(MZRFileAccess::documentCachePath(), cache);  // keeps its first value
+  EXPECT_EQ(MZRFileAccess::documentPath(), first);
+  EXPECT_EQ(MZRFileAccess::documentCachePath(), cache);
 }
 
 TEST_F(FileAccessTest, OtherFolders) {
@@ -113,25 +110,21 @@ TEST_F(FileAccessTest, OtherFolders) {
   EXPECT_EQ(MZRFileAccess::applicationPath(), bundle_.path().string());
   EXPECT_EQ(MZRFileAccess::videoPath(), home() + "/Videos/KivoLive");
   EXPECT_TRUE(fs::is_directory(home() + "/Videos/KivoLive"));
-  // The data documents lie in the container whatever the switch says.
-  const std::string documents = data() + "/Containers/com.example.player/Data/Documents";
+  const std::string documents = data() + "/exampleplayer/documents";
   EXPECT_EQ(MZRFileAccess::dataDocumentPath(), documents);
   EXPECT_TRUE(fs::is_directory(documents));
   MZRFileAccess::setForceSandboxPath(true);
   EXPECT_EQ(MZRFileAccess::dataDocumentPath(), documents);
 }
 
-TEST_F(FileAccessTest, FoldersFromUserDirs) {
-  const std::string documents = root() + "/box/Containers/com.example.player/Data/Documents";
-  testsupport::writeFile(root_.path() / "config/user-dirs.dirs",
-                         "XDG_DOCUMENTS_DIR=\"" + documents + "\"\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
-  EXPECT_EQ(MZRFileAccess::dataDocumentPath(), documents);  // already in the container
+TEST_F(FileAccessTest, VideosFolderFromUserDirs) {
+  testsupport::writeFile(root_.path() / "config/user-dirs.dirs", "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
   EXPECT_EQ(MZRFileAccess::videoPath(), home() + "/Filme/KivoLive");
 }
 
 TEST_F(FileAccessTest, NamedFoldersBelowTheDocumentFolder) {
-  const std::string documents = data() + "/com.example.player";
-  const std::string cache = documents + "/documentCache";
+  const std::string documents = data() + "/exampleplayer";
+  const std::string cache = root() + "/cache/exampleplayer/documentCache";
   struct Case {
     std::optional<std::string> name;
     std::optional<std::string> user;      // userDocumentPath
@@ -284,14 +277,13 @@ TEST_F(FileAccessTest, DocumentFolderThatCannotBeMadeGivesNothingAndIsTriedAgain
   useDataHome(root() + "/blocked");
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(MZRFileAccess::documentPath(), std::nullopt);
-  EXPECT_EQ(MZRFileAccess::documentCachePath(), std::nullopt);
   EXPECT_EQ(MZRFileAccess::userDocumentPath("alice"), std::nullopt);
   const std::string console = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(console.find("Create document path failure."), std::string::npos);
   EXPECT_EQ(testsupport::readFile(root_.path() / "blocked"), "user data");
 
   useDataHome(data());
-  EXPECT_EQ(MZRFileAccess::documentPath(), data() + "/com.example.player");
+  EXPECT_EQ(MZRFileAccess::documentPath(), data() + "/exampleplayer");
 }
 
 }  // namespace

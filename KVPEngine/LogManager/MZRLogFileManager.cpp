@@ -4,8 +4,8 @@
 
 #include "KVPBaseKit/FileAccess/MZRFileAccess.h"
 #include "KVPEngine/LogManager/MZRLog.h"
-#include "pal/foundation/ProcessInfo.h"
 #include "pal/foundation/StringUtils.h"
+#include "pal/system/StandardFolders.h"
 
 namespace {
 
@@ -38,9 +38,5 @@ std::optional<std::string> MZRLogFileManager::applicationSupportDirectoryWithFol
 }
 
 std::optional<std::string> MZRLogFileManager::applicationLogsDirectory() {
-  auto document = applicationSupportDirectoryWithFolderName(std::nullopt);
-  if (!document) {
-    return std::nullopt;
-  }
-  return (std::filesystem::path(*document).parent_path() / "Logs" / pal::ProcessInfo::processName()).string();
+  return pal::StandardFolders::programStateDirectory() + "/logs";
 }

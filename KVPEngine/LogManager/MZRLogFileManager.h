@@ -1,6 +1,6 @@
 #pragma once
-// MZRLogFileManager: the application's log folder, <parent of the document folder>/Logs/<process name>
-// ($XDG_DATA_HOME/Logs/<process name>), keeping at most 5 log files.
+// MZRLogFileManager: the application's log folder, "logs" in the program's state folder
+// ($XDG_STATE_HOME/<program folder>/logs, beside the crash store), keeping at most 5 log files.
 
 #include <optional>
 #include <string>
@@ -18,7 +18,7 @@ class MZRLogFileManager : public MZRRollingFileManager {
   // forwards here.
   static std::optional<std::string> applicationSupportDirectoryWithFolderName(
       const std::optional<std::string_view>& name);
-  // The folder the constructor uses; nothing when the document folder cannot be made.
+  // The folder the constructor uses (made when the first log file is).
   static std::optional<std::string> applicationLogsDirectory();
 
   std::string className() const override { return "MZRLogFileManager"; }

@@ -24,7 +24,7 @@ std::string regexQuoted(const std::string& text) {
 std::string MZRModuleLogFileManager::predictPattern(const std::string& moduleName,
                                                     const std::string& bundleIdentifier) {
   return "^" + regexQuoted(moduleName) + " " + regexQuoted(bundleIdentifier) +
-         " [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}( [0-9]+)?\\.log$";
+         " [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}(_[0-9]+)?\\.log$";
 }
 
 std::shared_ptr<const std::regex> MZRModuleLogFileManager::predict() const {

@@ -11,7 +11,6 @@
 #include "KVPBaseKit/FileAccess/MZRFileAccess.h"
 #include "pal/foundation/DateFormatter.h"
 #include "pal/foundation/FileUtils.h"
-#include "pal/foundation/ProcessInfo.h"
 #include "pal/foundation/StringUtils.h"
 #include "pal/system/StandardFolders.h"
 
@@ -22,19 +21,18 @@ MZRRollingFileManager::MZRRollingFileManager(std::optional<std::string> logsDire
                                                               : defaultLogsDirectory()) {}
 
 std::string MZRRollingFileManager::defaultLogsDirectory() {
-  return (fs::path(pal::StandardFolders::cachesDirectory()) / pal::ProcessInfo::processName() / "Logs")
-      .string();
+  return (fs::path(pal::StandardFolders::programStateDirectory()) / "logs").string();
 }
 
 std::string MZRRollingFileManager::newLogFileName() const {
   static const pal::DateFormatter formatter("yyyy-MM-dd--HH-mm-ss-SSS");
-  return MZRFileAccess::folderBundleIdentifier() + " " + formatter.stringFromDate(pal::Date::now()) + ".log";
+  return MZRFileAccess::folderBundleIdentifier() + "_" + formatter.stringFromDate(pal::Date::now()) + ".log";
 }
 
 bool MZRRollingFileManager::isLogFile(const std::string& fileName) const {
-  const std::string prefix = MZRFileAccess::folderBundleIdentifier() + " ";
+  const std::string prefix = MZRFileAccess::folderBundleIdentifier() + "_";
   static const std::regex stamp(
-      "[0-9]{4}-[0-9]{2}-[0-9]{2}--[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]{3}( [0-9]+)?\\.log");
+      "[0-9]{4}-[0-9]{2}-[0-9]{2}--[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]{3}(_[0-9]+)?\\.log");
   return pal::hasPrefix(fileName, prefix) && std::regex_match(fileName.substr(prefix.size()), stamp);
 }
 
@@ -70,7 +68,7 @@ std::optional<fs::path> MZRRollingFileManager::createNewLogFile(pal::Ref<pal::Er
   const std::string stem = pal::stringByDeletingPathExtension(name);
   const std::string extension = pal::pathExtension(name);
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::string candidate = attempt == 0 ? name : stem + " " + std::to_string(attempt) + "." + extension;
+    std::string candidate = attempt == 0 ? name : stem + "_" + std::to_string(attempt) + "." + extension;
     fs::path path = fs::path(logsDirectory_) / candidate;
     // O_EXCL: a name that is taken (or a link planted there) is never opened.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

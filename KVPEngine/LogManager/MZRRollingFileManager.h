@@ -17,7 +17,7 @@ class MZRRollingFileManager : public pal::Object {
   // The folder is created on demand; without one, defaultLogsDirectory() is used.
   explicit MZRRollingFileManager(std::optional<std::string> logsDirectory = std::nullopt);
 
-  // $XDG_CACHE_HOME/<process name>/Logs.
+  // "logs" in the program's state folder ($XDG_STATE_HOME/<program folder>/logs).
   static std::string defaultLogsDirectory();
 
   const std::string& logsDirectory() const { return logsDirectory_; }

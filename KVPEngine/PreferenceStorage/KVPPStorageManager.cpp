@@ -1,6 +1,5 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 
-#include "KVPEngine/AppInfoConfig/KVPConfig.h"
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "pal/foundation/DateFormatter.h"
 #include "pal/foundation/FileUtils.h"
@@ -9,6 +8,7 @@
 #include "pal/foundation/StringUtils.h"
 #include "pal/foundation/UUID.h"
 #include "pal/foundation/UserDefaults.h"
+#include "pal/system/StandardFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +40,7 @@ std::optional<std::string> KVPPStorageManager::installationBaseFolder() {
   auto& defaults = pal::UserDefaults::standardUserDefaults();
   auto name = defaults.stringForKey(kStorageBaseFolderNameDefaultsKey);
   if (name && !pal::UUID::isValidString(*name)) {
-    // The name becomes a path component; anything but a UUID could lead outside the document folder.
+    // The name becomes a path component; anything but a UUID could lead outside the config folder.
     MZR_LOG_ERROR("Ignoring the stored storage folder name '" + *name + "': it is not a UUID.");
     name.reset();
   }
@@ -48,8 +48,8 @@ std::optional<std::string> KVPPStorageManager::installationBaseFolder() {
     name = pal::UUID().string();
   }
   for (int attempt = 0; attempt < 5; ++attempt) {
-    auto path = KVPConfig::applicationSupportDirectoryWithFolderName(*name);
-    if (path && createFolder(*path)) {
+    const std::string path = pal::StandardFolders::programConfigDirectory() + "/" + *name;
+    if (createFolder(path)) {
       defaults.setString(*name, kStorageBaseFolderNameDefaultsKey);
       defaults.synchronize();
       return path;

@@ -27,8 +27,9 @@ class KVPPStorageManager : public pal::Object, public KVPFileStorageSpaceDelegat
   static pal::Ref<KVPPStorageManager> shared();
   // A manager over an explicit base folder (no folder: nothing is loaded or saved); runs the same start-up.
   static pal::Ref<KVPPStorageManager> managerWithBaseFolder(std::optional<std::string> baseFolderPath);
-  // The base folder of this installation: <document folder>/<UUID kept in the user defaults>, made when
-  // missing (five tries). A stored name that is not a UUID is replaced.
+  // The base folder of this installation: <program config folder>/<UUID kept in the user defaults>
+  // ($XDG_CONFIG_HOME/<program folder>/<UUID>, beside the user defaults), made when missing (five tries).
+  // A stored name that is not a UUID is replaced.
   static std::optional<std::string> installationBaseFolder();
 
   struct PrivateTag {

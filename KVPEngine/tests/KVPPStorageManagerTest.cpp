@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "KVPBaseKit/FileAccess/MZRFileAccess.h"
 #include "pal/foundation/FileUtils.h"
 #include "pal/foundation/KeyedArchiver.h"
 #include "pal/foundation/KeyedUnarchiver.h"
@@ -13,6 +12,7 @@
 #include "pal/foundation/StringUtils.h"
 #include "pal/foundation/UUID.h"
 #include "pal/foundation/UserDefaults.h"
+#include "pal/system/StandardFolders.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -255,7 +255,7 @@ TEST(KVPPStorageManagerSharedTest, FirstStartMakesAUUIDFolderAndRemembersIt) {
   ASSERT_TRUE(stored);
   EXPECT_TRUE(pal::UUID::isValidString(*stored));
   EXPECT_EQ(*stored, pal::toUpper(*stored));
-  EXPECT_EQ(base, fs::path(*MZRFileAccess::documentPath()) / *stored);
+  EXPECT_EQ(base, fs::path(pal::StandardFolders::programConfigDirectory()) / *stored);
   EXPECT_TRUE(fs::is_regular_file(base / "GlobalStorageSpaceName_00_0"));
   EXPECT_TRUE(fs::is_regular_file(base / "DefulatsValueSpace_00_1"));
   EXPECT_EQ(KVPPStorageManager::installationBaseFolder(), base.string());  // a later start: same folder
@@ -265,7 +265,7 @@ TEST(KVPPStorageManagerSharedTest, AStoredNameThatIsNotAUUIDIsReplaced) {
   pal::UserDefaults::standardUserDefaults().setString("../../outside", kStorageBaseFolderNameDefaultsKey);
   auto base = KVPPStorageManager::installationBaseFolder();
   ASSERT_TRUE(base);
-  EXPECT_EQ(fs::path(*base).parent_path(), fs::path(*MZRFileAccess::documentPath()));
+  EXPECT_EQ(fs::path(*base).parent_path(), fs::path(pal::StandardFolders::programConfigDirectory()));
   EXPECT_TRUE(pal::UUID::isValidString(fs::path(*base).filename().string()));
 }
 

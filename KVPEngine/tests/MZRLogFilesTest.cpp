@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 
@@ -12,7 +13,7 @@
 #include "KVPEngine/LogUploadHelper/MZRLogUploadHelper.h"
 #include "pal/dispatch/ManualClock.h"
 #include "pal/foundation/DateFormatter.h"
-#include "pal/foundation/ProcessInfo.h"
+#include "pal/system/StandardFolders.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -66,7 +67,7 @@ TEST(MZRModuleLogFileManagerTest, FileNamesAndThePatternThatRecognisesThem) {
   MZRP2PLogFileManager p2p;
   MZRModuleLogFileManager base;
   EXPECT_TRUE(player.isLogFile("Player " + id + " 2024-05-01 09-30.log"));
-  EXPECT_TRUE(player.isLogFile("Player " + id + " 2024-05-01 09-30 2.log"));  // second file of that minute
+  EXPECT_TRUE(player.isLogFile("Player " + id + " 2024-05-01 09-30_2.log"));  // second file of that minute
   for (const std::string& name :
        {"P2P " + id + " 2024-05-01 09-30.log", "Player " + id + " 2024-05-01 09-30-15.log",
         "Player " + id + " 2024-05-01 09-30.txt", "Player " + id + " 2024-05-01 09-30.log\nx",
@@ -93,17 +94,35 @@ TEST(MZRModuleLogFileManagerTest, ModuleAndIdentifierAreMatchedLiterally) {
   EXPECT_TRUE(manager.isLogFile("a+b (c) " + id + " 2024-05-01 09-30.log"));
   EXPECT_FALSE(manager.isLogFile("aab c " + id + " 2024-05-01 09-30.log"));
   EXPECT_EQ(MZRModuleLogFileManager::predictPattern("P2P", "com.example.player"),
-            "^P2P com\\.example\\.player [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}( [0-9]+)?\\.log$");
+            "^P2P com\\.example\\.player [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}(_[0-9]+)?\\.log$");
   EXPECT_FALSE(manager.isLogFile("a+b (c) comXwexmoor.kivoplayermac 2024-05-01 09-30.log"));
   manager.setPredict(nullptr);
   EXPECT_FALSE(manager.isLogFile("a+b (c) " + id + " 2024-05-01 09-30.log"));
 }
 
-TEST(MZRLogFileManagerTest, TheLogsFolderSitsBesideTheDocumentFolder) {
+TEST(MZRLogFileManagerTest, TheLogsFolderIsInTheProgramsStateFolder) {
   MZRLogFileManager manager;
-  EXPECT_EQ(fs::path(manager.logsDirectory()), fs::path(*MZRFileAccess::documentPath()).parent_path() /
-                                                   "Logs" / pal::ProcessInfo::processName());
+  EXPECT_EQ(fs::path(manager.logsDirectory()),
+            fs::path(pal::StandardFolders::programStateDirectory()) / "logs");
+  EXPECT_EQ(fs::path(manager.logsDirectory()).parent_path().parent_path(),
+            fs::path(std::getenv("XDG_STATE_HOME")));
+  EXPECT_EQ(MZRRollingFileManager::defaultLogsDirectory(), manager.logsDirectory());
   EXPECT_EQ(manager.maximumNumberOfLogFiles(), 5u);
+}
+
+TEST(MZRRollingFileManagerTest, LogFileNamesHaveNoSpaces) {
+  testsupport::TempDir dir;
+  auto manager = std::make_shared<MZRRollingFileManager>(dir.path().string());
+  auto first = manager->createNewLogFile();
+  auto second = manager->createNewLogFile();
+  ASSERT_TRUE(first && second);
+  for (const auto& made : {*first, *second}) {
+    const std::string name = made.filename().string();
+    EXPECT_EQ(name.find(' '), std::string::npos) << name;
+    EXPECT_TRUE(name.starts_with(MZRFileAccess::folderBundleIdentifier() + "_")) << name;
+    EXPECT_TRUE(manager->isLogFile(name)) << name;
+  }
+  EXPECT_FALSE(manager->isLogFile(MZRFileAccess::folderBundleIdentifier() + " 2024-05-01--09-30-00-000.log"));
 }
 
 std::size_t lineCount(const fs::path& path) {

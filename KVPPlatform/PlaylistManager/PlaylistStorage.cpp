@@ -8,10 +8,11 @@
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
-#include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/FileManage/KVPLocalSubtitleItem.h"
+#include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "pal/foundation/FileUtils.h"
 #include "pal/foundation/StringUtils.h"
+#include "pal/system/StandardFolders.h"
 
 namespace PlaylistStorage {
 
@@ -48,11 +49,20 @@ std::optional<std::string> storagePath() {
   if (!document) {
     return std::nullopt;
   }
-  const std::string path = pal::stringByAppendingPathComponent(
-      pal::stringByAppendingPathComponent(*document, MZRFileAccess::folderBundleIdentifier()), "playlist");
+  const std::string path = pal::stringByAppendingPathComponent(*document, "playlist");
   pal::Ref<pal::Error> error;
   if (!MZRFileAccess::createFolderIfNeededAtPath(path, &error)) {
     MZR_LOG_ERROR("Playlist folder " + path + " can NOT be made: " + (error ? error->description() : ""));
+  }
+  return path;
+}
+
+std::optional<std::string> thumbnailFolderPath() {
+  const std::string path = pal::StandardFolders::programCacheDirectory() + "/thumbnails";
+  pal::Ref<pal::Error> error;
+  if (!MZRFileAccess::createFolderIfNeededAtPath(path, &error)) {
+    MZR_LOG_ERROR("Thumbnail folder " + path + " can NOT be made: " + (error ? error->description() : ""));
+    return std::nullopt;
   }
   return path;
 }
@@ -70,7 +80,7 @@ std::optional<std::string> thumbnailPath(const std::string& mediaIdentifier) {
       mediaIdentifier.find("..") != std::string::npos) {
     return std::nullopt;
   }
-  auto folder = storagePath();
+  auto folder = thumbnailFolderPath();
   if (!folder) {
     return std::nullopt;
   }

@@ -20,13 +20,16 @@ inline constexpr char kThumbnailExtension[] = "png";
 // Save and restore call it; idempotent.
 void registerArchiveClasses();
 
-// <document folder>/<bundle identifier>/playlist, created when missing; nothing when there is no document
-// folder.
+// <document folder>/playlist ($XDG_DATA_HOME/<program folder>/playlist), created when missing; nothing
+// when there is no document folder.
 std::optional<std::string> storagePath();
+// The thumbnails are rebuilt when missing, so they live in the program's cache folder:
+// $XDG_CACHE_HOME/<program folder>/thumbnails, created when missing; nothing when it cannot be made.
+std::optional<std::string> thumbnailFolderPath();
 // The archive: storagePath()/index.plist.
 std::optional<std::string> indexFilePath();
-// The thumbnail of a media identifier: storagePath()/<identifier>.png. Nothing for an identifier that
-// could leave the folder.
+// The thumbnail of a media identifier: thumbnailFolderPath()/<identifier>.png. Nothing for an identifier
+// that could leave the folder.
 std::optional<std::string> thumbnailPath(const std::string& mediaIdentifier);
 
 // Zeroes every entry's progress first when the "remember where playback stopped" preference is off, then

@@ -278,7 +278,8 @@ TEST(LicenseWindow, TheNoticesDocumentIsDrawnIntoThePixels) {
   auto license = KVPLicenseWindowController::initWithMainWindow(nullptr);
   auto window = license->window();
   ASSERT_TRUE(license->licenceView()->hasDocument());
-  EXPECT_EQ(license->licenceView()->pageCount(), 1);
+  // The build writes the document from the linked libraries' copyright files: several pages.
+  EXPECT_GT(license->licenceView()->pageCount(), 1);
   window->display();
   auto image = window->backingImage();
   ASSERT_NE(image, nullptr);

@@ -18,6 +18,7 @@
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/foundation/FileUtils.h"
+#include "pal/system/StandardFolders.h"
 #include "tests/support/TempDir.h"
 
 using platformtest::KeyedActor;
@@ -239,10 +240,12 @@ TEST(PlaylistFiles, ADamagedArchiveIsReadAsEmptyAndKeptAside) {
 TEST(PlaylistFiles, StorageFolderAndThumbnailNames) {
   auto folder = PlaylistStorage::storagePath();
   ASSERT_TRUE(folder);
-  EXPECT_TRUE(folder->ends_with("/playlist"));
+  EXPECT_EQ(*folder, pal::StandardFolders::programDataDirectory() + "/playlist");
   EXPECT_TRUE(pal::FileUtils::isDirectory(*folder));
   EXPECT_EQ(*PlaylistStorage::indexFilePath(), *folder + "/index.plist");
-  EXPECT_EQ(*PlaylistStorage::thumbnailPath("ABCDEF"), *folder + "/ABCDEF.png");
+  const std::string thumbnails = pal::StandardFolders::programCacheDirectory() + "/thumbnails";
+  EXPECT_EQ(*PlaylistStorage::thumbnailPath("ABCDEF"), thumbnails + "/ABCDEF.png");
+  EXPECT_TRUE(pal::FileUtils::isDirectory(thumbnails));
   EXPECT_FALSE(PlaylistStorage::thumbnailPath("../x"));
   EXPECT_FALSE(PlaylistStorage::thumbnailPath(""));
 }

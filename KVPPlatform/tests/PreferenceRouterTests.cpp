@@ -71,6 +71,7 @@ const std::string kScreenShotFolder = "/KivoPlayer";
 }  // namespace
 
 TEST_F(PreferenceRouter, SeedsEveryMissingValueWithItsDefault) {
+  std::filesystem::remove_all(pal::StandardFolders::picturesDirectory() + kScreenShotFolder);
   ASSERT_NE(startUp(), nullptr);
   struct Case {
     const char* key;
@@ -92,7 +93,8 @@ TEST_F(PreferenceRouter, SeedsEveryMissingValueWithItsDefault) {
   }
   // Not seeded: its absence reads as off.
   EXPECT_TRUE(stored(KVPPreferenceVideoAutoEnhance).isNull());
-  EXPECT_TRUE(std::filesystem::is_directory(pal::StandardFolders::picturesDirectory() + kScreenShotFolder));
+  // Only named: the first screenshot saved makes the folder.
+  EXPECT_FALSE(std::filesystem::exists(pal::StandardFolders::picturesDirectory() + kScreenShotFolder));
 }
 
 TEST_F(PreferenceRouter, KeepsStoredValuesButResetsTheScreenshotFolderAtEveryStart) {
@@ -114,7 +116,7 @@ TEST_F(PreferenceRouter, KeepsStoredValuesButResetsTheScreenshotFolderAtEverySta
   EXPECT_EQ(stored(KVPPreferencePlayerSliderShowPreview), pal::Value(true));
 }
 
-TEST_F(PreferenceRouter, AScreenshotFolderThatCannotBeMadeIsStoredAllTheSame) {
+TEST_F(PreferenceRouter, AScreenshotFolderWhosePicturesFolderIsAFileIsStoredAllTheSame) {
   // A plain file where the Pictures folder should be: no folder can be made below it.
   const std::filesystem::path pictures = pal::StandardFolders::picturesDirectory();
   std::filesystem::create_directories(pictures.parent_path());

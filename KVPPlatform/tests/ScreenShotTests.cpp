@@ -276,15 +276,26 @@ TEST_F(ScreenShotTest, AnUnknownSaveMethodDoesNothing) {
   }
 }
 
+TEST_F(ScreenShotTest, TheFirstPictureSavedMakesTheFolder) {
+  loadEntry("/media/Clip.mov");
+  const std::filesystem::path made = folder / "Pictures" / "KivoPlayer";
+  setPreference(KVPPreferenceScreenShotPicturePath, made.string());
+  ASSERT_FALSE(std::filesystem::exists(made));
+  deliver(pal::Value(picture(4, 4)));
+  EXPECT_EQ(filesIn(made).size(), 1u);
+  EXPECT_TRUE(previewShown());
+}
+
 TEST_F(ScreenShotTest, AFileThatCannotBeWrittenIsNotPreviewed) {
   loadEntry("/media/Clip.mov");
   struct Case {
     const char* name;
     pal::Value folder;
   };
+  const std::string plain = testsupport::writeFile(folder / "plain", "x").string();
   const Case cases[] = {
-      {"missing folder", pal::Value((folder / "gone").string())},
-      {"a file, not a folder", pal::Value(testsupport::writeFile(folder / "plain", "x").string())},
+      {"a folder below a file", pal::Value(plain + "/sub")},
+      {"a file, not a folder", pal::Value(plain)},
       {"no folder preference", pal::Value()},
       {"empty folder preference", pal::Value(std::string())},
   };

@@ -20,6 +20,7 @@
 
 using namespace std::chrono_literals;
 using programtest::ProgramSession;
+using programtest::quitProgram;
 using programtest::waitUntil;
 
 namespace {
@@ -62,16 +63,12 @@ std::vector<std::string> titles(const ZNPPlaylist& playlist) {
   return names;
 }
 
-// The thumbnail files beside the playlist archive.
+// The thumbnail files in the program's cache folder.
 std::vector<std::filesystem::path> thumbnails() {
   std::vector<std::filesystem::path> found;
-  const auto index = ProgramSession::findFile("index.plist");
-  if (!index) {
-    return found;
-  }
+  const std::filesystem::path folder = PlaylistStorage::thumbnailFolderPath().value_or("");
   std::error_code error;
-  for (std::filesystem::directory_iterator it(index->parent_path(), error), end; !error && it != end;
-       it.increment(error)) {
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     if (it->path().extension() == ".png") {
       found.push_back(it->path());
     }
@@ -86,13 +83,6 @@ std::string contents(const std::filesystem::path& path) {
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-void quit(ProgramSession& session, programtest::Process& program) {
-  ASSERT_TRUE(session.sendQuit());
-  const auto exit = program.wait(20s);
-  EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program.output();
-  EXPECT_EQ(exit.status, 0) << program.output();
 }
 
 }  // namespace
@@ -111,7 +101,7 @@ TEST(FilesTour, EveryFileAndFolderNamedAtTheStartJoinsThePlaylistAndTheFirstPlay
 
   auto program = session.start({first, album.string(), last});
   ASSERT_TRUE(session.findWindow("^Tour First$")) << program.output();
-  quit(session, program);
+  quitProgram(session, program);
 
   auto playlist = savedPlaylist();
   ASSERT_TRUE(playlist);
@@ -133,7 +123,7 @@ TEST(FilesTour, ASecondStartWithSeveralFilesAddsThemAllAndPlaysTheFirst) {
   EXPECT_TRUE(laterExit.exited) << later.output();
   EXPECT_EQ(laterExit.status, 0) << later.output();
   EXPECT_TRUE(session.findWindow("^Added One$", 15s)) << program.output();
-  quit(session, program);
+  quitProgram(session, program);
 
   auto playlist = savedPlaylist();
   ASSERT_TRUE(playlist);
@@ -169,7 +159,7 @@ TEST(FilesTour, AProgramKilledWhilePlayingKeepsThePlaylistAndThePosition) {
 
   auto again = session.start({});
   ASSERT_TRUE(session.findWindow(".+")) << again.output();
-  quit(session, again);
+  quitProgram(session, again);
   playlist = savedPlaylist();
   ASSERT_TRUE(playlist);
   ASSERT_EQ(playlist->count(), 1u);
@@ -184,7 +174,7 @@ TEST(FilesTour, AThumbnailCutShortBetweenRunsIsMadeAgain) {
   auto program = session.start({media});
   ASSERT_TRUE(session.findWindow("^Thumb Clip$")) << program.output();
   ASSERT_TRUE(waitUntil([] { return thumbnails().size() == 1; }, 30s)) << program.output();
-  quit(session, program);
+  quitProgram(session, program);
 
   const auto thumbnail = thumbnails().at(0);
   const std::string whole = contents(thumbnail);
@@ -195,5 +185,5 @@ TEST(FilesTour, AThumbnailCutShortBetweenRunsIsMadeAgain) {
   auto again = session.start({});
   ASSERT_TRUE(session.findWindow(".+")) << again.output();
   EXPECT_TRUE(waitUntil([&] { return endsWith(contents(thumbnail), pngEnd); }, 30s)) << again.output();
-  quit(session, again);
+  quitProgram(session, again);
 }

@@ -35,7 +35,9 @@ using namespace std::chrono_literals;
 using programtest::count;
 using programtest::loggedNumbers;
 using programtest::luma;
+using programtest::pressKeys;
 using programtest::ProgramSession;
+using programtest::quitProgram;
 using programtest::videoSettles;
 using programtest::waitUntil;
 
@@ -246,7 +248,7 @@ class MenuDriver {
     return found;
   }
 
-   private:
+ private:
   // The middles of the titles in the bar across the top of the window.
   std::vector<int> barTitles() {
     const auto shot = session_.screenshot(window_);
@@ -299,7 +301,7 @@ long subtitleInk(ProgramSession& session, const std::string& window) {
     return -1;
   }
   return programtest::whitePixels(*shot, shot->width() / 5, shot->height() * 88 / 100, shot->width() * 3 / 5,
-                     shot->height() * 10 / 100);
+                                  shot->height() * 10 / 100);
 }
 
 // A PNG under the test's home folder whose name starts with the prefix.
@@ -321,21 +323,6 @@ pal::Ref<ZNPPlaylist> savedPlaylist() {
   return path ? PlaylistStorage::restorePlaylistFromPath(path->string()) : nullptr;
 }
 
-void key(ProgramSession& session, const std::string& window, const std::vector<std::string>& keys) {
-  // The pointer rests over the video (the X server's focus follows it when no window manager runs).
-  std::vector<std::string> command{"xdotool", "mousemove", "--window", window, "500",
-                                   "200",     "key",       "--delay",  "150"};
-  command.insert(command.end(), keys.begin(), keys.end());
-  ASSERT_EQ(session.run(command), 0);
-}
-
-void quit(ProgramSession& session, programtest::Process& program) {
-  ASSERT_TRUE(session.sendQuit());
-  const auto exit = program.wait(20s);
-  EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program.output();
-  EXPECT_EQ(exit.status, 0) << program.output();
-}
-
 // How long a started program may take to show its window on a busy machine.
 constexpr auto kStartTimeout = 60s;
 
@@ -351,13 +338,13 @@ TEST(ProgramMainMenu, SpaceArrowsAndVolumeKeysActOnThePlayingFile) {
   ASSERT_TRUE(window) << program.output();
   ASSERT_TRUE(videoSettles(session, *window, /*still=*/false, 20s)) << program.output();
 
-  key(session, *window, {"space"});
+  pressKeys(session, *window, {"space"});
   EXPECT_TRUE(videoSettles(session, *window, /*still=*/true, 15s)) << "paused by space";
   EXPECT_TRUE(waitUntil([&] { return count(program.output(), "call Pause") == 1; }, 5s, 100ms))
       << program.output();
 
   // Quick presses add up: each Right goes 5 s past the last target, Left 5 s back.
-  key(session, *window, {"Right", "Right", "Right", "Left"});
+  pressKeys(session, *window, {"Right", "Right", "Right", "Left"});
   std::vector<double> seeks;
   EXPECT_TRUE(waitUntil(
       [&] {
@@ -373,7 +360,7 @@ TEST(ProgramMainMenu, SpaceArrowsAndVolumeKeysActOnThePlayingFile) {
   EXPECT_GE(seeks[0], 5000);
 
   // Up and Down step the volume by 5 of its 0 to 100 range (the engine takes it as a percentage).
-  key(session, *window, {"Up", "Up", "Down"});
+  pressKeys(session, *window, {"Up", "Up", "Down"});
   std::vector<double> volumes;
   EXPECT_TRUE(waitUntil(
       [&] {
@@ -389,7 +376,7 @@ TEST(ProgramMainMenu, SpaceArrowsAndVolumeKeysActOnThePlayingFile) {
   EXPECT_NEAR(steps[2], 105, 1);
 
   // Control+Shift+S saves the picture in the screenshot folder, named after the entry.
-  key(session, *window, {"ctrl+shift+s"});
+  pressKeys(session, *window, {"ctrl+shift+s"});
   std::optional<std::filesystem::path> saved;
   EXPECT_TRUE(waitUntil(
       [&] {
@@ -409,9 +396,9 @@ TEST(ProgramMainMenu, SpaceArrowsAndVolumeKeysActOnThePlayingFile) {
     EXPECT_GT(programtest::spreadIn(*picture, 0, 0, 320, 240).distinctColours, 50u);
   }
 
-  key(session, *window, {"space"});
+  pressKeys(session, *window, {"space"});
   EXPECT_TRUE(videoSettles(session, *window, /*still=*/false, 15s)) << "playing again after space";
-  quit(session, program);
+  quitProgram(session, program);
   // Played on from the last target: the kept position is past it.
   const auto playlist = savedPlaylist();
   ASSERT_TRUE(playlist);
@@ -426,7 +413,7 @@ TEST(ProgramMainMenu, ControlCommaOpensThePreferencesAndControlOTheOpenPanel) {
   ASSERT_TRUE(window) << program.output();
   EXPECT_FALSE(session.findWindow("^General$", 500ms));
 
-  key(session, *window, {"ctrl+comma"});
+  pressKeys(session, *window, {"ctrl+comma"});
   const auto preferences = session.findWindow("^General$", 30s);
   ASSERT_TRUE(preferences) << "no preferences window\n" << program.output();
   // The window shows its first page: check boxes and texts on the light ground.
@@ -434,10 +421,10 @@ TEST(ProgramMainMenu, ControlCommaOpensThePreferencesAndControlOTheOpenPanel) {
   ASSERT_TRUE(shot);
   EXPECT_GT(programtest::spreadIn(*shot, 0, 0, shot->width(), shot->height()).lumaRange, 100);
 
-  key(session, *window, {"ctrl+o"});
+  pressKeys(session, *window, {"ctrl+o"});
   EXPECT_TRUE(session.findWindow("^Open$", 30s)) << "no open panel\n" << program.output();
   session.run({"xdotool", "key", "Escape"});
-  quit(session, program);
+  quitProgram(session, program);
 }
 
 TEST(ProgramMainMenu, ControlFTakesTheWindowToFullScreenAndBackAndEscapeLeavesIt) {
@@ -472,7 +459,7 @@ TEST(ProgramMainMenu, ControlFTakesTheWindowToFullScreenAndBackAndEscapeLeavesIt
   ASSERT_EQ(session.run({"xdotool", "key", "Escape"}), 0);
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(session.windowSize(*window), before) << "Escape outside full screen changed the window";
-  quit(session, program);
+  quitProgram(session, program);
 }
 
 TEST(ProgramMainMenu, ChoosingTheOtherAudioTrackInTheMenuBarSwitchesTheEnginesTrack) {
@@ -506,7 +493,7 @@ TEST(ProgramMainMenu, ChoosingTheOtherAudioTrackInTheMenuBarSwitchesTheEnginesTr
       10s, 100ms));
   menus.closeMenus();
 
-  quit(session, program);
+  quitProgram(session, program);
   // The entry keeps the chosen track for the next time it plays.
   const auto playlist = savedPlaylist();
   ASSERT_TRUE(playlist);
@@ -544,7 +531,7 @@ TEST(ProgramMainMenu, ChoosingNoSubtitleAndThenTheEmbeddedOneInTheMenuBarHidesAn
   menus.clickRow(*list, 0);
   EXPECT_TRUE(waitUntil([&] { return subtitleInk(session, *window) > 200; }, 10s, 100ms))
       << "not shown again";
-  quit(session, program);
+  quitProgram(session, program);
 }
 
 TEST(ProgramMainMenu, WithNothingLoadedThePlayerKeysAndDisabledItemsDoNothing) {
@@ -554,7 +541,7 @@ TEST(ProgramMainMenu, WithNothingLoadedThePlayerKeysAndDisabledItemsDoNothing) {
   ASSERT_TRUE(window) << program.output();
   // The welcome window is named as the popups are: tell them apart by size.
   MenuDriver menus(session, *window);
-  key(session, *window, {"space", "Right", "alt+Right", "Up", "ctrl+shift+s", "bracketright"});
+  pressKeys(session, *window, {"space", "Right", "alt+Right", "Up", "ctrl+shift+s", "bracketright"});
   // Playback > Play is disabled: a click on it closes nothing and plays nothing.
   const auto playback = menus.openMenu(kPlaybackMenu);
   ASSERT_TRUE(playback) << program.output();
@@ -569,5 +556,5 @@ TEST(ProgramMainMenu, WithNothingLoadedThePlayerKeysAndDisabledItemsDoNothing) {
        {"call Play", "call Pause", "call Seek", "SetVolume", "call Capture", "SetSpeedRate"}) {
     EXPECT_EQ(count(log, call), 0u) << call << "\n" << log;
   }
-  quit(session, program);
+  quitProgram(session, program);
 }

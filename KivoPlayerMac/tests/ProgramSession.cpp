@@ -17,6 +17,8 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -307,9 +309,11 @@ bool ProgramSession::startWindowManager() {
     return true;
   }
   windowManager_ = spawn({"openbox"}, environment(true), scratch_ / "openbox.log");
-  return windowManager_ > 0 &&
-         waitUntil([&] { return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0; },
-                   std::chrono::seconds(20), std::chrono::milliseconds(200));
+  return windowManager_ > 0 && waitUntil(
+                                   [&] {
+                                     return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0;
+                                   },
+                                   std::chrono::seconds(20), std::chrono::milliseconds(200));
 }
 
 bool ProgramSession::sendQuit() {
@@ -344,6 +348,20 @@ std::optional<bool> ProgramSession::pointerIsBlank() {
   }
   XCloseDisplay(connection);
   return blank;
+}
+
+void pressKeys(ProgramSession& session, const std::string& window, const std::vector<std::string>& keys) {
+  std::vector<std::string> command{"xdotool", "mousemove", "--window", window, "500",
+                                   "200",     "key",       "--delay",  "150"};
+  command.insert(command.end(), keys.begin(), keys.end());
+  ASSERT_EQ(session.run(command), 0);
+}
+
+void quitProgram(ProgramSession& session, Process& program) {
+  ASSERT_TRUE(session.sendQuit());
+  const auto exit = program.wait(std::chrono::seconds(20));
+  EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program.output();
+  EXPECT_EQ(exit.status, 0) << program.output();
 }
 
 std::optional<std::filesystem::path> ProgramSession::findFile(const std::string& name) {

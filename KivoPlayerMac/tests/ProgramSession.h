@@ -5,13 +5,13 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,6 +57,8 @@ class ProgramSession {
   ProgramSession& operator=(const ProgramSession&) = delete;
 
   const std::string& display() const { return display_; }
+  // The address of this session's bus, for services a test offers the program there.
+  const std::string& busAddress() const { return busAddress_; }
   // Starts the program with the arguments, on this session's display and bus (display false: with no
   // display at all).
   Process start(const std::vector<std::string>& arguments, bool withDisplay = true);
@@ -120,6 +122,12 @@ struct PixelSpread {
   int lumaRange = 0;
 };
 PixelSpread spreadIn(const pal::Image& image, int x, int y, int width, int height);
+
+// Presses the keys (xdotool names) in the window, with the pointer resting over its video (the X server's
+// focus follows the pointer when no window manager runs).
+void pressKeys(ProgramSession& session, const std::string& window, const std::vector<std::string>& keys);
+// Sends the quit command and expects the program to end by itself with status 0.
+void quitProgram(ProgramSession& session, Process& program);
 
 // How often `what` stands in the text.
 std::size_t count(const std::string& text, const std::string& what);

@@ -27,7 +27,7 @@ using programtest::waitUntil;
 namespace {
 
 std::filesystem::path stallFolder() {
-  return std::filesystem::path(pal::StandardFolders::applicationSupportDirectory()) / "com.wexmoor.vyn" /
+  return std::filesystem::path(pal::StandardFolders::programStateDirectory()) / "com.wexmoor.vyn" /
          "BlockDumpData";
 }
 

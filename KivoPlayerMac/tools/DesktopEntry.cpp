@@ -49,17 +49,23 @@ int main(int argc, char** argv) {
   const pal::Dictionary& fields = *info->asDictionary();
   auto text = [&](const char* key, const char* fallback) {
     auto found = fields.find(key);
-    return found != fields.end() && found->second.asString() ? *found->second.asString() : std::string(fallback);
+    return found != fields.end() && found->second.asString() ? *found->second.asString()
+                                                             : std::string(fallback);
   };
+  const std::string identifier = text("CFBundleIdentifier", "player");
   std::ofstream out(argv[3]);
   out << "[Desktop Entry]\n"
       << "Type=Application\n"
       << "Name=" << text("CFBundleName", "Player") << "\n"
+      << "GenericName=Media Player\n"
       << "Comment=Play local video and audio files\n"
+      << "Keywords=video;audio;movie;music;player;playlist;subtitles;\n"
       << "Exec=" << program << " %U\n"
-      << "Icon=" << text("CFBundleIdentifier", "player") << "\n"
+      << "Icon=" << identifier << "\n"
       << "Terminal=false\n"
       << "StartupNotify=true\n"
+      // The program's windows carry the application id as their WM_CLASS class.
+      << "StartupWMClass=" << identifier << "\n"
       << "DBusActivatable=false\n"
       << "Categories=AudioVideo;Player;Video;Audio;\n"
       << "MimeType=";

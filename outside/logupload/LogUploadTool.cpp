@@ -22,12 +22,11 @@ int LogUploadTool::run(const std::vector<std::string>& arguments, std::ostream& 
     return 2;
   }
   auto bundle = pal::Bundle::mainBundle();
-  const std::string identifier =
-      bundle && bundle->bundleIdentifier() ? *bundle->bundleIdentifier() : "player";
   const std::string address =
       bundle ? bundle->objectForInfoDictionaryKey(kUploadAddressKey).stringValue() : "";
 
-  const fs::path folder = fs::path(pal::StandardFolders::cachesDirectory()) / identifier / "LogUpload";
+  // An archive is kept only until it is sent: a temporary file, so in the program's cache folder.
+  const fs::path folder = fs::path(pal::StandardFolders::programCacheDirectory()) / "LogUpload";
   if (!pal::FileUtils::createDirectories(folder, &error)) {
     err << "player-logupload: " << error->description() << "\n";
     return 1;

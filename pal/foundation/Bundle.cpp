@@ -1,9 +1,11 @@
 #include "pal/foundation/Bundle.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "pal/foundation/FileUtils.h"
 #include "pal/foundation/PropertyList.h"
+#include "pal/foundation/StringUtils.h"
 
 #ifndef PLAYER_SOURCE_ROOT
 #define PLAYER_SOURCE_ROOT "."
@@ -68,6 +70,74 @@ Bundle::Bundle(std::filesystem::path root) : root_(std::move(root)) {
       info_ = *info->asDictionary();
     }
   }
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(resourcePath(), error), end; !error && it != end;
+       it.increment(error)) {
+    const std::filesystem::path& path = it->path();
+    if (path.extension() == ".lproj" && path.stem() != "Base" && it->is_directory(error)) {
+      localizations_.push_back(path.stem().string());
+    }
+  }
+}
+
+std::vector<std::string> Bundle::environmentLanguages() {
+  auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  // Codeset and modifier are no part of a language: "de_DE.UTF-8@euro" is "de_DE".
+  auto language = [](std::string_view text) { return std::string(text.substr(0, text.find_first_of(".@"))); };
+  std::string locale = variable("LC_ALL");
+  if (locale.empty()) {
+    locale = variable("LC_MESSAGES");
+  }
+  if (locale.empty()) {
+    locale = variable("LANG");
+  }
+  const std::string localeLanguage = language(locale);
+  std::vector<std::string> languages;
+  // As gettext does: LANGUAGE counts only beside a real locale.
+  if (!localeLanguage.empty() && localeLanguage != "C" && localeLanguage != "POSIX") {
+    for (const auto& entry : split(variable("LANGUAGE"), ":")) {
+      if (!language(entry).empty()) {
+        languages.push_back(language(entry));
+      }
+    }
+    languages.push_back(localeLanguage);
+  }
+  return languages;
+}
+
+std::vector<std::string> Bundle::preferredLocalizations() const {
+  std::vector<std::string> preferred;
+  auto add = [&preferred](const std::string& localization) {
+    if (std::find(preferred.begin(), preferred.end(), localization) == preferred.end()) {
+      preferred.push_back(localization);
+    }
+  };
+  for (const auto& language : environmentLanguages()) {
+    const std::string code = language.substr(0, language.find_first_of("_-"));
+    const std::string region = code.size() < language.size() ? language.substr(code.size() + 1) : "";
+    std::vector<std::string> candidates = {language};
+    if (!region.empty()) {
+      candidates.push_back(code + "-" + region);
+      if (code == "zh") {
+        // Chinese folders are named after the script: traditional in Taiwan, Hong Kong and Macau.
+        const bool traditional = region == "TW" || region == "HK" || region == "MO";
+        candidates.push_back(traditional ? "zh-Hant" : "zh-Hans");
+      }
+    }
+    candidates.push_back(code);
+    for (const auto& candidate : candidates) {
+      if (std::find(localizations_.begin(), localizations_.end(), candidate) != localizations_.end()) {
+        add(candidate);
+        break;
+      }
+    }
+  }
+  add(infoString("CFBundleDevelopmentRegion").value_or("en"));
+  add("Base");
+  return preferred;
 }
 
 Value Bundle::objectForInfoDictionaryKey(std::string_view key) const {
@@ -90,6 +160,16 @@ std::optional<std::string> Bundle::shortVersion() const {
 
 std::optional<std::string> Bundle::bundleVersion() const {
   return infoString("CFBundleVersion");
+}
+
+std::string Bundle::folderName() const {
+  std::string name = toLower(infoString("CFBundleExecutable").value_or(""));
+  std::replace(name.begin(), name.end(), ' ', '-');
+  name.erase(0, name.find_first_not_of('.'));
+  if (name.empty() || !isSafeName(name)) {
+    return "player";
+  }
+  return name;
 }
 
 std::optional<std::filesystem::path> Bundle::executablePath() const {

@@ -51,6 +51,10 @@ class Bundle : public Object {
   std::optional<std::string> bundleIdentifier() const;
   std::optional<std::string> shortVersion() const;   // CFBundleShortVersionString
   std::optional<std::string> bundleVersion() const;  // CFBundleVersion
+  // The name of the program's own folders in the XDG base directories: CFBundleExecutable in lower case,
+  // spaces as "-", leading dots dropped (the folders are neither hidden nor awkward in a shell); "player"
+  // when nothing usable is left.
+  std::string folderName() const;
 
   // resources/<name>.<ext>, else resources/<lang>.lproj/<name>.<ext>; empty when missing. Names with
   // "/" or ".." are refused, so a lookup never leaves the resources folder.
@@ -62,8 +66,14 @@ class Bundle : public Object {
   std::string localizedString(std::string_view key,
                               std::string_view defaultValue,
                               std::string_view table) const;
-  // English first; then the "Base" localization.
-  std::vector<std::string> preferredLocalizations() const { return {"en", "Base"}; }
+  // The user's languages that the bundle has a <lang>.lproj folder for, in the user's order; then the
+  // development language (CFBundleDevelopmentRegion, else "en") and "Base". The user's languages come
+  // from the environment as gettext reads them: LANGUAGE (a ":" list, heeded only when the locale is not
+  // C or POSIX), then the locale of LC_ALL, LC_MESSAGES or LANG (the first set). "zh_CN.UTF-8" matches a
+  // "zh_CN", "zh-CN", "zh-Hans" or "zh" folder, in that order.
+  std::vector<std::string> preferredLocalizations() const;
+  // The user's languages from the environment as above ("zh_CN", "de"), without codeset or modifier.
+  static std::vector<std::string> environmentLanguages();
 
  private:
   const Dictionary* stringTable(const std::string& language, const std::string& table) const;
@@ -71,6 +81,7 @@ class Bundle : public Object {
 
   std::filesystem::path root_;
   Dictionary info_;
+  std::vector<std::string> localizations_;  // names of the resources' <lang>.lproj folders but Base
   bool isMain_ = false;
   mutable std::mutex tablesMutex_;
   mutable std::map<std::string, std::optional<Dictionary>> tables_;  // "<lang>/<table>" -> table

@@ -23,12 +23,13 @@ std::filesystem::path configHome() {
 }  // namespace
 
 std::filesystem::path UserDefaults::standardFilePath() {
-  std::string identifier = Bundle::mainBundle()->bundleIdentifier().value_or("");
+  const Ref<Bundle> bundle = Bundle::mainBundle();
+  std::string identifier = bundle->bundleIdentifier().value_or("");
   if (identifier.empty() || identifier.find('/') != std::string::npos || identifier == "." ||
       identifier == "..") {
     identifier = "player";
   }
-  return configHome() / identifier / (identifier + ".plist");
+  return configHome() / bundle->folderName() / (identifier + ".plist");
 }
 
 UserDefaults& UserDefaults::standardUserDefaults() {

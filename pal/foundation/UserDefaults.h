@@ -2,9 +2,10 @@
 // pal::UserDefaults: the user's preferences as a dictionary of property-list values kept in a file,
 // with registered fallback values. Thread-safe.
 //
-// The standard defaults live in $XDG_CONFIG_HOME/<bundle identifier>/<bundle identifier>.plist
-// ($XDG_CONFIG_HOME defaults to ~/.config), an XML property list. Changes stay in memory until
-// synchronize(), which writes the whole file to a temporary name and renames it into place.
+// The standard defaults live in $XDG_CONFIG_HOME/<program folder>/<bundle identifier>.plist
+// ($XDG_CONFIG_HOME defaults to ~/.config; the folder is Bundle::folderName()), an XML property list. Changes
+// stay in memory until synchronize(), which writes the whole file to a temporary name and renames it into
+// place.
 
 #include <cstdint>
 #include <filesystem>

@@ -3,8 +3,10 @@
 #include <glib-unix.h>
 
 #include <csignal>
+#include <filesystem>
 #include <vector>
 
+#include "pal/foundation/Bundle.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/gtk/ContextMenuPopup.h"
 #include "pal/gtk/FileChooserBackend.h"
@@ -22,6 +24,11 @@
 #include "pal/ui/OpenPanel.h"
 #include "pal/ui/Window.h"
 
+// After our own headers: Xlib defines macros (Bool, Status) that clash with names in them.
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
+
 namespace pal::gtk {
 
 namespace {
@@ -29,6 +36,34 @@ Application* running = nullptr;
 
 void postNotice(const char* name) {
   NotificationCenter::defaultCenter().post(name, nullptr);
+}
+
+// Ties the windows to the desktop entry named after the application id: the windows' icon is the theme
+// icon of that name (GTK also puts it into _NET_WM_ICON on X11) and, on X11, the class of WM_CLASS is the
+// id, which the entry names as its StartupWMClass. Runs before the first window is made.
+void adoptApplicationIdentity(GApplication* application) {
+  const char* identifier = g_application_get_application_id(application);
+  if (!identifier) {
+    return;
+  }
+  gtk_window_set_default_icon_name(identifier);
+  GdkDisplay* display = gdk_display_get_default();
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(display)) {
+    gdk_x11_display_set_program_class(display, identifier);
+  }
+#endif
+  // The icon's own folders, so it is found where the program runs from: the resources' icon theme
+  // folders in the build tree, <prefix>/share/icons when installed under a prefix the desktop does not
+  // search.
+  const std::filesystem::path root = Bundle::mainBundle()->bundlePath();
+  GtkIconTheme* theme = gtk_icon_theme_get_for_display(display);
+  for (const auto& folder : {root / "resources" / "icons", root.parent_path() / "icons"}) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder / "hicolor", error)) {
+      gtk_icon_theme_add_search_path(theme, folder.c_str());
+    }
+  }
 }
 }  // namespace
 
@@ -77,6 +112,7 @@ void Application::startup(GApplication*, gpointer data) {
   auto* self = static_cast<Application*>(data);
   // Before any window exists: a window's renderer is chosen when it is realised.
   RendererChoice::apply(gdk_display_get_default());
+  adoptApplicationIdentity(G_APPLICATION(self->application_.get()));
   self->loopSource_ = std::make_unique<MainLoopSource>();
   // The application stays up without windows until it is told to quit.
   g_application_hold(G_APPLICATION(self->application_.get()));

@@ -2,33 +2,51 @@
 
 namespace pal::gtk {
 
-GtkDisplaySleepAssertion::GtkDisplaySleepAssertion(GtkApplication* application, GtkWindow* window)
-    : application_(application), window_(window) {}
+GtkDisplaySleepAssertion::GtkDisplaySleepAssertion(GtkApplication* application,
+                                                   GtkWindow* window,
+                                                   std::unique_ptr<ScreenSaverInhibitor> screenSaver)
+    : application_(application), window_(window), screenSaver_(std::move(screenSaver)) {}
 
 GtkDisplaySleepAssertion::~GtkDisplaySleepAssertion() {
-  for (const auto& [id, cookie] : cookies_) {
-    gtk_application_uninhibit(application_, cookie);
+  for (const auto& [id, hold] : held_) {
+    if (hold.throughGtk) {
+      gtk_application_uninhibit(application_, hold.cookie);
+    }
   }
+  // The screen saver inhibitor releases its own holds as it ends.
 }
 
 DisplaySleepAssertion::AssertionID GtkDisplaySleepAssertion::hold(const std::string& reason) {
-  const guint cookie =
-      gtk_application_inhibit(application_, window_, GTK_APPLICATION_INHIBIT_IDLE, reason.c_str());
-  if (cookie == 0) {
-    return 0;
+  Hold hold{true,
+            gtk_application_inhibit(application_, window_, GTK_APPLICATION_INHIBIT_IDLE, reason.c_str())};
+  if (hold.cookie == 0) {
+    // GTK reached neither the portal nor the GNOME session: many other desktops answer here.
+    if (!screenSaver_) {
+      const char* name = g_application_get_application_id(G_APPLICATION(application_));
+      screenSaver_ = std::make_unique<ScreenSaverInhibitor>(name ? name : "player");
+    }
+    const auto cookie = screenSaver_->inhibit(reason);
+    if (!cookie) {
+      return 0;
+    }
+    hold = Hold{false, *cookie};
   }
-  // The cookie itself is a fine identifier: GTK never hands out 0 for a success.
-  cookies_[cookie] = cookie;
-  return cookie;
+  const AssertionID id = ++lastID_;
+  held_[id] = hold;
+  return id;
 }
 
 bool GtkDisplaySleepAssertion::release(AssertionID assertion) {
-  auto found = cookies_.find(assertion);
-  if (found == cookies_.end()) {
+  auto found = held_.find(assertion);
+  if (found == held_.end()) {
     return false;
   }
-  gtk_application_uninhibit(application_, found->second);
-  cookies_.erase(found);
+  if (found->second.throughGtk) {
+    gtk_application_uninhibit(application_, found->second.cookie);
+  } else {
+    screenSaver_->uninhibit(found->second.cookie);
+  }
+  held_.erase(found);
   return true;
 }
 

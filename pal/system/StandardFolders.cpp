@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include "pal/foundation/Bundle.h"
 #include "pal/foundation/StringUtils.h"
 #include "pal/system/SysfsFile.h"
 
@@ -75,6 +76,26 @@ std::string StandardFolders::cachesDirectory() {
 
 std::string StandardFolders::preferencesDirectory() {
   return baseDirectory("XDG_CONFIG_HOME", ".config");
+}
+
+std::string StandardFolders::stateDirectory() {
+  return baseDirectory("XDG_STATE_HOME", ".local/state");
+}
+
+std::string StandardFolders::programConfigDirectory() {
+  return preferencesDirectory() + "/" + Bundle::mainBundle()->folderName();
+}
+
+std::string StandardFolders::programDataDirectory() {
+  return applicationSupportDirectory() + "/" + Bundle::mainBundle()->folderName();
+}
+
+std::string StandardFolders::programStateDirectory() {
+  return stateDirectory() + "/" + Bundle::mainBundle()->folderName();
+}
+
+std::string StandardFolders::programCacheDirectory() {
+  return cachesDirectory() + "/" + Bundle::mainBundle()->folderName();
 }
 
 std::string StandardFolders::documentsDirectory() {

@@ -6,18 +6,19 @@
 #include "CocoaZenbarPlayer/Core/ZNPMediaInfoGenerator.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "KVPBaseKit/FileAccess/MZRFileAccess.h"
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPEngine/LogUploadHelper/MZRLogUploadHelper.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/GUIs/Common/KVPFileInfoWindowController.h"
+#include "KVPPlatform/GUIs/Common/KVPMenuIdentifiers.h"
 #include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Menu/KVPFeedbackRequest.h"
 #include "KVPPlatform/GUIs/Menu/KVPMainMenuLayout.h"
-#include "KVPPlatform/GUIs/Common/KVPMenuIdentifiers.h"
 #include "KVPPlatform/GUIs/Menu/KVPWorkspace.h"
 #include "KVPPlatform/GUIs/Player/Opration.h"
-#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/PlaylistManager/PlayerManagerOperations.h"
 #include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
@@ -583,6 +584,8 @@ void KVPMainMenu::goToScreenshotsFolderAction(pal::Object*) {
     MZR_LOG_INFO("No screenshot folder is set, so none is opened.");
     return;
   }
+  // Before the first screenshot the folder does not exist yet; the user asking for it makes it.
+  MZRFileAccess::createFolderIfNeededAtPath(*path);
   KVPWorkspace::openURL(pal::URL::fileURLWithPath(*path, true).absoluteString());
 }
 

@@ -1,7 +1,5 @@
 #include "KVPPlatform/GUIs/Preferences/KVPAppPreferenceRouter.h"
 
-#include "KVPBaseKit/FileAccess/MZRFileAccess.h"
-#include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/GUIs/Preferences/KVPPicturePreferenceItem.h"
@@ -47,14 +45,10 @@ void KVPAppPreferenceRouter::initializationPreferance() {
   initializationPreferenceItem(KVPPreferencePlayerRecordEndDuration, pal::Value(true));
   initializationPreferenceItem(KVPPreferencePlayerSliderShowPreview, pal::Value(true));
 
-  const std::string folder = screenShotFolderPath();
-  pal::Ref<pal::Error> error;
-  if (!MZRFileAccess::createFolderIfNeededAtPath(folder, &error)) {
-    // The path is stored all the same: the screenshot code reports its own failure to write there.
-    MZR_LOG_WARN("Cannot create the screenshot folder " + folder +
-                 (error ? ": " + error->localizedDescription() : std::string()));
-  }
-  KVPPStorageManager::shared()->setPreferenceValue(pal::Value(folder), KVPPreferenceScreenShotPicturePath);
+  // Only the path is stored: the folder is made by the first screenshot saved, so a user who takes none
+  // gets no empty folder in Pictures.
+  KVPPStorageManager::shared()->setPreferenceValue(pal::Value(screenShotFolderPath()),
+                                                   KVPPreferenceScreenShotPicturePath);
 
   initializationPreferenceItem(KVPPreferenceScreenShotPictureSaveMethod, pal::Value(std::int64_t{1}));
 }

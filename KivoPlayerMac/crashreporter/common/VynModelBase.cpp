@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "KivoPlayerMac/crashreporter/common/VynInfo.h"
 #include "KivoPlayerMac/crashreporter/common/VynBundleUtil.h"
+#include "KivoPlayerMac/crashreporter/common/VynInfo.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynDeviceUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "pal/foundation/FileUtils.h"
@@ -497,9 +497,10 @@ void VynModelBase::ensureLoadedLocked() const {
   if (storeFolder_) {
     folder = *storeFolder_;
   } else {
-    folder = std::filesystem::path(pal::StandardFolders::applicationSupportDirectory()) / kStoreFolderName;
+    folder = std::filesystem::path(pal::StandardFolders::programStateDirectory()) / kStoreFolderName;
     std::error_code ignored;
-    std::filesystem::create_directory(folder, ignored);
+    // The state folder is often missing on a fresh account.
+    std::filesystem::create_directories(folder, ignored);
     folder /= bundleId_;
   }
   std::error_code ignored;

@@ -28,7 +28,7 @@ void writeBundle(const testsupport::TempDir& root, const std::string& address) {
   testsupport::writeFile(root / "resources/Info.plist", plist);
   setenv("PLAYER_BUNDLE_ROOT", root.path().c_str(), 1);
   // Tests of one process share the caches folder.
-  fs::remove_all(fs::path(std::getenv("XDG_CACHE_HOME")) / "com.example.player");
+  fs::remove_all(fs::path(std::getenv("XDG_CACHE_HOME")) / "player");
 }
 
 struct Received {
@@ -105,7 +105,7 @@ TEST(LogUploadHelperProgramTest, DeliversAnArchiveOfTheLogFilesWithTheRequestFie
                          {"KivoPlayer/P2P com.example.player 2024-05-01 09-30.log", "p2p line\n"},
                          {"KivoPlayer/com.example.player 2024-05-01--09-30-00-000.log", "first log\n"}}));
   // A sent archive is not kept.
-  const fs::path caches = fs::path(std::getenv("XDG_CACHE_HOME")) / "com.example.player/LogUpload";
+  const fs::path caches = fs::path(std::getenv("XDG_CACHE_HOME")) / "player/LogUpload";
   EXPECT_TRUE(fs::is_empty(caches));
 }
 
@@ -117,7 +117,7 @@ TEST(LogUploadHelperProgramTest, ServerRefusalExitsNonZeroAndKeepsTheArchive) {
 
   EXPECT_EQ(
       logupload_test::runProgram(PLAYER_LOGUPLOAD_PATH, logupload_test::standardArguments(logs.string())), 1);
-  const fs::path caches = fs::path(std::getenv("XDG_CACHE_HOME")) / "com.example.player/LogUpload";
+  const fs::path caches = fs::path(std::getenv("XDG_CACHE_HOME")) / "player/LogUpload";
   ASSERT_EQ(std::distance(fs::directory_iterator(caches), fs::directory_iterator()), 1);
 }
 
@@ -128,7 +128,7 @@ TEST(LogUploadHelperProgramTest, WithoutAnAddressTheArchiveStaysInTheCachesFolde
 
   EXPECT_EQ(
       logupload_test::runProgram(PLAYER_LOGUPLOAD_PATH, logupload_test::standardArguments(logs.string())), 0);
-  const fs::path caches = fs::path(std::getenv("XDG_CACHE_HOME")) / "com.example.player/LogUpload";
+  const fs::path caches = fs::path(std::getenv("XDG_CACHE_HOME")) / "player/LogUpload";
   std::vector<fs::path> archives(fs::directory_iterator(caches), fs::directory_iterator{});
   ASSERT_EQ(archives.size(), 1u);
   auto entries = logupload_test::readArchive(testsupport::readFile(archives[0]));

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 
@@ -14,6 +18,34 @@ std::string plist(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +
          "</dict></plist>\n";
 }
+
+// The four variables the user's languages come from, put back as they were when it ends.
+class LocaleEnvironment {
+ public:
+  LocaleEnvironment() {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+  }
+  ~LocaleEnvironment() {
+    for (std::size_t i = 0; i < saved_.size(); ++i) {
+      put(kNames[i], saved_[i] ? saved_[i]->c_str() : nullptr);
+    }
+  }
+  // nullptr unsets the variable.
+  void set(const char* language, const char* lcAll, const char* lcMessages, const char* lang) {
+    put("LANGUAGE", language);
+    put("LC_ALL", lcAll);
+    put("LC_MESSAGES", lcMessages);
+    put("LANG", lang);
+  }
+
+ private:
+  static void put(const char* name, const char* value) { value ? setenv(name, value, 1) : unsetenv(name); }
+  static constexpr const char* kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+  std::vector<std::optional<std::string>> saved_;
+};
 
 class BundleTest : public ::testing::Test {
  protected:
@@ -70,6 +102,89 @@ TEST_F(BundleTest, WithoutTheOverrideTheRepositoryResourcesAreTheMainBundle) {
     EXPECT_NE(std::find(extensions.begin(), extensions.end(), wanted), extensions.end()) << wanted;
   }
   EXPECT_TRUE(bundle->objectForInfoDictionaryKey("AppChannel").isDictionary());
+}
+
+TEST_F(BundleTest, TheFolderNameIsTheExecutableNameLowerCaseWithoutSpacesOrLeadingDots) {
+  struct Case {
+    const char* executable;  // nullptr: no CFBundleExecutable
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"KivoPlayer", "kivoplayer"},
+      {"My Player", "my-player"},
+      {".Hidden", "hidden"},
+      {"...", "player"},
+      {"a/b", "player"},
+      {"..", "player"},
+      {"", "player"},
+      {nullptr, "player"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.executable ? c.executable : "(none)");
+    testsupport::TempDir root;
+    const std::string executable =
+        c.executable ? "<key>CFBundleExecutable</key><string>" + std::string(c.executable) + "</string>" : "";
+    testsupport::writeFile(root / "resources" / "Info.plist", plist(executable));
+    EXPECT_EQ(Bundle(root.path()).folderName(), c.folder);
+  }
+  unsetenv(Bundle::kRootEnvironmentVariable);
+  EXPECT_EQ(Bundle::mainBundle()->folderName(), "kivoplayer");
+}
+
+TEST_F(BundleTest, PreferredLocalizationsFollowTheEnvironmentsLanguagesThatTheBundleHas) {
+  for (const char* folder : {"de", "zh-Hans", "pt-BR", "fr_CA"}) {
+    std::filesystem::create_directories(root_ / "resources" / (std::string(folder) + ".lproj"));
+  }
+  struct Case {
+    const char* name;
+    const char* language;  // LANGUAGE, LC_ALL, LC_MESSAGES, LANG; nullptr: unset
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"Nothing set", nullptr, nullptr, nullptr, nullptr, {"en", "Base"}},
+      {"C locale", nullptr, nullptr, nullptr, "C.UTF-8", {"en", "Base"}},
+      {"LANGUAGE beside the C locale is ignored", "de", nullptr, nullptr, "C", {"en", "Base"}},
+      {"LANGUAGE without a locale is ignored", "de", nullptr, nullptr, nullptr, {"en", "Base"}},
+      {"LANG with codeset", nullptr, nullptr, nullptr, "de_DE.UTF-8", {"de", "en", "Base"}},
+      {"Modifier dropped", nullptr, nullptr, nullptr, "de_AT@euro", {"de", "en", "Base"}},
+      {"Simplified Chinese by script", nullptr, nullptr, nullptr, "zh_CN.UTF-8", {"zh-Hans", "en", "Base"}},
+      {"Traditional Chinese has no folder", nullptr, nullptr, nullptr, "zh_TW.UTF-8", {"en", "Base"}},
+      {"Region with a hyphen", nullptr, nullptr, nullptr, "pt_BR.UTF-8", {"pt-BR", "en", "Base"}},
+      {"Region with an underscore", nullptr, nullptr, nullptr, "fr_CA.UTF-8", {"fr_CA", "en", "Base"}},
+      {"LANGUAGE list in order, then the locale",
+       "zh_CN:xx:de",
+       nullptr,
+       nullptr,
+       "pt_BR.UTF-8",
+       {"zh-Hans", "de", "pt-BR", "en", "Base"}},
+      {"LC_ALL before LC_MESSAGES before LANG",
+       nullptr,
+       "de_DE.UTF-8",
+       "zh_CN.UTF-8",
+       "pt_BR",
+       {"de", "en", "Base"}},
+      {"LC_MESSAGES before LANG", nullptr, nullptr, "zh_CN.UTF-8", "de_DE", {"zh-Hans", "en", "Base"}},
+      {"English user", nullptr, nullptr, nullptr, "en_GB.UTF-8", {"en", "Base"}},
+      {"Unknown language only", nullptr, nullptr, nullptr, "xx_YY", {"en", "Base"}},
+  };
+  LocaleEnvironment environment;
+  const Bundle bundle(root_.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    environment.set(c.language, c.lcAll, c.lcMessages, c.lang);
+    EXPECT_EQ(bundle.preferredLocalizations(), c.expected);
+  }
+}
+
+TEST_F(BundleTest, TheDevelopmentRegionIsTheFallbackLanguage) {
+  testsupport::writeFile(root_ / "resources" / "Info.plist",
+                         plist("<key>CFBundleDevelopmentRegion</key><string>de</string>"));
+  LocaleEnvironment environment;
+  environment.set(nullptr, nullptr, nullptr, "C");
+  EXPECT_EQ(Bundle(root_.path()).preferredLocalizations(), (std::vector<std::string>{"de", "Base"}));
 }
 
 TEST_F(BundleTest, ResourcesAreFoundInPlaceOrLocalizedAndNeverOutsideTheFolder) {

@@ -137,14 +137,15 @@ TEST(UserDefaultsTest, WritersOnSeveralThreadsAllLand) {
   EXPECT_EQ(stored["key 3/49"], Value(49));
 }
 
-TEST(UserDefaultsTest, TheStandardFileIsInTheConfigFolderUnderTheBundleIdentifier) {
+TEST(UserDefaultsTest, TheStandardFileIsInTheProgramsConfigFolderNamedAfterTheBundleIdentifier) {
   testsupport::TempDir bundle;
   testsupport::writeFile(bundle / "resources" / "Info.plist",
                          "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
-                         "<string>com.example.player</string></dict></plist>");
+                         "<string>com.example.player</string><key>CFBundleExecutable</key>"
+                         "<string>ExamplePlayer</string></dict></plist>");
   setenv("PLAYER_BUNDLE_ROOT", bundle.path().c_str(), 1);
   std::filesystem::path config = std::getenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(UserDefaults::standardFilePath(), config / "com.example.player" / "com.example.player.plist");
+  EXPECT_EQ(UserDefaults::standardFilePath(), config / "exampleplayer" / "com.example.player.plist");
   unsetenv("PLAYER_BUNDLE_ROOT");
 }
 

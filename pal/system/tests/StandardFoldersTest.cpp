@@ -17,15 +17,16 @@ TEST(StandardFoldersTest, BaseDirectoriesFollowXdgVariablesOrTheirDefaults) {
   const std::string h = home.path().string();
   struct Case {
     const char* name;
-    std::optional<std::string> value;  // of XDG_DATA_HOME, XDG_CACHE_HOME, XDG_CONFIG_HOME
-    std::string data, cache, config;
+    std::optional<std::string> value;  // of XDG_DATA_HOME, XDG_CACHE_HOME, XDG_CONFIG_HOME, XDG_STATE_HOME
+    std::string data, cache, config, state;
   };
   const Case cases[] = {
-      {"Unset", std::nullopt, h + "/.local/share", h + "/.cache", h + "/.config"},
-      {"Empty", "", h + "/.local/share", h + "/.cache", h + "/.config"},
-      {"RelativeIsIgnored", "relative/dir", h + "/.local/share", h + "/.cache", h + "/.config"},
-      {"Absolute", "/srv/x/", "/srv/x", "/srv/x", "/srv/x"},
-      {"AbsoluteWithDotSteps", "/srv/./x/../y", "/srv/y", "/srv/y", "/srv/y"},
+      {"Unset", std::nullopt, h + "/.local/share", h + "/.cache", h + "/.config", h + "/.local/state"},
+      {"Empty", "", h + "/.local/share", h + "/.cache", h + "/.config", h + "/.local/state"},
+      {"RelativeIsIgnored", "relative/dir", h + "/.local/share", h + "/.cache", h + "/.config",
+       h + "/.local/state"},
+      {"Absolute", "/srv/x/", "/srv/x", "/srv/x", "/srv/x", "/srv/x"},
+      {"AbsoluteWithDotSteps", "/srv/./x/../y", "/srv/y", "/srv/y", "/srv/y", "/srv/y"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -34,11 +35,28 @@ TEST(StandardFoldersTest, BaseDirectoriesFollowXdgVariablesOrTheirDefaults) {
     env.set("XDG_DATA_HOME", c.value);
     env.set("XDG_CACHE_HOME", c.value);
     env.set("XDG_CONFIG_HOME", c.value);
+    env.set("XDG_STATE_HOME", c.value);
     EXPECT_EQ(pal::StandardFolders::homeDirectory(), h);
     EXPECT_EQ(pal::StandardFolders::applicationSupportDirectory(), c.data);
     EXPECT_EQ(pal::StandardFolders::cachesDirectory(), c.cache);
     EXPECT_EQ(pal::StandardFolders::preferencesDirectory(), c.config);
+    EXPECT_EQ(pal::StandardFolders::stateDirectory(), c.state);
   }
+}
+
+TEST(StandardFoldersTest, TheProgramHasOneFolderOfItsOwnNameInEachBaseDirectory) {
+  testsupport::TempDir home("std-home");
+  const std::string h = home.path().string();
+  ScopedEnvironment env;
+  env.set("HOME", h);
+  for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
+    env.set(variable, std::nullopt);
+  }
+  env.set("PLAYER_BUNDLE_ROOT", std::nullopt);  // the repository's bundle: the program "KivoPlayer"
+  EXPECT_EQ(pal::StandardFolders::programConfigDirectory(), h + "/.config/kivoplayer");
+  EXPECT_EQ(pal::StandardFolders::programDataDirectory(), h + "/.local/share/kivoplayer");
+  EXPECT_EQ(pal::StandardFolders::programStateDirectory(), h + "/.local/state/kivoplayer");
+  EXPECT_EQ(pal::StandardFolders::programCacheDirectory(), h + "/.cache/kivoplayer");
 }
 
 TEST(StandardFoldersTest, UserDirsComeFromUserDirsFileWithDefaults) {

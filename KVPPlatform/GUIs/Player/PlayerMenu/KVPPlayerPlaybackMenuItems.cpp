@@ -2,10 +2,11 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+#include "KVPBaseKit/FileAccess/MZRFileAccess.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuSupport.h"
 #include "KVPPlatform/GUIs/Common/KVPFileViewer.h"
+#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuSupport.h"
 #include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
 #include "pal/dispatch/MainThread.h"
 #include "pal/foundation/StringUtils.h"
@@ -152,6 +153,8 @@ void KVPPlayerScreenshotFinderMenuItem::menuClickAction(pal::MenuItem& /*sender*
   const pal::Value folder =
       KVPPStorageManager::shared()->preferenceValueForKey(KVPPreferenceScreenShotPicturePath);
   if (folder.isString()) {
+    // Before the first screenshot the folder does not exist yet; the user asking for it makes it.
+    MZRFileAccess::createFolderIfNeededAtPath(folder.stringValue());
     KVPFileViewer::revealFile(folder.stringValue());
   }
 }

@@ -7,6 +7,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerActionMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "KVPBaseKit/FileAccess/MZRFileAccess.h"
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
@@ -143,6 +144,13 @@ void KVPPScreenShotController::saveToFile(const pal::Ref<pal::Image>& image) {
   const std::string* folder = folderValue.asString();
   if (!folder || folder->empty()) {
     MZR_LOG_ERROR("no screenshot folder in the preferences; the screenshot is not saved");
+    return;
+  }
+  // The folder is made by the first screenshot saved into it, not at start.
+  pal::Ref<pal::Error> error;
+  if (!MZRFileAccess::createFolderIfNeededAtPath(*folder, &error)) {
+    MZR_LOG_ERROR("could not make the screenshot folder " + *folder +
+                  (error ? ": " + error->localizedDescription() : std::string()));
     return;
   }
   const double now = secondsSince1970Now();

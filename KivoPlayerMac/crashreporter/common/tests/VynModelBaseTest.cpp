@@ -270,13 +270,12 @@ TEST(VynModelBaseTest, LocaleCountryAndLanguage) {
   EXPECT_EQ(VynModelBase::countryAndLanguageOf("POSIX"), (Pair{"", ""}));
 }
 
-TEST(VynModelBaseTest, SharedModelIsTheHeaderEnvironmentAndKeepsItsStoreInApplicationSupport) {
+TEST(VynModelBaseTest, SharedModelIsTheHeaderEnvironmentAndKeepsItsStoreInTheProgramsStateFolder) {
   const auto model = VynModelBase::getDefualtAnaModel();
   EXPECT_EQ(model, VynModelBase::getDefualtAnaModel());
   EXPECT_EQ(VynHeaderEnvironment::shared(), model);
-  EXPECT_EQ(model->storeFilePath(),
-            std::filesystem::path(pal::StandardFolders::applicationSupportDirectory()) / "com.wexmoor.vyn" /
-                model->bundleId() / ".vynios.plist");
+  EXPECT_EQ(model->storeFilePath(), std::filesystem::path(pal::StandardFolders::programStateDirectory()) /
+                                        "com.wexmoor.vyn" / model->bundleId() / ".vynios.plist");
   model->setUserid("user-7");
   model->setStrategyUpdateTimeSource([] { return std::int64_t{42}; });
   const auto header = VynRequestPackage::initWithData(*VynHeaderEnvironment::shared(), 640, nullptr);

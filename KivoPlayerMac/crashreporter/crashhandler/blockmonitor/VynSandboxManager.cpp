@@ -32,7 +32,7 @@ void createFolder(const std::filesystem::path& path) {
 }  // namespace
 
 VynSandboxManager& VynSandboxManager::sharedManager() {
-  static auto* manager = new VynSandboxManager(pal::StandardFolders::applicationSupportDirectory());
+  static auto* manager = new VynSandboxManager(pal::StandardFolders::programStateDirectory());
   return *manager;
 }
 

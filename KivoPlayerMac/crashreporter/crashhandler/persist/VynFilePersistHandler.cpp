@@ -24,7 +24,8 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 
 void makeFolder(const std::filesystem::path& folder) {
   std::error_code ignored;
-  std::filesystem::create_directory(folder, ignored);
+  // The state folder is often missing on a fresh account.
+  std::filesystem::create_directories(folder, ignored);
 }
 
 }  // namespace
@@ -52,8 +53,8 @@ struct VynFilePersistHandler::IndexWriter {
 pal::Ref<VynFilePersistHandler> VynFilePersistHandler::sharedInstance() {
   static const pal::Ref<VynFilePersistHandler> shared = [] {
     auto model = VynModelBase::getDefualtAnaModel();
-    const auto root = std::filesystem::path(pal::StandardFolders::applicationSupportDirectory()) /
-                      VynModelBase::kStoreFolderName;
+    const auto root =
+        std::filesystem::path(pal::StandardFolders::programStateDirectory()) / VynModelBase::kStoreFolderName;
     makeFolder(root);
     Hooks hooks;
     hooks.isVersionChanged = [model] { return model->isVersionChanged(); };

@@ -229,9 +229,9 @@ TEST(BlockMonitorStallTest, ARealMainThreadStallGivesOneRecordOfEveryThreadOnlyW
         std::filesystem::path(::testing::TempDir()) /
         ("block-monitor-" + std::to_string(getpid()) + (c.switchedOn ? "-on" : "-off"));
     std::filesystem::remove_all(home);
-    const std::filesystem::path folder = home / "com.wexmoor.vyn" / "BlockDumpData";
+    const std::filesystem::path folder = home / "kivoplayer" / "com.wexmoor.vyn" / "BlockDumpData";
     const crashtest::ChildEnd end = crashtest::runInChild([&] {
-      setenv("XDG_DATA_HOME", home.c_str(), 1);
+      setenv("XDG_STATE_HOME", home.c_str(), 1);
       CrashReporter& reporter = CrashReporter::sharedInstance();
       reporter.setBlockMonitorJudgementLoopTimeout(500);
       reporter.setBlockMonitorRemoteStrategyIgnored(true);

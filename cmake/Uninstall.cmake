@@ -1,0 +1,15 @@
+# Removes every file that the install manifest lists (cmake -DMANIFEST=<build>/install_manifest.txt -P ...).
+# Folders are left: a prefix's share/, bin/ and icon theme folders are shared with other programs.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (install first, from this build tree).")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+foreach(file IN LISTS installed)
+  if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+    if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+      message(FATAL_ERROR "Could not remove ${file} (installing into a system prefix needs root or sudo).")
+    endif()
+  endif()
+endforeach()
