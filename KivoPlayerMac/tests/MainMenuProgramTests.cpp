@@ -17,6 +17,7 @@
 #include <fcntl.h>
 
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -246,7 +247,7 @@ class MenuDriver {
     return found;
   }
 
-   private:
+ private:
   // The middles of the titles in the bar across the top of the window.
   std::vector<int> barTitles() {
     const auto shot = session_.screenshot(window_);
@@ -299,7 +300,7 @@ long subtitleInk(ProgramSession& session, const std::string& window) {
     return -1;
   }
   return programtest::whitePixels(*shot, shot->width() / 5, shot->height() * 88 / 100, shot->width() * 3 / 5,
-                     shot->height() * 10 / 100);
+                                  shot->height() * 10 / 100);
 }
 
 // A PNG under the test's home folder whose name starts with the prefix.
@@ -339,8 +340,45 @@ void quit(ProgramSession& session, programtest::Process& program) {
 // How long a started program may take to show its window on a busy machine.
 constexpr auto kStartTimeout = 60s;
 
+// The window of the started program titled `title`, once the clip's subtitle shows on its picture.
+std::optional<std::string> windowShowingSubtitle(ProgramSession& session,
+                                                 programtest::Process& program,
+                                                 const std::string& title) {
+  const auto window = session.findWindow("^" + title + "$", kStartTimeout);
+  if (!window || !waitUntil([&] { return subtitleInk(session, *window) > 200; }, 20s, 100ms)) {
+    ADD_FAILURE() << "no subtitle shown in '" << title << "'\n" << program.output();
+    return std::nullopt;
+  }
+  return window;
+}
+
 // Titles in the bar, in order.
-enum BarMenu : std::size_t { kApplicationMenu = 0, kPlaybackMenu = 2, kAudioMenu = 4, kSubtitlesMenu = 5 };
+enum BarMenu : std::size_t {
+  kApplicationMenu = 0,
+  kPlaybackMenu = 2,
+  kPictureMenu = 3,
+  kAudioMenu = 4,
+  kSubtitlesMenu = 5
+};
+
+// The mean brightness (0-255) of the middle of the window, where the picture is; -1 without a screenshot.
+double middleLuma(ProgramSession& session, const std::string& window) {
+  const auto shot = session.screenshot(window);
+  if (!shot) {
+    return -1;
+  }
+  const int x0 = shot->width() * 3 / 8;
+  const int y0 = shot->height() * 3 / 8;
+  long sum = 0;
+  long pixels = 0;
+  for (int y = y0; y < shot->height() * 5 / 8; ++y) {
+    for (int x = x0; x < shot->width() * 5 / 8; ++x) {
+      sum += luma(shot->pixelAt(x, y));
+      ++pixels;
+    }
+  }
+  return pixels ? static_cast<double>(sum) / pixels : -1;
+}
 
 }  // namespace
 
@@ -478,9 +516,8 @@ TEST(ProgramMainMenu, ControlFTakesTheWindowToFullScreenAndBackAndEscapeLeavesIt
 TEST(ProgramMainMenu, ChoosingTheOtherAudioTrackInTheMenuBarSwitchesTheEnginesTrack) {
   ProgramSession session;
   auto program = session.start({tracksClip("Tracks Clip.mkv")});
-  const auto window = session.findWindow("^Tracks Clip$", kStartTimeout);
-  ASSERT_TRUE(window) << program.output();
-  ASSERT_TRUE(waitUntil([&] { return subtitleInk(session, *window) > 200; }, 20s, 100ms)) << program.output();
+  const auto window = windowShowingSubtitle(session, program, "Tracks Clip");
+  ASSERT_TRUE(window);
   MenuDriver menus(session, *window);
 
   // Audio > Audio Track: the list the engine reports, its first track in use.
@@ -517,11 +554,8 @@ TEST(ProgramMainMenu, ChoosingTheOtherAudioTrackInTheMenuBarSwitchesTheEnginesTr
 TEST(ProgramMainMenu, ChoosingNoSubtitleAndThenTheEmbeddedOneInTheMenuBarHidesAndShowsIt) {
   ProgramSession session;
   auto program = session.start({tracksClip("Subtitle Clip.mkv")});
-  const auto window = session.findWindow("^Subtitle Clip$", kStartTimeout);
-  ASSERT_TRUE(window) << program.output();
-  ASSERT_TRUE(waitUntil([&] { return subtitleInk(session, *window) > 200; }, 20s, 100ms))
-      << "the embedded subtitle is shown from the start\n"
-      << program.output();
+  const auto window = windowShowingSubtitle(session, program, "Subtitle Clip");
+  ASSERT_TRUE(window);
   MenuDriver menus(session, *window);
 
   // Subtitles > Subtitle: the embedded subtitle (ticked), then "No subtitle".
@@ -569,5 +603,41 @@ TEST(ProgramMainMenu, WithNothingLoadedThePlayerKeysAndDisabledItemsDoNothing) {
        {"call Play", "call Pause", "call Seek", "SetVolume", "call Capture", "SetSpeedRate"}) {
     EXPECT_EQ(count(log, call), 0u) << call << "\n" << log;
   }
+  quit(session, program);
+}
+
+// Picture > Brightness Up brightens what the user sees, also while paused: the picture stands still and
+// the pixels of its middle (a flat colour) are compared before and after.
+TEST(ProgramMainMenu, BrightnessUpInThePictureMenuBrightensTheShownPictureWhilePaused) {
+  ProgramSession session;
+  auto program = session.start({tracksClip("Colour Clip.mkv")});
+  const auto window = windowShowingSubtitle(session, program, "Colour Clip");
+  ASSERT_TRUE(window);
+  key(session, *window, {"space"});
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Pause") == 1; }, 5s, 100ms))
+      << program.output();
+  // The flat picture and its still frame: two readings a moment apart agree.
+  double before = -1;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const double first = middleLuma(session, *window);
+        before = middleLuma(session, *window);
+        return first > 20 && std::abs(first - before) < 1;
+      },
+      10s, 300ms));
+
+  MenuDriver menus(session, *window);
+  const auto picture = menus.openMenu(kPictureMenu);
+  ASSERT_TRUE(picture) << program.output();
+  menus.clickRow(*picture, 3);  // Brightness Up: +20 of -100..100
+  double after = before;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        after = middleLuma(session, *window);
+        return after > before + 20;
+      },
+      10s, 200ms))
+      << "before " << before << ", after " << after << "\n"
+      << program.output();
   quit(session, program);
 }

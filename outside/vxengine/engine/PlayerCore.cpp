@@ -6,7 +6,9 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 
@@ -64,6 +66,26 @@ constexpr const char* kPreloadedHook = "on_preloaded";
 
 // Said once per process: a machine without sound stays without sound for every player.
 std::atomic<bool> noAudioDeviceLogged{false};
+
+// FFmpeg's filters for the four colour values (-100 to 100 each), as libmpv's own controls scale them:
+// brightness adds up to the full range, contrast and saturation scale by 0 to 2, hue turns by up to half a
+// circle. Empty when every value is 0, so that an untouched picture passes unfiltered.
+std::string colourGraph(const PlayerCore::PictureColour& colour) {
+  auto number = [](double value) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(std::begin(text), std::end(text), value);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+  };
+  std::string graph;
+  if (colour.brightness || colour.contrast || colour.saturation) {
+    graph = "eq=brightness=" + number(colour.brightness / 100.0) +
+            ":contrast=" + number(1 + colour.contrast / 100.0) +
+            ":saturation=" + number(1 + colour.saturation / 100.0);
+  }
+  if (colour.hue)
+    graph += (graph.empty() ? "" : ",") + std::string("hue=h=") + number(colour.hue * 1.8);
+  return graph;
+}
 
 }  // namespace
 
@@ -462,7 +484,8 @@ void PlayerCore::onEndFile(const mpv_event& event) {
 
 void PlayerCore::onHook(const mpv_event& event) {
   const auto* hook = static_cast<const mpv_event_hook*>(event.data);
-  if (std::string_view(hook->name) == kPreloadedHook && currentEntry_ != 0 && startedEntry_ == currentEntry_) {
+  if (std::string_view(hook->name) == kPreloadedHook && currentEntry_ != 0 &&
+      startedEntry_ == currentEntry_) {
     checkStartPosition();
     applyMediaRotation();
   }
@@ -937,6 +960,30 @@ MZC::HRESULT PlayerCore::setFilters(bool hflip, bool vflip, bool enhance) {
   return withMpv([&](mpv_handle* mpv) { return applyFilters(mpv, hflip, vflip, enhance, rotation()); });
 }
 
+MZC::HRESULT PlayerCore::setColour(std::int32_t PictureColour::*value, std::int32_t to) {
+  return withMpv([&](mpv_handle* mpv) {
+    std::int32_t before = 0;
+    {
+      std::lock_guard lock(mutex_);
+      before = colour_.*value;
+      colour_.*value = to;
+    }
+    bool hflip = false, vflip = false, enhance = false;
+    filters(hflip, vflip, enhance);
+    const MZC::HRESULT hr = applyFilters(mpv, hflip, vflip, enhance, rotation());
+    if (MZC::MZ_FAILED(hr)) {
+      std::lock_guard lock(mutex_);
+      colour_.*value = before;
+    }
+    return hr;
+  });
+}
+
+PlayerCore::PictureColour PlayerCore::colour() const {
+  std::lock_guard lock(mutex_);
+  return colour_;
+}
+
 MZC::HRESULT PlayerCore::applyFilters(mpv_handle* mpv,
                                       bool hflip,
                                       bool vflip,
@@ -949,10 +996,14 @@ MZC::HRESULT PlayerCore::applyFilters(mpv_handle* mpv,
     chain += filter;
   };
   std::int64_t shown = turn;
+  PictureColour colour;
   {
     std::lock_guard lock(mutex_);
     shown = (turn + mediaRotation_) % 360;
+    colour = colour_;
   }
+  if (const std::string graph = colourGraph(colour); !graph.empty())
+    add(("@colour:lavfi=[" + graph + "]").c_str());
   if (shown == 90)
     add("@rotate:lavfi=[transpose=clock]");
   else if (shown == 180)

@@ -77,6 +77,16 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   // Picture-transform state kept beside libmpv's filter chain.
   MZC::HRESULT setFilters(bool hflip, bool vflip, bool enhance);
   void filters(bool& hflip, bool& vflip, bool& enhance) const;
+  // Brightness, contrast, saturation and hue, each -100 to 100 (0 leaves the picture as it is). They are a
+  // filter of the chain too: libmpv's own colour controls do nothing in its software renderer.
+  struct PictureColour {
+    std::int32_t brightness = 0;
+    std::int32_t contrast = 0;
+    std::int32_t saturation = 0;
+    std::int32_t hue = 0;
+  };
+  MZC::HRESULT setColour(std::int32_t PictureColour::*value, std::int32_t to);
+  PictureColour colour() const;
   // The picture's clockwise turn (0, 90, 180 or 270 degrees; other values are brought into that range),
   // made by a filter of the chain: libmpv's own video rotation brings its software renderer down.
   MZC::HRESULT setRotation(std::int64_t degrees);
@@ -164,7 +174,8 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   bool hflip_ = false;
   bool vflip_ = false;
   bool enhance_ = false;
-  std::int64_t rotation_ = 0;      // the user's turn, on top of the media's own
+  PictureColour colour_;
+  std::int64_t rotation_ = 0;       // the user's turn, on top of the media's own
   std::int64_t mediaRotation_ = 0;  // the display rotation written in the media being opened
 
   std::atomic<std::int32_t> status_{MZPlayer::VORTA_PLAYER_STATUS_IDLE};
