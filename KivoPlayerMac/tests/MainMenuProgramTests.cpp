@@ -641,3 +641,33 @@ TEST(ProgramMainMenu, BrightnessUpInThePictureMenuBrightensTheShownPictureWhileP
       << program.output();
   quit(session, program);
 }
+
+// Mute is the user's until the user takes it back: stopping and opening the entry again keeps it, so the
+// next press of the mute key unmutes.
+TEST(ProgramMainMenu, MuteStaysThroughStopAndOpeningTheEntryAgain) {
+  ProgramSession session;
+  const std::string clip = movingClip("Mute Clip.mp4");
+  auto program = session.start({clip});
+  const auto window = session.findWindow("^Mute Clip$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") == 1; }, 30s, 100ms))
+      << program.output();
+  key(session, *window, {"ctrl+shift+m"});
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "<mute: 1>") == 1; }, 5s, 100ms))
+      << program.output();
+
+  key(session, *window, {"ctrl+period"});
+  ASSERT_TRUE(session.findWindow("^KivoPlayer$", 15s)) << "not stopped\n" << program.output();
+  // Opened again as from the file manager: the running program takes the file.
+  auto second = session.start({clip});
+  EXPECT_TRUE(second.wait(30s).exited);
+  ASSERT_TRUE(session.findWindow("^Mute Clip$", 30s)) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") == 2; }, 30s, 100ms))
+      << program.output();
+  key(session, *window, {"ctrl+shift+m"});
+  EXPECT_TRUE(waitUntil([&] { return count(program.output(), "<mute: 0>") == 1; }, 5s, 100ms))
+      << "the mute key did not unmute: the program had lost the mute\n"
+      << program.output();
+  EXPECT_EQ(count(program.output(), "<mute: 1>"), 1u);
+  quit(session, program);
+}
