@@ -107,6 +107,17 @@ std::string tracksClip(const std::string& name) {
   return path.string();
 }
 
+// tracksClip's picture and subtitle as an MP4 whose subtitle has no title and is shown from the start.
+std::string untitledSubtitleClip(const std::string& name) {
+  const auto path = mediaFolder() / name;
+  if (!std::filesystem::exists(path)) {
+    vxtest::runFFmpeg({"-i", tracksClip("Untitled Source.mkv"), "-map", "0:v", "-map", "0:s", "-c:v", "copy",
+                       "-c:s", "mov_text", "-metadata:s:s:0", "title=", "-disposition:s:0", "default",
+                       path.string()});
+  }
+  return path.string();
+}
+
 // Bands of text, top to bottom or left to right: runs of lines holding a darker pixel, split where
 // more than `gap` lines hold none.
 struct Band {
@@ -669,5 +680,30 @@ TEST(ProgramMainMenu, MuteStaysThroughStopAndOpeningTheEntryAgain) {
       << "the mute key did not unmute: the program had lost the mute\n"
       << program.output();
   EXPECT_EQ(count(program.output(), "<mute: 1>"), 1u);
+  quit(session, program);
+}
+
+// An embedded subtitle nobody titled is listed by number, and, shown from the start, it is the ticked row.
+TEST(ProgramMainMenu, AnUntitledEmbeddedSubtitleShownFromTheStartIsListedByNumberAndTicked) {
+  ProgramSession session;
+  auto program = session.start({untitledSubtitleClip("Untitled Subtitle Clip.mp4")});
+  const auto window = windowShowingSubtitle(session, program, "Untitled Subtitle Clip");
+  ASSERT_TRUE(window);
+  MenuDriver menus(session, *window);
+  std::optional<std::string> list;
+  std::optional<std::size_t> ticked;
+  // The list follows the player once the embedded subtitles are known.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        menus.closeMenus();
+        auto subtitles = menus.openMenu(kSubtitlesMenu);
+        list = subtitles ? menus.clickRow(*subtitles, 1) : std::nullopt;
+        ticked = list ? menus.tickedRow(*list) : std::nullopt;
+        return list && menus.rowsOf(*list).size() == 2 && ticked == std::optional<std::size_t>(0);
+      },
+      15s, 100ms))
+      << "rows " << (list ? menus.rowsOf(*list).size() : 0) << ", ticked "
+      << (ticked ? std::to_string(*ticked) : "none");
+  menus.closeMenus();
   quit(session, program);
 }

@@ -11,13 +11,13 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/GUIs/Common/KVPFileInfoWindowController.h"
+#include "KVPPlatform/GUIs/Common/KVPMenuIdentifiers.h"
 #include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Menu/KVPFeedbackRequest.h"
 #include "KVPPlatform/GUIs/Menu/KVPMainMenuLayout.h"
-#include "KVPPlatform/GUIs/Common/KVPMenuIdentifiers.h"
 #include "KVPPlatform/GUIs/Menu/KVPWorkspace.h"
 #include "KVPPlatform/GUIs/Player/Opration.h"
-#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/PlaylistManager/PlayerManagerOperations.h"
 #include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
@@ -307,13 +307,7 @@ void KVPMainMenu::updateCaptionMenuItemListWithCaptionList(
       controller ? PropertyConvenience::currentSubtitleIdentifier(*controller) : std::nullopt;
   for (std::size_t i = 0; i < captions.size(); ++i) {
     const auto& caption = captions[i];
-    std::string title = caption ? caption->name() : std::string();
-    if (title.empty()) {
-      char text[64];
-      std::snprintf(text, sizeof text, "(内嵌)字幕 %ld", static_cast<long>(i + 1));
-      title = text;
-    }
-    auto item = pal::MenuItem::make(title);
+    auto item = pal::MenuItem::make(PlayerSubtitle::subtitleTitle(caption.get(), i));
     item->setActionName("didChangeSubtitleItem:");
     item->setTag(static_cast<int>(i));
     const std::string identifier = caption ? caption->identifier() : std::string();

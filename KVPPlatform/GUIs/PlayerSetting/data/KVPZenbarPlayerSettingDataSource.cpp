@@ -210,8 +210,9 @@ void KVPZenbarPlayerSettingDataSource::setQualityEnhance(bool enhance) {
 std::vector<std::string> KVPZenbarPlayerSettingDataSource::subtitleNames() const {
   std::vector<std::string> names{localized(kNoSubtitleKey)};
   if (auto controller = playerController()) {
-    for (const auto& item : PlayerSubtitle::subtitleItems(*controller)) {
-      names.push_back(item->name());
+    const auto items = PlayerSubtitle::subtitleItems(*controller);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      names.push_back(PlayerSubtitle::subtitleTitle(items[i].get(), i));
     }
   }
   return names;
@@ -219,8 +220,14 @@ std::vector<std::string> KVPZenbarPlayerSettingDataSource::subtitleNames() const
 
 std::string KVPZenbarPlayerSettingDataSource::currentSubtitleName() const {
   auto controller = playerController();
-  auto current = controller ? PlayerSubtitle::currentSubtitleItem(*controller) : nullptr;
-  return current ? current->name() : localized(kNoSubtitleKey);
+  const auto index = currentSubtitleIndex();
+  if (index <= 0) {
+    auto current = controller ? PlayerSubtitle::currentSubtitleItem(*controller) : nullptr;
+    return current ? current->name() : localized(kNoSubtitleKey);
+  }
+  const auto items = PlayerSubtitle::subtitleItems(*controller);
+  return PlayerSubtitle::subtitleTitle(items[static_cast<std::size_t>(index) - 1].get(),
+                                       static_cast<std::size_t>(index) - 1);
 }
 
 std::int64_t KVPZenbarPlayerSettingDataSource::currentSubtitleIndex() const {
