@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <set>
 
@@ -219,6 +221,22 @@ TEST_F(SubtitleServiceTest, BadSubtitleFilesAreRefusedWithASubtitleErrorEvent) {
     EXPECT_EQ(e.module, VORTA_MODULE_SUBTITLE);
     EXPECT_EQ(e.major, VORTA_ERROR_SUBTITLE_LOAD);
   }
+}
+
+// A file of a hundred megabytes is no subtitle: it is refused before libmpv spends minutes reading it, with
+// the subtitle error the host shows the user.
+TEST_F(SubtitleServiceTest, AFileFarTooBigForASubtitleIsRefusedWithoutReadingIt) {
+  openPrepared(media.mp4());
+  const std::string path = media.folder() + "/huge.srt";
+  testsupport::writeFile(path, "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n");
+  std::filesystem::resize_file(path, std::uintmax_t{100} << 20);  // sparse: nothing is written
+  const std::u32string wide = pal::utf32FromUtf8(path);
+  EXPECT_EQ(subtitles->AddSubtitle(wide.c_str(), 9), MZC::MZ_E_FAIL);
+  ASSERT_TRUE(subtitleEvents.waitForEvent(SUBTITLE_EVENT_LoadFailed));
+  for (const auto& e : subtitleEvents.events()) {
+    EXPECT_EQ(e.major, VORTA_ERROR_SUBTITLE_LOAD);
+  }
+  EXPECT_EQ(subtitles->EnableSubtitle(9), MZC::MZ_E_INVALIDARG);
 }
 
 bool hasSeveralColours(const std::vector<std::uint8_t>& rgba) {
