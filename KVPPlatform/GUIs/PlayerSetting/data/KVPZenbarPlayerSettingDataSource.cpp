@@ -220,14 +220,14 @@ std::vector<std::string> KVPZenbarPlayerSettingDataSource::subtitleNames() const
 
 std::string KVPZenbarPlayerSettingDataSource::currentSubtitleName() const {
   auto controller = playerController();
-  const auto index = currentSubtitleIndex();
-  if (index <= 0) {
-    auto current = controller ? PlayerSubtitle::currentSubtitleItem(*controller) : nullptr;
-    return current ? current->name() : localized(kNoSubtitleKey);
+  auto current = controller ? PlayerSubtitle::currentSubtitleItem(*controller) : nullptr;
+  if (!current) {
+    return localized(kNoSubtitleKey);
   }
-  const auto items = PlayerSubtitle::subtitleItems(*controller);
-  return PlayerSubtitle::subtitleTitle(items[static_cast<std::size_t>(index) - 1].get(),
-                                       static_cast<std::size_t>(index) - 1);
+  // An untitled one is named as its row of the list is.
+  const auto index = currentSubtitleIndex();
+  return index > 0 ? PlayerSubtitle::subtitleTitle(current.get(), static_cast<std::size_t>(index) - 1)
+                   : current->name();
 }
 
 std::int64_t KVPZenbarPlayerSettingDataSource::currentSubtitleIndex() const {
