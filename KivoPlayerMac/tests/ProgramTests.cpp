@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fstream>
+#include <sstream>
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
@@ -259,4 +260,29 @@ TEST(Program, AHugeSubtitleBesideTheFileHoldsNeitherThePlayNorTheQuit) {
       program.wait(30s);
     }
   }
+}
+
+// Left alone, a file played to its end is opened again (a one-entry list in the default play mode) from
+// the top: never from a position noted while it played (every 10 s), which would play its last seconds
+// once more.
+TEST(Program, AFilePlayedToItsEndOpensAgainFromTheTop) {
+  ProgramSession session;
+  auto program = session.start({clip("End Clip.mp4", 12)});
+  ASSERT_TRUE(session.findWindow("^End Clip$")) << program.output();
+  ASSERT_TRUE(programtest::waitUntil([&] { return programtest::count(program.output(), "call Open.") >= 2; },
+                                     60s, 200ms))
+      << program.output();
+  std::vector<std::string> opens;
+  std::istringstream lines(program.output());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("call Open.") != std::string::npos) {
+      opens.push_back(line);
+    }
+  }
+  ASSERT_GE(opens.size(), 2u);
+  const auto start = programtest::loggedNumbers(opens[1], "startpos=");
+  // No start position, or the end, which the engine opens from the top.
+  EXPECT_TRUE(start.empty() || start.front() >= 12) << opens[1];
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited);
 }
