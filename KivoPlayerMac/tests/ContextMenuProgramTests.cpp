@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -32,6 +33,20 @@ std::string greyClip(const std::string& name) {
     vxtest::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=300", "-f", "lavfi",
                        "-i", "sine=frequency=440:duration=300", "-c:v", "libx264", "-preset", "ultrafast",
                        "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
+  }
+  return path.string();
+}
+
+// greyClip's picture as an MP4 with one embedded subtitle, untitled and shown from the start.
+std::string untitledSubtitleClip(const std::string& name) {
+  const auto folder = programtest::mediaFolder("context-menu-tests");
+  const auto path = folder / name;
+  if (!fs::exists(path)) {
+    const auto subtitles = folder / "untitled.srt";
+    std::ofstream(subtitles) << "1\n00:00:00,000 --> 00:04:00,000\nWords\n";
+    vxtest::runFFmpeg({"-i", greyClip("Untitled Source.mp4"), "-i", subtitles.string(), "-map", "0:v", "-map",
+                       "1:s", "-c:v", "copy", "-c:s", "mov_text", "-disposition:s:0", "default",
+                       path.string()});
   }
   return path.string();
 }
@@ -74,6 +89,7 @@ struct MenuRow {
   int middle = 0;
   int firstInk = 0;
   int darkest = 255;
+  int lastInk = 0;
 };
 
 // The rows of a popup, top to bottom: dark text on the menu's light card.
@@ -85,13 +101,14 @@ std::vector<MenuRow> menuRows(const pal::Image& shot) {
     if (to - from < 5 || to - from > 24) {
       return;
     }
-    MenuRow row{(from + to) / 2, shot.width(), 255};
+    MenuRow row{(from + to) / 2, shot.width(), 255, 0};
     for (int y = from; y <= to; ++y) {
       for (int x = kMargin; x < shot.width() - kMargin; ++x) {
         const int l = luma(shot.pixelAt(x, y));
         row.darkest = std::min(row.darkest, l);
         if (l < kInk) {
           row.firstInk = std::min(row.firstInk, x);
+          row.lastInk = std::max(row.lastInk, x);
         }
       }
     }
@@ -137,8 +154,9 @@ std::vector<std::size_t> tickedRows(const std::vector<MenuRow>& rows) {
 // The program with a clip playing and its right-click menu at hand.
 class ContextMenuProgram : public ::testing::Test {
  protected:
-  void start(const std::string& clip, const std::string& title) {
-    program_.emplace(session_.start({greyClip(clip)}));
+  void start(const std::string& clip, const std::string& title) { startWith(greyClip(clip), title); }
+  void startWith(const std::string& media, const std::string& title) {
+    program_.emplace(session_.start({media}));
     window_ = session_.findWindow("^" + title + "$", kStartTimeout);
     ASSERT_TRUE(window_) << program_->output();
     ASSERT_TRUE(waitUntil([&] { return count(program_->output(), "call Play") > 0; }, 30s, 100ms))
@@ -307,4 +325,31 @@ TEST_F(ContextMenuProgram, SubtitleRowWithoutSubtitlesIsGreyedAndMediaInformatio
   std::string name;
   ASSERT_EQ(session_.run({"xprop", "-id", *info, "_NET_WM_NAME"}, &name), 0);
   EXPECT_NE(name.find("\"Media Information\""), std::string::npos) << name;
+}
+
+// An embedded subtitle nobody titled is listed by number ("(内嵌)字幕 1"), not as an empty row that only
+// carries the tick.
+TEST_F(ContextMenuProgram, AnUntitledEmbeddedSubtitleIsListedByNumber) {
+  ASSERT_NO_FATAL_FAILURE(startWith(untitledSubtitleClip("Untitled Clip.mp4"), "Untitled Clip"));
+  std::vector<MenuRow> list;
+  // Asked again until the embedded subtitles are known and the track row opens its list.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        session_.run({"xdotool", "key", "Escape"});
+        const auto top = openMenu();
+        const auto topRows = top ? rowsOf(*top, kTopRows) : std::vector<MenuRow>{};
+        const auto subtitles =
+            topRows.size() == kTopRows ? openSubmenu(*top, topRows[kSubtitlesRow]) : std::nullopt;
+        const auto rows = subtitles ? rowsOf(*subtitles, 2) : std::vector<MenuRow>{};
+        const auto tracks = rows.size() == 2 ? openSubmenu(*subtitles, rows[0]) : std::nullopt;
+        list = tracks ? rowsOf(*tracks, 2) : std::vector<MenuRow>{};
+        return list.size() == 2;
+      },
+      30s, 500ms))
+      << program_->output();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(tickedRows(list), std::vector<std::size_t>{0});
+  // Its text reaches as far right as a title of eight characters does, not only the tick.
+  EXPECT_GT(list[0].lastInk - list[0].firstInk, 50) << list[0].firstInk << " to " << list[0].lastInk;
+  ASSERT_EQ(session_.run({"xdotool", "key", "Escape"}), 0);
 }
