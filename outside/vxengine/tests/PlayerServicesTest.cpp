@@ -134,16 +134,6 @@ class SubtitleServiceTest : public PlayerServicesTest {
     subtitles.reset();
     PlayerServicesTest::TearDown();
   }
-  bool enabledEventFor(std::int64_t token) {
-    return subtitleEvents.waitFor([token](const auto& events) {
-      for (const auto& e : events) {
-        if (e.id == SUBTITLE_EVENT_Enabled && e.token == token)
-          return true;
-      }
-      return false;
-    });
-  }
-
   EventRecorder subtitleEvents;
   MZC::ComPtr<ISubtitle> subtitles;
 };
@@ -166,7 +156,7 @@ TEST_F(SubtitleServiceTest, InternalSubtitlesAreListedAndEnabledByToken) {
 
   ASSERT_EQ(subtitles->AddSubtitle(id.c_str(), 41), MZC::MZ_OK);
   ASSERT_EQ(subtitles->EnableSubtitle(41), MZC::MZ_OK);
-  ASSERT_TRUE(enabledEventFor(41));
+  ASSERT_TRUE(subtitleEvents.waitForEnabled(41));
   std::int64_t shown = 0;
   ASSERT_EQ(subtitles->GetMainSubtitle(&shown), MZC::MZ_OK);
   EXPECT_EQ(shown, 41);
@@ -190,7 +180,7 @@ TEST_F(SubtitleServiceTest, ExternalSubtitleFilesAddEnableAndOffset) {
 
   for (std::int64_t token : {7, 8}) {
     ASSERT_EQ(subtitles->EnableSubtitle(token), MZC::MZ_OK);
-    ASSERT_TRUE(enabledEventFor(token));
+    ASSERT_TRUE(subtitleEvents.waitForEnabled(token));
     std::int64_t shown = 0;
     ASSERT_EQ(subtitles->GetMainSubtitle(&shown), MZC::MZ_OK);
     EXPECT_EQ(shown, token);
