@@ -283,6 +283,9 @@ TEST(Program, AFilePlayedToItsEndOpensAgainFromTheTop) {
   const auto start = programtest::loggedNumbers(opens[1], "startpos=");
   // No start position, or the end, which the engine opens from the top.
   EXPECT_TRUE(start.empty() || start.front() >= 12) << opens[1];
+  // Two opens, and nothing failed: no failure is logged for the duration asked before it is known.
+  EXPECT_EQ(programtest::count(program.output(), "Get Duration From VortaPlayer Failed"), 0u)
+      << program.output();
   ASSERT_TRUE(session.sendQuit());
   EXPECT_TRUE(program.wait(20s).exited);
 }
