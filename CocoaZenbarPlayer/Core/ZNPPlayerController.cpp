@@ -54,18 +54,7 @@ std::string ZNPPlayerController::description() const {
 
 void ZNPPlayerController::loadPlayerItem(const pal::Ref<pal::Object>& item,
                                          const std::optional<pal::Dictionary>& userInfo) {
-  std::optional<pal::Dictionary> info = userInfo;
-  pal::Ref<pal::Object> mediaItem;
-  if (item) {
-    if (!info) {
-      const pal::Value attributes = item->valueForKey("attributes");
-      if (const pal::Dictionary* dictionary = attributes.asDictionary()) {
-        info = *dictionary;
-      }
-    }
-    mediaItem = item->valueForKey("mediaItem").asObject();
-  }
-
+  pal::Ref<pal::Object> mediaItem = item ? item->valueForKey("mediaItem").asObject() : nullptr;
   pal::Ref<pal::Object> current;
   std::vector<pal::Ref<ZNPPlayerSignal>> signals;
   {
@@ -83,6 +72,15 @@ void ZNPPlayerController::loadPlayerItem(const pal::Ref<pal::Object>& item,
   {
     std::lock_guard lock(lock_);
     currentPlayerItem_ = item;
+  }
+  // Read after the unload: its monitors write the entry's state back, and an entry loaded again (a
+  // repeat, or the only entry of a list played round) starts where that left it, not where it was before.
+  std::optional<pal::Dictionary> info = userInfo;
+  if (item && !info) {
+    const pal::Value attributes = item->valueForKey("attributes");
+    if (const pal::Dictionary* dictionary = attributes.asDictionary()) {
+      info = *dictionary;
+    }
   }
   auto load = actionWithActionType(ZNPPlayerLoadMediaActionType, shared_from_this(),
                                    mediaItem ? pal::Value(mediaItem) : pal::Value());

@@ -176,6 +176,7 @@ class TestPlayerItem : public pal::Object {
       : mediaItem_(std::move(mediaItem)), attributes_(std::move(attributes)) {}
   pal::Value valueForKey(std::string_view key) const override;
   const pal::Ref<pal::Object>& mediaItem() const { return mediaItem_; }
+  void setAttribute(const std::string& key, pal::Value value) { attributes_[key] = std::move(value); }
 
  private:
   pal::Ref<pal::Object> mediaItem_;

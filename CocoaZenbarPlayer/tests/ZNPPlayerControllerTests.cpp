@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CocoaZenbarPlayer/Core/ZNPPlayerActionMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerComponentCenter.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRError.h"
@@ -180,6 +181,35 @@ TEST(ZNPPlayerControllerTests, LoadIsUnloadThenLoad) {
   EXPECT_EQ(loader->actions[4]->actionType(), load);
   EXPECT_TRUE(loader->actions[4]->payload().isNull());
   EXPECT_FALSE(loader->actions[4]->userInfo().has_value());
+}
+
+// What the unload writes into the entry (its state at the end of a play) is where the same entry, loaded
+// again, starts: a repeat plays the file from there, not from what the entry held before.
+TEST(ZNPPlayerControllerTests, AnEntryLoadedAgainStartsWhereItsUnloadLeftIt) {
+  class WriteBack : public ZNPPlayerMonitor {
+   public:
+    explicit WriteBack(pal::Ref<TestPlayerItem> item) : item_(std::move(item)) {}
+    void receiveActionMessage(const ZNPPlayerActionMessage& message, const ZNPPlayerActor&) override {
+      if (message.actionType() == ZNPPlayerUnloadMediaActionType && message.aspect() == 0) {
+        item_->setAttribute(ZNPPlayerItemProgressAttributeKey, 60000);
+      }
+    }
+
+   private:
+    pal::Ref<TestPlayerItem> item_;
+  };
+  PlayerRig rig;
+  auto item = std::make_shared<TestPlayerItem>(std::make_shared<pal::Object>(),
+                                               pal::Dictionary{{ZNPPlayerItemProgressAttributeKey, 50000}});
+  auto writeBack = std::make_shared<WriteBack>(item);
+  rig.controller->addMonitor(writeBack, ZNPPlayerMediaLoaderComponentKey);
+  rig.controller->loadPlayerItem(item);
+  rig.controller->loadPlayerItem(item);
+  auto loader = std::dynamic_pointer_cast<TestLoaderComponent>(
+      rig.controller->awakeComponentForComponentKey(ZNPPlayerMediaLoaderComponentKey));
+  ASSERT_EQ(loader->actions.size(), 3u);
+  EXPECT_EQ(loader->actions[0]->userInfo(), (pal::Dictionary{{ZNPPlayerItemProgressAttributeKey, 50000}}));
+  EXPECT_EQ(loader->actions[2]->userInfo(), (pal::Dictionary{{ZNPPlayerItemProgressAttributeKey, 60000}}));
 }
 
 TEST(ZNPPlayerControllerTests, MonitorsReceiveTheFourKindsAndErrorsReachTheirComponents) {

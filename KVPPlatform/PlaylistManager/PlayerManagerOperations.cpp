@@ -64,7 +64,10 @@ namespace PlayerManagerSynchronize {
 bool synchronize(ZNPPlayerManager& manager) {
   ZNPPlayerController& controller = *manager.playerController();
   const std::int64_t status = controller.valueForPropertyKey(ZNPPlayerStatusPropertyKey).intValue();
-  if (status < 2 || status > 4) {
+  const bool completed = controller.valueForPropertyKey(ZNPPlayerPlayDidCompletePropertyKey).boolValue();
+  // The engine may have stopped at the end before this runs; a finished entry is still remembered at its
+  // end, or it would keep the position last noted while it played and be played again from there.
+  if ((status < 2 || status > 4) && !completed) {
     MZR_LOG_WARN(
         pal::format("Player Status is %lld, shouldn't synchronize item.", static_cast<long long>(status)));
     return false;
@@ -77,7 +80,6 @@ bool synchronize(ZNPPlayerManager& manager) {
   namespace pc = PropertyConvenience;
   PlayAttributes::setSelectedAudioTrackIndex(*item, pc::currentAudioTrackIndex(controller));
   PlayAttributes::setPlayRate(*item, pc::playRate(controller));
-  const bool completed = controller.valueForPropertyKey(ZNPPlayerPlayDidCompletePropertyKey).boolValue();
   PlayAttributes::setProgress(
       *item, completed && item->mediaItem() ? item->mediaItem()->duration() : pc::currentTime(controller));
   auto subtitle = pc::currentSubtitleIdentifier(controller);

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "CocoaZenbarPlayer/Core/ZNPSubtitleItem.h"
+#include "CocoaZenbarPlayer/Core/ZNPTrackDescription.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/StringUtils.h"
 
@@ -205,6 +206,17 @@ const std::map<std::string, std::string, std::less<>>& languageCodeMap() {
 
 std::string languageName(const ZNPAudioTrackItem& track) {
   const std::string& info = track.info();
+  // The engine describes a track as "title:...|language:...|codec:...": a track its file titles is named
+  // by that title ("English", "Commentary"), which says more than its language code.
+  if (auto title = ZNPTrackDescription::value(info, "title"); title && !title->empty()) {
+    return *title;
+  }
+  if (info.find('|') != std::string::npos) {
+    const auto code = ZNPTrackDescription::value(info, "language");
+    const auto& table = languageCodeMap();
+    auto it = code ? table.find(*code) : table.end();
+    return it == table.end() ? std::string() : it->second;
+  }
   for (const std::string& piece : pal::split(info, " ")) {
     if (pal::hasPrefix(piece, kLanguagePrefix)) {
       const std::string code = pal::replaceAll(piece, kLanguagePrefix, "");

@@ -76,8 +76,9 @@ void setHue(ZNPPlayerController& controller, double value, const pal::Ref<pal::O
 // ---- Audio tracks ----
 // The process-wide table from language code to display name, made once on first use.
 const std::map<std::string, std::string, std::less<>>& languageCodeMap();
-// The display name of the first "language:" piece of the track's description (the empty text for a code
-// the table does not know); the whole description when no piece names a language.
+// The name of a track: its title when the engine's description has one; else the display name of its
+// language (the empty text for a code the table does not know); a description in "key:value" pieces
+// parted by spaces is named by its first "language:" piece, or is its own name when none names one.
 std::string languageName(const ZNPAudioTrackItem& track);
 // "Audio Name Template" filled with the number and the name: the first integer conversion (%lu, %llu,
 // %ld, %d, %u ...) takes the number, the first %@ the name, "%%" is a percent sign.

@@ -7,9 +7,9 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/AppInfoConfig/KVPConfig.h"
 #include "KVPEngine/LogManager/MZRLog.h"
-#include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/FileManage/KVPDoubleLocalSubtitleItem.h"
 #include "KVPPlatform/FileManage/KVPLocalSubtitleItem.h"
+#include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "pal/dispatch/MainThread.h"
 #include "pal/foundation/FileUtils.h"
 #include "pal/foundation/StringUtils.h"
@@ -275,6 +275,13 @@ LoadResult loadSubtitleFiles(ZNPPlayerController& controller,
     completion(selected, made.unpaired);
   }
   return {selected, made.unpaired, made.refused};
+}
+
+std::string subtitleTitle(const ZNPSubtitleItem* item, std::size_t index) {
+  if (item && !item->name().empty()) {
+    return item->name();
+  }
+  return pal::format("(内嵌)字幕 %ld", static_cast<long>(index + 1));
 }
 
 std::vector<pal::Ref<ZNPSubtitleItem>> subtitleItems(ZNPPlayerController& controller) {

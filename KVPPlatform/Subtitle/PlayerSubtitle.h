@@ -47,6 +47,9 @@ inline LoadResult loadSubtitleFiles(ZNPPlayerController& controller,
 // has reported them, the media's own. Attached files that fail their access check are dropped from the
 // entry (and forgotten as its remembered subtitle).
 std::vector<pal::Ref<ZNPSubtitleItem>> subtitleItems(ZNPPlayerController& controller);
+// The title a list shows for the subtitle at the index (from 0) of subtitleItems: its name, or for a
+// subtitle without one (an embedded stream nobody titled) "(内嵌)字幕 n" with n counted from 1.
+std::string subtitleTitle(const ZNPSubtitleItem* item, std::size_t index);
 // Sends the first listed subtitle with this identifier; an identifier nothing has is logged and ignored.
 void switchSubtitle(ZNPPlayerController& controller, const std::string& identifier);
 // Turns subtitles off.

@@ -184,6 +184,20 @@ TEST(EffectsDataSource, TheAudioTrackNameFallsBackOutsideTheList) {
   EXPECT_EQ(none.source->currentAudioTrackName(), localized("no available audiotrack"));
 }
 
+// An embedded subtitle nobody titled is named by its number, in the list and as the current one.
+TEST(EffectsDataSource, AnUntitledSubtitleIsNamedByItsNumber) {
+  Panel panel;
+  testsupport::TempDir dir("effects-untitled");
+  platformtest::loadEntry(panel.stack, (dir / "movie.mp4").string());
+  PlayerSubtitle::setReadyForSubtitle(*panel.stack.controller, true);
+  panel.stack.player->setProperty(ZNPPlayerInternalSubtitlesPropertyKey,
+                                  pal::Array{pal::Value(stream("One", "s1")), pal::Value(stream("", "s2"))});
+  EXPECT_EQ(panel.source->subtitleNames(),
+            (std::vector<std::string>{localized("don't display subtitle"), "One", "(内嵌)字幕 2"}));
+  panel.stack.player->setProperty(ZNPPlayerCurrentSubtitlePropertyKey, pal::Value(stream("", "s2")));
+  EXPECT_EQ(panel.source->currentSubtitleName(), "(内嵌)字幕 2");
+}
+
 TEST(EffectsDataSource, SubtitleIndexesCountFromTheNoSubtitleEntry) {
   Panel panel;
   testsupport::TempDir dir("effects-subtitles");

@@ -161,15 +161,20 @@ TEST(PlaylistFiles, WriteBackOnlyWhilePreparedPlayingOrPaused) {
 
 TEST(PlaylistFiles, AFinishedEntryIsRememberedAtItsDuration) {
   setPreference(KVPPreferencePlayerRecordEndDuration, true);
-  ScriptedStack stack;
-  auto item = PlaylistFile::addFile(*stack.manager->playlist(), fileURL("/m/a.mp4"));
-  item->mediaItem()->setValueForMediaAttributeKey(std::int64_t{90000}, kZNPMediaDurationAttributeKey);
-  stack.controller->loadPlayerItem(item);
-  stack.player->setProperty(ZNPPlayerStatusPropertyKey, 4);
-  stack.player->setProperty(ZNPPlayerCurrentTimePropertyKey, 89960.0);
-  stack.player->setProperty(ZNPPlayerPlayDidCompletePropertyKey, true);
-  ASSERT_TRUE(PlayerManagerSynchronize::synchronize(*stack.manager));
-  EXPECT_DOUBLE_EQ(PlayAttributes::progress(*item), 90000);
+  // Paused at the end, or already stopped by the engine when the write-back runs (the status of a
+  // stopped engine is -1000): either way the position noted while it played (50 s) gives way.
+  for (const std::int64_t status : {4, -1000}) {
+    ScriptedStack stack;
+    auto item = PlaylistFile::addFile(*stack.manager->playlist(), fileURL("/m/a.mp4"));
+    item->mediaItem()->setValueForMediaAttributeKey(std::int64_t{90000}, kZNPMediaDurationAttributeKey);
+    stack.controller->loadPlayerItem(item);
+    PlayAttributes::setProgress(*item, 50000);
+    stack.player->setProperty(ZNPPlayerStatusPropertyKey, status);
+    stack.player->setProperty(ZNPPlayerCurrentTimePropertyKey, 89960.0);
+    stack.player->setProperty(ZNPPlayerPlayDidCompletePropertyKey, true);
+    ASSERT_TRUE(PlayerManagerSynchronize::synchronize(*stack.manager)) << status;
+    EXPECT_DOUBLE_EQ(PlayAttributes::progress(*item), 90000) << status;
+  }
 }
 
 TEST(PlaylistFiles, SavingWithoutRecordEndZeroesEveryProgressAndTellsObservers) {

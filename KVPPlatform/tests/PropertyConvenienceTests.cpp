@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/foundation/Bundle.h"
@@ -159,6 +159,12 @@ TEST(PropertyConvenience, LanguageNamesFromTheCodeTable) {
       {"language:", ""},
       {"language:fre language:eng", "(French)"},  // only the first language piece counts
       {"", ""},
+      // The engine's own form: a title names the track, else the language does.
+      {"title:English|language:eng|codec:aac|channels:2", "English"},
+      {"title:Director \\| Commentary|language:eng", "Director | Commentary"},
+      {"language:jpn|codec:aac|channels:2", "(Japanese)"},
+      {"title:|language:eng|codec:aac", "(English)"},
+      {"codec:aac|channels:2", ""},
   };
   for (const auto& [info, name] : cases) {
     EXPECT_EQ(pc::languageName(ZNPAudioTrackItem(info)), name) << info;

@@ -1,7 +1,7 @@
 // The control bar's volume element and view: made by name from the layout resource, the view's layout,
-// mute clicks with their looks, the volume shown and sent, and every volume that reaches the view while
-// the player is muted unmuting it (slider, announcement from elsewhere, creation of the view); property
-// messages from another thread reach the view on the main queue.
+// mute clicks with their looks, the volume shown and sent, a volume the user sets while the player is
+// muted unmuting it (slider, a change from elsewhere) while the player's own reports and the creation of
+// the view keep the mute; property messages from another thread reach the view on the main queue.
 
 #include <gtest/gtest.h>
 
@@ -170,15 +170,18 @@ TEST_F(VolumeElement, MovingTheSliderWhileMutedEndsUnmutedAtTheNewVolume) {
   EXPECT_EQ(view.slider()->doubleValue(), 60);
 }
 
-TEST_F(VolumeElement, AnyVolumeReachingTheViewWhileMutedUnmutesThePlayer) {
+TEST_F(VolumeElement, AVolumeTheUserSetsWhileMutedUnmutesButTheViewsCreationKeepsTheMute) {
   stack.player->setProperty(ZNPPlayerMutedPropertyKey, true);
   stack.player->setProperty(ZNPPlayerVolumePropertyKey, 30.0);
   auto element = make();
-  EXPECT_EQ(muteActions(), (std::vector<bool>{false})) << "creating the view unmutes";
-  EXPECT_FALSE(viewOf(*element).mute()) << "the view does not copy the muted property at creation";
+  drainMainQueue();
+  EXPECT_TRUE(muteActions().empty()) << "a new control bar (a new entry) takes back no mute";
+  EXPECT_TRUE(viewOf(*element).mute()) << "the new view shows the player muted";
   EXPECT_EQ(viewOf(*element).value(), 30);
 
-  stack.player->clearActions();
+  announce(*element, ZNPPlayerVolumePropertyKey, pal::Value(30.0));
+  EXPECT_TRUE(muteActions().empty()) << "the player reporting its volume is no change of the user's";
+
   auto fromMenu = actionMessage(ZNPPlayerVolumeActionType, 0);
   fromMenu->setBody(pal::Value(70.0));
   element->receiveActionMessage(*fromMenu, kVolume);
@@ -205,7 +208,7 @@ TEST_F(VolumeElement, MessagesFromAnotherThreadReachTheViewOnTheMainQueue) {
   drainMainQueue();
   EXPECT_TRUE(view.mute());
   EXPECT_EQ(view.value(), 55);
-  EXPECT_EQ(muteActions(), (std::vector<bool>{false}));
+  EXPECT_TRUE(muteActions().empty());
 }
 
 TEST_F(VolumeElement, WithoutADelegateAChangeStaysOnTheView) {

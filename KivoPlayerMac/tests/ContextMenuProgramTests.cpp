@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -32,6 +33,20 @@ std::string greyClip(const std::string& name) {
     vxtest::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=300", "-f", "lavfi",
                        "-i", "sine=frequency=440:duration=300", "-c:v", "libx264", "-preset", "ultrafast",
                        "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
+  }
+  return path.string();
+}
+
+// greyClip's picture as an MP4 with one embedded subtitle, untitled and shown from the start.
+std::string untitledSubtitleClip(const std::string& name) {
+  const auto folder = programtest::mediaFolder("context-menu-tests");
+  const auto path = folder / name;
+  if (!fs::exists(path)) {
+    const auto subtitles = folder / "untitled.srt";
+    std::ofstream(subtitles) << "1\n00:00:00,000 --> 00:04:00,000\nWords\n";
+    vxtest::runFFmpeg({"-i", greyClip("Untitled Source.mp4"), "-i", subtitles.string(), "-map", "0:v", "-map",
+                       "1:s", "-c:v", "copy", "-c:s", "mov_text", "-disposition:s:0", "default",
+                       path.string()});
   }
   return path.string();
 }
@@ -147,8 +162,9 @@ std::vector<std::size_t> playModeTicks(const std::vector<MenuRow>& rows) {
 // The program with a clip playing and its right-click menu at hand.
 class ContextMenuProgram : public ::testing::Test {
  protected:
-  void start(const std::string& clip, const std::string& title) {
-    program_.emplace(session_.start({greyClip(clip)}));
+  void start(const std::string& clip, const std::string& title) { startWith(greyClip(clip), title); }
+  void startWith(const std::string& media, const std::string& title) {
+    program_.emplace(session_.start({media}));
     window_ = session_.findWindow("^" + title + "$", kStartTimeout);
     ASSERT_TRUE(window_) << program_->output();
     ASSERT_TRUE(waitUntil([&] { return count(program_->output(), "call Play") > 0; }, 30s, 100ms))
@@ -369,4 +385,45 @@ TEST_F(ContextMenuProgram, RowsShowTheirIconsTheRowUnderThePointerTurnsBlueAndAC
   // A click on the video, outside the menu, closes it.
   ASSERT_EQ(pointAt(frame_.x + 60, frame_.y + frame_.height - 200, true), 0);
   EXPECT_TRUE(closed(*top));
+}
+
+// An embedded subtitle nobody titled is listed by number ("(内嵌)字幕 1"), not as an empty row that only
+// carries the tick.
+TEST_F(ContextMenuProgram, AnUntitledEmbeddedSubtitleIsListedByNumber) {
+  ASSERT_NO_FATAL_FAILURE(startWith(untitledSubtitleClip("Untitled Clip.mp4"), "Untitled Clip"));
+  std::vector<MenuRow> list;
+  std::optional<std::string> listWindow;
+  // Asked again until the embedded subtitles are known and the track row opens its list.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        session_.run({"xdotool", "key", "Escape"});
+        const auto top = openMenu();
+        const auto topRows = top ? rowsOf(*top, kTopRows) : std::vector<MenuRow>{};
+        const auto subtitles =
+            topRows.size() == kTopRows ? openSubmenu(*top, topRows[kSubtitlesRow]) : std::nullopt;
+        const auto rows = subtitles ? rowsOf(*subtitles, 2) : std::vector<MenuRow>{};
+        const auto tracks = rows.size() == 2 ? openSubmenu(*subtitles, rows[0]) : std::nullopt;
+        list = tracks ? rowsOf(*tracks, 2) : std::vector<MenuRow>{};
+        listWindow = tracks;
+        return list.size() == 2;
+      },
+      30s, 500ms))
+      << program_->output();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(markedRows(list), std::vector<std::size_t>{0});
+  // Left of the tick at the right edge, its title is as wide as a title of eight characters, not empty.
+  const auto shot = session_.screenshot(*listWindow);
+  ASSERT_TRUE(shot);
+  int first = shot->width();
+  int last = 0;
+  for (int y = list[0].middle - 6; y <= list[0].middle + 6; ++y) {
+    for (int x = 8; x < list[0].width - 45; ++x) {
+      if (luma(shot->pixelAt(x, y)) < 180) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+  }
+  EXPECT_GT(last - first, 50) << first << " to " << last;
+  ASSERT_EQ(session_.run({"xdotool", "key", "Escape"}), 0);
 }

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -103,6 +104,17 @@ std::string tracksClip(const std::string& name) {
                        "title=High",
                        "-metadata:s:s:0",
                        "title=Words",
+                       path.string()});
+  }
+  return path.string();
+}
+
+// tracksClip's picture and subtitle as an MP4 whose subtitle has no title and is shown from the start.
+std::string untitledSubtitleClip(const std::string& name) {
+  const auto path = mediaFolder() / name;
+  if (!std::filesystem::exists(path)) {
+    vxtest::runFFmpeg({"-i", tracksClip("Untitled Source.mkv"), "-map", "0:v", "-map", "0:s", "-c:v", "copy",
+                       "-c:s", "mov_text", "-metadata:s:s:0", "title=", "-disposition:s:0", "default",
                        path.string()});
   }
   return path.string();
@@ -326,8 +338,45 @@ pal::Ref<ZNPPlaylist> savedPlaylist() {
 // How long a started program may take to show its window on a busy machine.
 constexpr auto kStartTimeout = 60s;
 
+// The window of the started program titled `title`, once the clip's subtitle shows on its picture.
+std::optional<std::string> windowShowingSubtitle(ProgramSession& session,
+                                                 programtest::Process& program,
+                                                 const std::string& title) {
+  const auto window = session.findWindow("^" + title + "$", kStartTimeout);
+  if (!window || !waitUntil([&] { return subtitleInk(session, *window) > 200; }, 20s, 100ms)) {
+    ADD_FAILURE() << "no subtitle shown in '" << title << "'\n" << program.output();
+    return std::nullopt;
+  }
+  return window;
+}
+
 // Titles in the bar, in order.
-enum BarMenu : std::size_t { kApplicationMenu = 0, kPlaybackMenu = 2, kAudioMenu = 4, kSubtitlesMenu = 5 };
+enum BarMenu : std::size_t {
+  kApplicationMenu = 0,
+  kPlaybackMenu = 2,
+  kPictureMenu = 3,
+  kAudioMenu = 4,
+  kSubtitlesMenu = 5
+};
+
+// The mean brightness (0-255) of the middle of the window, where the picture is; -1 without a screenshot.
+double middleLuma(ProgramSession& session, const std::string& window) {
+  const auto shot = session.screenshot(window);
+  if (!shot) {
+    return -1;
+  }
+  const int x0 = shot->width() * 3 / 8;
+  const int y0 = shot->height() * 3 / 8;
+  long sum = 0;
+  long pixels = 0;
+  for (int y = y0; y < shot->height() * 5 / 8; ++y) {
+    for (int x = x0; x < shot->width() * 5 / 8; ++x) {
+      sum += luma(shot->pixelAt(x, y));
+      ++pixels;
+    }
+  }
+  return pixels ? static_cast<double>(sum) / pixels : -1;
+}
 
 }  // namespace
 
@@ -465,9 +514,8 @@ TEST(ProgramMainMenu, ControlFTakesTheWindowToFullScreenAndBackAndEscapeLeavesIt
 TEST(ProgramMainMenu, ChoosingTheOtherAudioTrackInTheMenuBarSwitchesTheEnginesTrack) {
   ProgramSession session;
   auto program = session.start({tracksClip("Tracks Clip.mkv")});
-  const auto window = session.findWindow("^Tracks Clip$", kStartTimeout);
-  ASSERT_TRUE(window) << program.output();
-  ASSERT_TRUE(waitUntil([&] { return subtitleInk(session, *window) > 200; }, 20s, 100ms)) << program.output();
+  const auto window = windowShowingSubtitle(session, program, "Tracks Clip");
+  ASSERT_TRUE(window);
   MenuDriver menus(session, *window);
 
   // Audio > Audio Track: the list the engine reports, its first track in use.
@@ -504,11 +552,8 @@ TEST(ProgramMainMenu, ChoosingTheOtherAudioTrackInTheMenuBarSwitchesTheEnginesTr
 TEST(ProgramMainMenu, ChoosingNoSubtitleAndThenTheEmbeddedOneInTheMenuBarHidesAndShowsIt) {
   ProgramSession session;
   auto program = session.start({tracksClip("Subtitle Clip.mkv")});
-  const auto window = session.findWindow("^Subtitle Clip$", kStartTimeout);
-  ASSERT_TRUE(window) << program.output();
-  ASSERT_TRUE(waitUntil([&] { return subtitleInk(session, *window) > 200; }, 20s, 100ms))
-      << "the embedded subtitle is shown from the start\n"
-      << program.output();
+  const auto window = windowShowingSubtitle(session, program, "Subtitle Clip");
+  ASSERT_TRUE(window);
   MenuDriver menus(session, *window);
 
   // Subtitles > Subtitle: the embedded subtitle (ticked), then "No subtitle".
@@ -557,4 +602,95 @@ TEST(ProgramMainMenu, WithNothingLoadedThePlayerKeysAndDisabledItemsDoNothing) {
     EXPECT_EQ(count(log, call), 0u) << call << "\n" << log;
   }
   quitProgram(session, program);
+}
+
+// Picture > Brightness Up brightens what the user sees, also while paused: the picture stands still and
+// the pixels of its middle (a flat colour) are compared before and after.
+TEST(ProgramMainMenu, BrightnessUpInThePictureMenuBrightensTheShownPictureWhilePaused) {
+  ProgramSession session;
+  auto program = session.start({tracksClip("Colour Clip.mkv")});
+  const auto window = windowShowingSubtitle(session, program, "Colour Clip");
+  ASSERT_TRUE(window);
+  key(session, *window, {"space"});
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Pause") == 1; }, 5s, 100ms))
+      << program.output();
+  // The flat picture and its still frame: two readings a moment apart agree.
+  double before = -1;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const double first = middleLuma(session, *window);
+        before = middleLuma(session, *window);
+        return first > 20 && std::abs(first - before) < 1;
+      },
+      10s, 300ms));
+
+  MenuDriver menus(session, *window);
+  const auto picture = menus.openMenu(kPictureMenu);
+  ASSERT_TRUE(picture) << program.output();
+  menus.clickRow(*picture, 3);  // Brightness Up: +20 of -100..100
+  double after = before;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        after = middleLuma(session, *window);
+        return after > before + 20;
+      },
+      10s, 200ms))
+      << "before " << before << ", after " << after << "\n"
+      << program.output();
+  quit(session, program);
+}
+
+// Mute is the user's until the user takes it back: stopping and opening the entry again keeps it, so the
+// next press of the mute key unmutes.
+TEST(ProgramMainMenu, MuteStaysThroughStopAndOpeningTheEntryAgain) {
+  ProgramSession session;
+  const std::string clip = movingClip("Mute Clip.mp4");
+  auto program = session.start({clip});
+  const auto window = session.findWindow("^Mute Clip$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") == 1; }, 30s, 100ms))
+      << program.output();
+  key(session, *window, {"ctrl+shift+m"});
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "<mute: 1>") == 1; }, 5s, 100ms))
+      << program.output();
+
+  key(session, *window, {"ctrl+period"});
+  ASSERT_TRUE(session.findWindow("^KivoPlayer$", 15s)) << "not stopped\n" << program.output();
+  // Opened again as from the file manager: the running program takes the file.
+  auto second = session.start({clip});
+  EXPECT_TRUE(second.wait(30s).exited);
+  ASSERT_TRUE(session.findWindow("^Mute Clip$", 30s)) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") == 2; }, 30s, 100ms))
+      << program.output();
+  key(session, *window, {"ctrl+shift+m"});
+  EXPECT_TRUE(waitUntil([&] { return count(program.output(), "<mute: 0>") == 1; }, 5s, 100ms))
+      << "the mute key did not unmute: the program had lost the mute\n"
+      << program.output();
+  EXPECT_EQ(count(program.output(), "<mute: 1>"), 1u);
+  quit(session, program);
+}
+
+// An embedded subtitle nobody titled is listed by number, and, shown from the start, it is the ticked row.
+TEST(ProgramMainMenu, AnUntitledEmbeddedSubtitleShownFromTheStartIsListedByNumberAndTicked) {
+  ProgramSession session;
+  auto program = session.start({untitledSubtitleClip("Untitled Subtitle Clip.mp4")});
+  const auto window = windowShowingSubtitle(session, program, "Untitled Subtitle Clip");
+  ASSERT_TRUE(window);
+  MenuDriver menus(session, *window);
+  std::optional<std::string> list;
+  std::optional<std::size_t> ticked;
+  // The list follows the player once the embedded subtitles are known.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        menus.closeMenus();
+        auto subtitles = menus.openMenu(kSubtitlesMenu);
+        list = subtitles ? menus.clickRow(*subtitles, 1) : std::nullopt;
+        ticked = list ? menus.tickedRow(*list) : std::nullopt;
+        return list && menus.rowsOf(*list).size() == 2 && ticked == std::optional<std::size_t>(0);
+      },
+      15s, 100ms))
+      << "rows " << (list ? menus.rowsOf(*list).size() : 0) << ", ticked "
+      << (ticked ? std::to_string(*ticked) : "none");
+  menus.closeMenus();
+  quit(session, program);
 }

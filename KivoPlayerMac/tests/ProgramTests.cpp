@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include <fstream>
+#include <sstream>
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
@@ -46,6 +48,21 @@ bool showsVideo(ProgramSession& session, const std::string& window, std::chrono:
         return spread.distinctColours > 50 && spread.lumaRange > 60;
       },
       timeout, 250ms);
+}
+
+// A SubRip file of about `megabytes` MB of one-second cues.
+void writeSubtitle(const std::filesystem::path& path, int megabytes) {
+  std::ofstream out(path, std::ios::binary);
+  char cue[96];
+  const long target = static_cast<long>(megabytes) << 20;
+  for (long n = 1, written = 0; written < target; ++n) {
+    const long s = n % 86400;
+    const int length =
+        std::snprintf(cue, sizeof cue, "%ld\n%02ld:%02ld:%02ld,000 --> %02ld:%02ld:%02ld,900\nLine %ld\n\n",
+                      n, s / 3600, s / 60 % 60, s % 60, s / 3600, s / 60 % 60, s % 60, n);
+    out.write(cue, length);
+    written += length;
+  }
 }
 
 pal::Ref<ZNPPlaylist> savedPlaylist() {
@@ -212,4 +229,63 @@ TEST(Program, AClickOnTheVideoPausesAndASecondResumes) {
 
   ASSERT_TRUE(session.sendQuit());
   EXPECT_EQ(program.wait(20s).status, 0) << program.output();
+}
+
+// A subtitle beside the file is read with it. One far too big to be a subtitle is refused at once; one
+// still being read when the user quits does not hold the quit.
+TEST(Program, AHugeSubtitleBesideTheFileHoldsNeitherThePlayNorTheQuit) {
+  struct Case {
+    const char* name;
+    int megabytes;
+    const char* logged;  // what the engine says once it has dealt with the file
+  };
+  for (const Case& c : {Case{"Huge Subtitle Clip", 100, "bytes are no subtitle"},
+                        Case{"Big Subtitle Clip", 60, "reading subtitle"}}) {
+    SCOPED_TRACE(c.name);
+    ProgramSession session;
+    const std::string media = clip(std::string(c.name) + ".mp4", 30);
+    writeSubtitle(std::filesystem::path(media).replace_extension(".srt"), c.megabytes);
+    auto program = session.start({media});
+    const auto window = session.findWindow(std::string("^") + c.name + "$");
+    ASSERT_TRUE(window) << program.output();
+    ASSERT_TRUE(programtest::waitUntil([&] { return programtest::count(program.output(), c.logged) > 0; },
+                                       30s, 100ms))
+        << program.output();
+    EXPECT_TRUE(showsVideo(session, *window, 15s)) << "the video plays on";
+    program.kill(SIGTERM);
+    const auto exit = program.wait(2s);
+    EXPECT_TRUE(exit.exited) << "still running 2 s after SIGTERM\n" << program.output();
+    if (!exit.exited) {
+      program.kill(SIGKILL);
+      program.wait(30s);
+    }
+  }
+}
+
+// Left alone, a file played to its end is opened again (a one-entry list in the default play mode) from
+// the top: never from a position noted while it played (every 10 s), which would play its last seconds
+// once more.
+TEST(Program, AFilePlayedToItsEndOpensAgainFromTheTop) {
+  ProgramSession session;
+  auto program = session.start({clip("End Clip.mp4", 12)});
+  ASSERT_TRUE(session.findWindow("^End Clip$")) << program.output();
+  ASSERT_TRUE(programtest::waitUntil([&] { return programtest::count(program.output(), "call Open.") >= 2; },
+                                     60s, 200ms))
+      << program.output();
+  std::vector<std::string> opens;
+  std::istringstream lines(program.output());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("call Open.") != std::string::npos) {
+      opens.push_back(line);
+    }
+  }
+  ASSERT_GE(opens.size(), 2u);
+  const auto start = programtest::loggedNumbers(opens[1], "startpos=");
+  // No start position, or the end, which the engine opens from the top.
+  EXPECT_TRUE(start.empty() || start.front() >= 12) << opens[1];
+  // Two opens, and nothing failed: no failure is logged for the duration asked before it is known.
+  EXPECT_EQ(programtest::count(program.output(), "Get Duration From VortaPlayer Failed"), 0u)
+      << program.output();
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited);
 }

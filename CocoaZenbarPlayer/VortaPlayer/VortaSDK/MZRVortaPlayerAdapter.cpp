@@ -236,7 +236,11 @@ std::int64_t MZRVortaPlayerAdapter::duration() const {
   std::int64_t milliseconds = 0;
   const HRESULT result = vortaPlayer_->GetDuration(&milliseconds);
   if (result != 0) {
-    ZNP_LOG(ZNPLogLevelError, format("Get Duration From VortaPlayer Failed. <ret:%d>", result));
+    // Before a media is prepared the engine has no duration to give: the slider asks as every load
+    // begins, and that is no failure.
+    if (isReadyStatus()) {
+      ZNP_LOG(ZNPLogLevelError, format("Get Duration From VortaPlayer Failed. <ret:%d>", result));
+    }
     return 0;
   }
   return milliseconds;

@@ -5,8 +5,10 @@
 
 #include <mutex>
 
+#include "CocoaZenbarPlayer/Core/ZNPTrackDescription.h"
 #include "CocoaZenbarPlayer/Utils/ZNPLogger.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRVortaPlayerAdapterInternal.h"
+#include "pal/foundation/WidePath.h"
 
 using MZC::HRESULT;
 using namespace mzr_adapter_internal;
@@ -85,27 +87,8 @@ MZRVortaSubtitleDescription MZRVortaPlayerAdapter::subtitleDescription(const std
                                                                        const std::string& identifier) {
   MZRVortaSubtitleDescription result;
   result.identifier = identifier;
-  std::size_t start = 0;
-  while (start <= description.size()) {
-    const std::size_t bar = description.find('|', start);
-    const std::string pair =
-        description.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-    if (const std::size_t colon = pair.find(':'); colon != std::string::npos) {
-      const std::string key = pair.substr(0, colon);
-      const std::size_t valueEnd = pair.find(':', colon + 1);
-      std::string value =
-          pair.substr(colon + 1, valueEnd == std::string::npos ? std::string::npos : valueEnd - colon - 1);
-      if (key == "title") {
-        result.name = std::move(value);
-      } else if (key == "language") {
-        result.language = std::move(value);
-      }
-    }
-    if (bar == std::string::npos) {
-      break;
-    }
-    start = bar + 1;
-  }
+  result.name = ZNPTrackDescription::value(description, "title");
+  result.language = ZNPTrackDescription::value(description, "language");
   return result;
 }
 
@@ -156,7 +139,7 @@ bool MZRVortaPlayerAdapter::addSubtitleItem(const pal::Ref<pal::Object>& item) {
                                ? filePath.stringValue()
                                : item->valueForKey("identifier").stringValue();
   const std::int64_t token = hashWithSubtitleItem(item);
-  const std::u32string widePath = wide(path);
+  const std::u32string widePath = pal::widePathFromBytes(path);
   return subtitle->AddSubtitle(widePath.c_str(), token) == 0;
 }
 

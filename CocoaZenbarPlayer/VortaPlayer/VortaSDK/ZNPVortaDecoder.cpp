@@ -11,6 +11,7 @@
 #include "outside/vxengine/ComPtr.h"
 #include "pal/foundation/FileUtils.h"
 #include "pal/foundation/StringUtils.h"
+#include "pal/foundation/WidePath.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ MZC::ComPtr<MZPlayer::IMediaInfo> queryAndWait(MZPlayer::IGlobalService* service
   HRESULT callerResult = MZC::MZ_E_PENDING;
   auto callback =
       MZC::ComPtr<CreateMediaInfoCallback>::adopt(CreateMediaInfoCallback::make(service, &callerResult));
-  const std::u32string widePath = pal::utf32FromUtf8(path);
+  const std::u32string widePath = pal::widePathFromBytes(path);
   const HRESULT begun = service->BeginCreateMediaInfo(widePath.c_str(), attributes, callback.get(), nullptr);
   if (begun < 0) {
     // The engine never calls back for a query it refused.

@@ -189,7 +189,7 @@ TEST_F(AdapterScriptedTest, VolumeFactorsReachTheEngineAsMeant) {
   const struct {
     float factor;
     const char* call;
-  } cases[] = {{1.05f, "SetVolume(105)"}, {0.29f, "SetVolume(29)"}, {0.57f, "SetVolume(57)"},
+  } cases[] = {{1.05f, "SetVolume(105)"}, {0.29f, "SetVolume(29)"},  {0.57f, "SetVolume(57)"},
                {5.13f, "SetVolume(513)"}, {0.555f, "SetVolume(55)"}, {0.999f, "SetVolume(99)"},
                {0.0f, "SetVolume(0)"}};
   for (const auto& c : cases) {
@@ -457,11 +457,14 @@ TEST_F(AdapterScriptedTest, SubtitleDescriptions) {
     std::string text;
     std::optional<std::string> name, language;
   };
-  const std::vector<Case> cases = {{"title:English|language:eng", "English", "eng"},
-                                   {"language:fra", std::nullopt, "fra"},
-                                   {"title|language:deu", std::nullopt, "deu"},
-                                   {"title:a:b", "a", std::nullopt},
-                                   {"", std::nullopt, std::nullopt}};
+  const std::vector<Case> cases = {
+      {"title:English|language:eng", "English", "eng"},
+      {"language:fra", std::nullopt, "fra"},
+      {"title|language:deu", std::nullopt, "deu"},
+      {"title:a:b", "a", std::nullopt},
+      // The engine escapes "|", ":" and "\\" inside a value.
+      {"title:English \\| SRT\\: plain \\\\|language:eng", "English | SRT: plain \\", "eng"},
+      {"", std::nullopt, std::nullopt}};
   for (const auto& c : cases) {
     auto d = MZRVortaPlayerAdapter::subtitleDescription(c.text, "internal:3");
     EXPECT_EQ(d.name, c.name) << c.text;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRVortaPlayerAdapter.h"
@@ -54,6 +55,20 @@ TEST_F(DecoderEngineTest, NoThumbnailForAudioOnlyOrRandomBytes) {
     EXPECT_EQ(decoder->thumbnailAtFilePath(path, &error), nullptr) << path;
     ASSERT_NE(error, nullptr) << path;
     EXPECT_EQ(error->code(), -102);
+  }
+}
+
+TEST_F(DecoderEngineTest, AFileNameThatIsNotUtf8ReachesTheReaderByteForByte) {
+  // Latin-1 and a cut UTF-8 sequence, as names copied from older systems have them.
+  for (const std::string& name : {std::string("\xE9t\xE9.mp4"), std::string("cut \xE2\x82 name.mp4")}) {
+    const std::filesystem::path path = std::filesystem::path(media.folder()) / name;
+    std::filesystem::copy_file(media.mp4(), path, std::filesystem::copy_options::overwrite_existing);
+    pal::Ref<pal::Error> error;
+    auto info = decoder->mediaInfoAtFilePath(path.string(), 7, &error);
+    ASSERT_TRUE(info.has_value()) << (error ? error->description() : "");
+    EXPECT_GT((*info)["duration"].intValue(), 1500);
+    EXPECT_NE(decoder->thumbnailAtFilePath(path.string(), &error), nullptr)
+        << (error ? error->description() : "");
   }
 }
 

@@ -308,13 +308,7 @@ void KVPMainMenu::updateCaptionMenuItemListWithCaptionList(
       controller ? PropertyConvenience::currentSubtitleIdentifier(*controller) : std::nullopt;
   for (std::size_t i = 0; i < captions.size(); ++i) {
     const auto& caption = captions[i];
-    std::string title = caption ? caption->name() : std::string();
-    if (title.empty()) {
-      char text[64];
-      std::snprintf(text, sizeof text, "(内嵌)字幕 %ld", static_cast<long>(i + 1));
-      title = text;
-    }
-    auto item = pal::MenuItem::make(title);
+    auto item = pal::MenuItem::make(PlayerSubtitle::subtitleTitle(caption.get(), i));
     item->setActionName("didChangeSubtitleItem:");
     item->setTag(static_cast<int>(i));
     const std::string identifier = caption ? caption->identifier() : std::string();

@@ -10,6 +10,7 @@
 #include "outside/vxengine/engine/MediaProbe.h"
 #include "outside/vxengine/engine/VortaPlayer.h"
 #include "pal/foundation/StringUtils.h"
+#include "pal/foundation/WidePath.h"
 
 namespace vxengine {
 namespace {
@@ -110,7 +111,7 @@ MZC::HRESULT GlobalService::BeginCreateMediaInfo(const char32_t* path,
       return MZC::MZ_E_INVALIDARG;
     options = ours->options();
   }
-  std::string file = pal::utf8FromUtf32(path);
+  std::string file = pal::bytesFromWidePath(path);
   callback->AddRef();
   auto held = std::make_shared<MZC::ComPtr<MZPlayer::IAsyncCallback>>(
       MZC::ComPtr<MZPlayer::IAsyncCallback>::adopt(callback));

@@ -270,8 +270,18 @@ bool stampsSettleAfterSeek(const AVFormatContext* format) {
   return format->iformat && std::strcmp(format->iformat->name, "mpeg") == 0;
 }
 
-// Decodes the picture shown at a time of the player's clock. The player counts time from the start of
-// the container, so the target is that start plus the position, in the stream's time base.
+// Where the player's clock is 0, on the container's clock (AV_TIME_BASE). The player counts from the
+// container's start, except in the MP4 family: there an edit list's empty edit is time the file means
+// to show, so the player's clock is the container's own (a file whose video starts at 10 s shows it at
+// 10 s).
+std::int64_t playerClockStart(const AVFormatContext* format) {
+  if (format->iformat && std::strstr(format->iformat->name, "mp4"))
+    return 0;
+  return format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
+}
+
+// Decodes the picture shown at a time of the player's clock: the target is the player clock's start plus
+// the position, in the stream's time base.
 class FrameFinder {
  public:
   FrameFinder(AVFormatContext* format,
@@ -285,8 +295,11 @@ class FrameFinder {
         keyOnly_(keyOnly),
         stampsSettle_(stampsSettleAfterSeek(format)) {
     stream_ = format->streams[index];
-    start_ = format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
-    target_ = av_rescale_q(start_ + positionMs * 1000, AV_TIME_BASE_Q, stream_->time_base);
+    start_ = playerClockStart(format);
+    // The frame on screen at a time is the one that began at or before it, so the time is not rounded up
+    // to a later tick of a coarse time base (1/25 s: 750 ms is tick 18, not 19).
+    target_ = av_rescale_q_rnd(start_ + positionMs * 1000, AV_TIME_BASE_Q, stream_->time_base,
+                               static_cast<AVRounding>(AV_ROUND_DOWN | AV_ROUND_PASS_MINMAX));
     streamStart_ = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : AV_NOPTS_VALUE;
     atStart_ = positionMs == 0;
     const AVRational rate = av_guess_frame_rate(format, stream_, nullptr);
@@ -341,12 +354,10 @@ class FrameFinder {
     if (av_seek_frame(format_, index_, target_ - back, AVSEEK_FLAG_BACKWARD) < 0)
       return seekToStart() && (atStart_ = true);
     avcodec_flush_buffers(decoder_);
-    aimed_ = backSeconds == 0;
     return true;
   }
 
   bool seekToStart() {
-    aimed_ = false;
     avcodec_flush_buffers(decoder_);
     if (avformat_seek_file(format_, -1, INT64_MIN, start_, start_, 0) >= 0)
       return true;
@@ -372,6 +383,7 @@ class FrameFinder {
     // that comes too late: the seek is retried further back.
     const std::int64_t giveUp = target_ + av_rescale_q(2 * AV_TIME_BASE, AV_TIME_BASE_Q, stream_->time_base);
     bool draining = false;
+    bool keySent = false;
     while (true) {
       if (!draining) {
         const int rc = av_read_frame(format_, packet.get());
@@ -382,10 +394,24 @@ class FrameFinder {
           const std::int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
           const bool ownStamp =
               packet->pos >= 0 && (packet->pts != AV_NOPTS_VALUE || packet->dts != AV_NOPTS_VALUE);
-          avcodec_send_packet(decoder_, packet.get());
+          // Only key frames can be chosen in key-only mode, and they decode on their own: the rest is read
+          // but not decoded. A packet decoded after the target cannot show before it, so the last key
+          // frame at or before the target is known once one is.
+          // Before the first frame the first key frame is decoded whatever its time: it is the answer
+          // for a time before it.
+          const bool decode = !keyOnly_ || (packet->flags & AV_PKT_FLAG_KEY);
+          const bool pastTarget = keyOnly_ && keySent && dts != AV_NOPTS_VALUE && dts > target_;
+          if (decode && !pastTarget) {
+            avcodec_send_packet(decoder_, packet.get());
+            keySent = keySent || (packet->flags & AV_PKT_FLAG_KEY);
+          }
           av_packet_unref(packet.get());
           if (!settled && ownStamp && ++ownStamps == 2)
             settled = true;
+          if (pastTarget) {
+            avcodec_send_packet(decoder_, nullptr);
+            draining = true;
+          }
           if (!candidate && !first && !atStart_ && dts != AV_NOPTS_VALUE && dts > giveUp)
             return {};
         } else {
@@ -414,11 +440,9 @@ class FrameFinder {
           return {Scan::TooLate, std::move(first)};
         }
         if (!keyOnly_ || key) {
+          // In key-only mode a later key frame may still come before the target, even after a seek to the
+          // target itself: a container without an index can land on an earlier one.
           candidate.reset(av_frame_clone(frame.get()));
-          // The key frame a seek to the target went back to; after a seek further back, a later key
-          // frame may still come before the target.
-          if (keyOnly_ && pts != AV_NOPTS_VALUE && aimed_)
-            return {Scan::Found, std::move(candidate)};
         }
         av_frame_unref(frame.get());
       }
@@ -441,7 +465,6 @@ class FrameFinder {
   std::int64_t streamStart_ = 0;    // stream time base
   std::int64_t frameDuration_ = 1;  // stream time base
   bool atStart_ = false;
-  bool aimed_ = false;  // the last seek went to the key frame at or before the target itself
 };
 
 ProbeFailure makeThumbnail(AVFormatContext* format, const ThumbnailRequest& request, RgbaImage& image) {
@@ -521,7 +544,7 @@ std::optional<std::int64_t> MediaProbe::dataEndMs(const std::string& path, std::
   if (openFormat(path, true, format).majorError)
     return std::nullopt;
   AVFormatContext* fc = format.get();
-  const std::int64_t start = fc->start_time == AV_NOPTS_VALUE ? 0 : fc->start_time;
+  const std::int64_t start = playerClockStart(fc);
   // A little before the position, so that the packets around it are read too.
   const std::int64_t target =
       start + av_rescale(std::max<std::int64_t>(fromMs - 2000, 0), AV_TIME_BASE, 1000);

@@ -69,13 +69,13 @@ std::string MpvTracks::describe(const MpvTrack& track, bool withChannels) {
       return;
     if (!text.empty())
       text += '|';
-    // "|" and ":" separate the parts; keep them out of values.
-    std::string clean = value;
-    for (char& c : clean) {
-      if (c == '|' || c == ':')
-        c = ' ';
+    // "|" and ":" separate the parts: inside a value they stand escaped, as does the escape itself.
+    text += std::string(key) + ":";
+    for (char c : value) {
+      if (c == '|' || c == ':' || c == '\\')
+        text += '\\';
+      text += c;
     }
-    text += std::string(key) + ":" + clean;
   };
   add("title", track.title);
   add("language", track.language);

@@ -6,7 +6,9 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 
@@ -16,6 +18,7 @@ extern "C" {
 #include "outside/vxengine/engine/EngineSettings.h"
 #include "outside/vxengine/engine/MediaInfoObject.h"
 #include "outside/vxengine/engine/MediaProbe.h"
+#include "outside/vxengine/engine/MpvTracks.h"
 #include "outside/vxengine/engine/MpvVideoRenderer.h"
 #include "outside/vxengine/engine/RetiredThreads.h"
 #include "pal/foundation/StringUtils.h"
@@ -65,6 +68,26 @@ constexpr const char* kPreloadedHook = "on_preloaded";
 // Said once per process: a machine without sound stays without sound for every player.
 std::atomic<bool> noAudioDeviceLogged{false};
 
+// FFmpeg's filters for the four colour values (-100 to 100 each), as libmpv's own controls scale them:
+// brightness adds up to the full range, contrast and saturation scale by 0 to 2, hue turns by up to half a
+// circle. Empty when every value is 0, so that an untouched picture passes unfiltered.
+std::string colourGraph(const PlayerCore::PictureColour& colour) {
+  auto number = [](double value) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(std::begin(text), std::end(text), value);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+  };
+  std::string graph;
+  if (colour.brightness || colour.contrast || colour.saturation) {
+    graph = "eq=brightness=" + number(colour.brightness / 100.0) +
+            ":contrast=" + number(1 + colour.contrast / 100.0) +
+            ":saturation=" + number(1 + colour.saturation / 100.0);
+  }
+  if (colour.hue)
+    graph += (graph.empty() ? "" : ",") + std::string("hue=h=") + number(colour.hue * 1.8);
+  return graph;
+}
+
 }  // namespace
 
 void MpvDestroyer::operator()(mpv_handle* mpv) const {
@@ -81,6 +104,7 @@ const PlayerCore::EventRow PlayerCore::kEventTable[] = {
     {MPV_EVENT_SHUTDOWN, &PlayerCore::onShutdown},
     {MPV_EVENT_PROPERTY_CHANGE, &PlayerCore::onPropertyChange},
     {MPV_EVENT_HOOK, &PlayerCore::onHook},
+    {MPV_EVENT_COMMAND_REPLY, &PlayerCore::onCommandReply},
 };
 
 // Observed with the row's index as reply id.
@@ -179,6 +203,8 @@ MZC::HRESULT PlayerCore::shutdown() {
       return MZC::MZ_E_UNEXPECTED;
     alive_ = false;
     quit_ = true;
+    // libmpv's own teardown waits for the files it still reads.
+    abortSubtitleReads(true);
     mpv_wakeup(mpv_.get());
   }
   if (eventThread_.joinable()) {
@@ -259,6 +285,7 @@ void PlayerCore::eventLoop() {
     // The deadline is looked at before the event, so an open that ran out of time never becomes
     // prepared by an event that arrived late.
     checkOpenDeadline();
+    abortSubtitleReads(false);
     if (event->event_id != MPV_EVENT_NONE)
       handleMpvEvent(*event);
     if (status_ == VORTA_PLAYER_STATUS_PLAYING && Clock::now() >= nextTick_) {
@@ -279,6 +306,13 @@ double PlayerCore::waitSeconds() const {
     until = std::min(until, nextTick_);
   if (openDeadline_)
     until = std::min(until, *openDeadline_);
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, read] : subtitleReads_) {
+      if (!read.aborted)
+        until = std::min(until, read.deadline);
+    }
+  }
   return std::max(0.0, std::chrono::duration<double>(until - Clock::now()).count());
 }
 
@@ -462,7 +496,8 @@ void PlayerCore::onEndFile(const mpv_event& event) {
 
 void PlayerCore::onHook(const mpv_event& event) {
   const auto* hook = static_cast<const mpv_event_hook*>(event.data);
-  if (std::string_view(hook->name) == kPreloadedHook && currentEntry_ != 0 && startedEntry_ == currentEntry_) {
+  if (std::string_view(hook->name) == kPreloadedHook && currentEntry_ != 0 &&
+      startedEntry_ == currentEntry_) {
     checkStartPosition();
     applyMediaRotation();
   }
@@ -628,9 +663,16 @@ void PlayerCore::runOpen(const std::string& url) {
   durationMs_ = -1;
   videoWidth_ = 0;
   videoHeight_ = 0;
+  // A subtitle still being read belongs to the media before; its end is not reported.
+  abortSubtitleReads(true);
   {
     std::lock_guard lock(mutex_);
+    if (std::any_of(subtitleReads_.begin(), subtitleReads_.end(),
+                    [](const auto& entry) { return entry.second.codepageSet; })) {
+      mpv_set_property_string(mpv_.get(), "sub-codepage", "auto");
+    }
     subtitleTokens_.clear();
+    subtitleReads_.clear();
     path_.clear();
   }
   auto request = EngineOpenURL::parse(url);
@@ -868,11 +910,95 @@ MZC::HRESULT PlayerCore::bindSubtitleToken(std::int64_t token, std::int64_t trac
   return MZC::MZ_OK;
 }
 
+MZC::HRESULT PlayerCore::addExternalSubtitle(const std::string& path,
+                                             const std::string& codepage,
+                                             std::int64_t token) {
+  const MZC::HRESULT hr = withMpv([&](mpv_handle* mpv) {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t id = nextSubtitleRead_++;
+    // libmpv reads the codepage when it opens the file, so it stays set until the read ends.
+    if (!codepage.empty())
+      mpv_set_property_string(mpv, "sub-codepage", codepage.c_str());
+    const char* args[] = {"sub-add", path.c_str(), "auto", nullptr};
+    if (mpv_command_async(mpv, id, args) < 0) {
+      if (!codepage.empty())
+        mpv_set_property_string(mpv, "sub-codepage", "auto");
+      return MZC::MZ_E_FAIL;
+    }
+    subtitleReads_[id] =
+        SubtitleRead{token, path, !codepage.empty(), false, false, Clock::now() + kSubtitleReadLimit};
+    return MZC::MZ_OK;
+  });
+  if (hr == MZC::MZ_OK)
+    VX_LOG(LOG_LEVEL_INFO, "reading subtitle " + path);
+  return hr;
+}
+
+void PlayerCore::abortSubtitleReads(bool all) {
+  std::lock_guard lock(mutex_);
+  for (auto& [id, read] : subtitleReads_) {
+    if (read.aborted || (!all && Clock::now() < read.deadline))
+      continue;
+    if (!all) {
+      VX_LOG(LOG_LEVEL_WARNING, "subtitle " + read.path + " not read within " +
+                                    std::to_string(kSubtitleReadLimit.count()) + " ms");
+    }
+    read.aborted = true;
+    mpv_abort_async_command(mpv_.get(), id);
+  }
+}
+
+void PlayerCore::onCommandReply(const mpv_event& event) {
+  SubtitleRead read;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = subtitleReads_.find(event.reply_userdata);
+    if (it == subtitleReads_.end())
+      return;  // a read of the media before
+    read = std::move(it->second);
+    subtitleReads_.erase(it);
+  }
+  mpv_handle* mpv = mpv_.get();
+  if (read.codepageSet)
+    mpv_set_property_string(mpv, "sub-codepage", "auto");
+  std::int64_t trackId = 0;
+  if (event.error >= 0) {
+    for (const auto& track : MpvTracks::read(mpv, "sub")) {
+      if (track.external && track.externalFile == read.path)
+        trackId = std::max(trackId, track.id);
+    }
+  }
+  if (trackId <= 0) {
+    auto failed = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(SUBTITLE_EVENT_LoadFailed));
+    failed->setError(VORTA_MODULE_SUBTITLE, VORTA_ERROR_SUBTITLE_LOAD,
+                     read.aborted ? AVERROR(ETIMEDOUT) : AVERROR_INVALIDDATA);
+    emit(failed, true);
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    subtitleTokens_[read.token] = trackId;
+  }
+  if (read.enable && mpv_set_property(mpv, "sid", MPV_FORMAT_INT64, &trackId) >= 0) {
+    mpv_set_property_string(mpv, "sub-visibility", "yes");
+    auto enabled = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(SUBTITLE_EVENT_Enabled));
+    enabled->setValue(read.token);
+    emit(enabled, true);
+  }
+}
+
 MZC::HRESULT PlayerCore::enableSubtitle(std::int64_t token) {
   return withMpv([&](mpv_handle* mpv) {
     std::int64_t track = 0;
     {
       std::lock_guard lock(mutex_);
+      // Being read: shown, and reported enabled, once read.
+      for (auto& [id, read] : subtitleReads_) {
+        if (read.token == token && !read.aborted) {
+          read.enable = true;
+          return MZC::MZ_OK;
+        }
+      }
       auto it = subtitleTokens_.find(token);
       if (it == subtitleTokens_.end())
         return MZC::MZ_E_INVALIDARG;
@@ -937,6 +1063,30 @@ MZC::HRESULT PlayerCore::setFilters(bool hflip, bool vflip, bool enhance) {
   return withMpv([&](mpv_handle* mpv) { return applyFilters(mpv, hflip, vflip, enhance, rotation()); });
 }
 
+MZC::HRESULT PlayerCore::setColour(std::int32_t PictureColour::*value, std::int32_t to) {
+  return withMpv([&](mpv_handle* mpv) {
+    std::int32_t before = 0;
+    {
+      std::lock_guard lock(mutex_);
+      before = colour_.*value;
+      colour_.*value = to;
+    }
+    bool hflip = false, vflip = false, enhance = false;
+    filters(hflip, vflip, enhance);
+    const MZC::HRESULT hr = applyFilters(mpv, hflip, vflip, enhance, rotation());
+    if (MZC::MZ_FAILED(hr)) {
+      std::lock_guard lock(mutex_);
+      colour_.*value = before;
+    }
+    return hr;
+  });
+}
+
+PlayerCore::PictureColour PlayerCore::colour() const {
+  std::lock_guard lock(mutex_);
+  return colour_;
+}
+
 MZC::HRESULT PlayerCore::applyFilters(mpv_handle* mpv,
                                       bool hflip,
                                       bool vflip,
@@ -949,10 +1099,14 @@ MZC::HRESULT PlayerCore::applyFilters(mpv_handle* mpv,
     chain += filter;
   };
   std::int64_t shown = turn;
+  PictureColour colour;
   {
     std::lock_guard lock(mutex_);
     shown = (turn + mediaRotation_) % 360;
+    colour = colour_;
   }
+  if (const std::string graph = colourGraph(colour); !graph.empty())
+    add(("@colour:lavfi=[" + graph + "]").c_str());
   if (shown == 90)
     add("@rotate:lavfi=[transpose=clock]");
   else if (shown == 180)

@@ -69,6 +69,12 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   // Subtitle service support.
   MZC::HRESULT requestInternalSubtitles();
   MZC::HRESULT bindSubtitleToken(std::int64_t token, std::int64_t trackId);
+  // Starts reading an external subtitle file in libmpv and answers at once: a big file takes libmpv long
+  // to read, and the host must stay free to go on (and to quit). The token is enabled once the file is
+  // read; a file that fails, or is still being read after kSubtitleReadLimit, ends in a subtitle error
+  // event (LoadFailed). Reading stops when another media is opened and when the player shuts down.
+  MZC::HRESULT addExternalSubtitle(const std::string& path, const std::string& codepage, std::int64_t token);
+  static constexpr std::chrono::milliseconds kSubtitleReadLimit{20000};
   MZC::HRESULT enableSubtitle(std::int64_t token);
   MZC::HRESULT shownSubtitleToken(std::int64_t* token);
   // Sends a subtitle error event (on the event thread).
@@ -77,6 +83,16 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   // Picture-transform state kept beside libmpv's filter chain.
   MZC::HRESULT setFilters(bool hflip, bool vflip, bool enhance);
   void filters(bool& hflip, bool& vflip, bool& enhance) const;
+  // Brightness, contrast, saturation and hue, each -100 to 100 (0 leaves the picture as it is). They are a
+  // filter of the chain too: libmpv's own colour controls do nothing in its software renderer.
+  struct PictureColour {
+    std::int32_t brightness = 0;
+    std::int32_t contrast = 0;
+    std::int32_t saturation = 0;
+    std::int32_t hue = 0;
+  };
+  MZC::HRESULT setColour(std::int32_t PictureColour::*value, std::int32_t to);
+  PictureColour colour() const;
   // The picture's clockwise turn (0, 90, 180 or 270 degrees; other values are brought into that range),
   // made by a filter of the chain: libmpv's own video rotation brings its software renderer down.
   MZC::HRESULT setRotation(std::int64_t degrees);
@@ -116,6 +132,9 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   // Ends the open or playback of the current entry with an error event and the idle status.
   void failCurrent(std::int32_t module, std::int32_t major, std::int32_t detail);
   void checkOpenDeadline();
+  // Stops the reads of external subtitles that ran out of time (every read: all).
+  void abortSubtitleReads(bool all);
+  void onCommandReply(const mpv_event& event);
   void endOfMedia();
   // Inside libmpv's preloaded hook: a start position at the media's end becomes 0.
   void checkStartPosition();
@@ -161,10 +180,23 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   MZC::ComPtr<MZPlayer::ICoreEventHandler> subtitleHandler_;
   std::string path_;  // the media being played, empty before the first open
   std::map<std::int64_t, std::int64_t> subtitleTokens_;  // token -> libmpv track id, per media
+  // External subtitle files libmpv is reading, by the reply id of their command.
+  struct SubtitleRead {
+    std::int64_t token = 0;
+    std::string path;
+    bool codepageSet = false;  // libmpv's codepage was set for this file and is put back after it
+    bool enable = false;       // enabled while being read: shown once read
+    bool aborted = false;
+    std::chrono::steady_clock::time_point deadline;
+  };
+  std::map<std::uint64_t, SubtitleRead> subtitleReads_;
+  std::uint64_t nextSubtitleRead_ = kSubtitleReadIds;
+  static constexpr std::uint64_t kSubtitleReadIds = std::uint64_t{1} << 32;  // apart from property rows
   bool hflip_ = false;
   bool vflip_ = false;
   bool enhance_ = false;
-  std::int64_t rotation_ = 0;      // the user's turn, on top of the media's own
+  PictureColour colour_;
+  std::int64_t rotation_ = 0;       // the user's turn, on top of the media's own
   std::int64_t mediaRotation_ = 0;  // the display rotation written in the media being opened
 
   std::atomic<std::int32_t> status_{MZPlayer::VORTA_PLAYER_STATUS_IDLE};

@@ -77,26 +77,24 @@ MZC::HRESULT PlayerSettingsService::SetSkipType(bool, bool) {
   return MZC::MZ_E_NOTIMPL;
 }
 
-MZC::HRESULT PlayerSettingsService::setPicture(const char* property, std::int32_t value) {
-  if (value < -100 || value > 100)
+MZC::HRESULT PlayerSettingsService::setPicture(std::int32_t PlayerCore::PictureColour::*value,
+                                               std::int32_t to) {
+  if (to < -100 || to > 100)
     return MZC::MZ_E_INVALIDARG;
-  return core_->withMpv([property, value](mpv_handle* mpv) {
-    std::int64_t v = value;
-    return result(mpv_set_property(mpv, property, MPV_FORMAT_INT64, &v));
-  });
+  return core_->setColour(value, to);
 }
 
 MZC::HRESULT PlayerSettingsService::SetBrightness(std::int32_t value) {
-  return setPicture("brightness", value);
+  return setPicture(&PlayerCore::PictureColour::brightness, value);
 }
 MZC::HRESULT PlayerSettingsService::SetContrast(std::int32_t value) {
-  return setPicture("contrast", value);
+  return setPicture(&PlayerCore::PictureColour::contrast, value);
 }
 MZC::HRESULT PlayerSettingsService::SetSaturation(std::int32_t value) {
-  return setPicture("saturation", value);
+  return setPicture(&PlayerCore::PictureColour::saturation, value);
 }
 MZC::HRESULT PlayerSettingsService::SetHue(std::int32_t value) {
-  return setPicture("hue", value);
+  return setPicture(&PlayerCore::PictureColour::hue, value);
 }
 
 MZC::HRESULT PlayerSettingsService::GetPictureValues(std::int32_t* brightness,
@@ -105,15 +103,12 @@ MZC::HRESULT PlayerSettingsService::GetPictureValues(std::int32_t* brightness,
                                                      std::int32_t* hue) {
   if (!brightness || !contrast || !saturation || !hue)
     return MZC::MZ_E_POINTER;
-  return core_->withMpv([&](mpv_handle* mpv) {
-    const std::pair<const char*, std::int32_t*> values[] = {
-        {"brightness", brightness}, {"contrast", contrast}, {"saturation", saturation}, {"hue", hue}};
-    for (const auto& [name, out] : values) {
-      std::int64_t v = 0;
-      if (mpv_get_property(mpv, name, MPV_FORMAT_INT64, &v) < 0)
-        return MZC::MZ_E_FAIL;
-      *out = static_cast<std::int32_t>(v);
-    }
+  return core_->withMpv([&](mpv_handle*) {
+    const PlayerCore::PictureColour colour = core_->colour();
+    *brightness = colour.brightness;
+    *contrast = colour.contrast;
+    *saturation = colour.saturation;
+    *hue = colour.hue;
     return MZC::MZ_OK;
   });
 }

@@ -5,10 +5,9 @@
 #include <memory>
 
 #include "outside/vxengine/ComObject.h"
+#include "outside/vxengine/engine/PlayerCore.h"
 
 namespace vxengine {
-
-class PlayerCore;
 
 class PlayerSettingsService : public ComObject<MZPlayer::IPlayerSettings> {
  public:
@@ -39,7 +38,7 @@ class PlayerSettingsService : public ComObject<MZPlayer::IPlayerSettings> {
   MZC::HRESULT GetRotation(std::int32_t* degrees) override;
 
  private:
-  MZC::HRESULT setPicture(const char* property, std::int32_t value);
+  MZC::HRESULT setPicture(std::int32_t PlayerCore::PictureColour::*value, std::int32_t to);
   MZC::HRESULT rotateBy(std::int64_t degrees);
 
   std::shared_ptr<PlayerCore> core_;

@@ -12,17 +12,20 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 
+#include "outside/vxengine/engine/EngineLog.h"
 #include "outside/vxengine/engine/MediaProbe.h"
 #include "outside/vxengine/engine/MpvTracks.h"
 #include "outside/vxengine/engine/PlayerCore.h"
 #include "outside/vxengine/engine/SubtitleCodepage.h"
 #include "pal/foundation/StringUtils.h"
+#include "pal/foundation/WidePath.h"
 
 namespace vxengine {
 namespace {
 
 constexpr std::string_view kInternalPrefix = "internal:";
 constexpr const char* kSubtitleExtensions[] = {".srt", ".ass", ".ssa", ".vtt", ".sub", ".idx"};
+constexpr std::uintmax_t kMaxSubtitleBytes = std::uintmax_t{64} << 20;
 
 std::vector<MpvTrack> internalTracks(mpv_handle* mpv) {
   auto tracks = MpvTracks::read(mpv, "sub");
@@ -88,7 +91,7 @@ MZC::HRESULT SubtitleService::GetSubtitleInfo(std::int32_t index,
 MZC::HRESULT SubtitleService::AddSubtitle(const char32_t* pathOrIdentifier, std::int64_t token) {
   if (!pathOrIdentifier)
     return MZC::MZ_E_POINTER;
-  const std::string text = pal::utf8FromUtf32(pathOrIdentifier);
+  const std::string text = pal::bytesFromWidePath(pathOrIdentifier);
   if (text.rfind(kInternalPrefix, 0) == 0) {
     std::int64_t id = 0;
     const char* begin = text.data() + kInternalPrefix.size();
@@ -131,32 +134,19 @@ MZC::HRESULT SubtitleService::addExternal(const std::string& path, std::int64_t 
       return MZC::MZ_E_FAIL;
     }
   }
-  // Read as libmpv would guess unless the bytes say otherwise (see SubtitleCodepage).
-  const std::string codepage = SubtitleCodepage::forBytes(filePrefix(path));
-  std::int64_t trackId = 0;
-  const MZC::HRESULT hr = core_->withMpv([&](mpv_handle* mpv) {
-    if (!codepage.empty())
-      mpv_set_property_string(mpv, "sub-codepage", codepage.c_str());
-    const char* args[] = {"sub-add", path.c_str(), "auto", nullptr};
-    const int rc = mpv_command(mpv, args);
-    if (!codepage.empty())
-      mpv_set_property_string(mpv, "sub-codepage", "auto");
-    if (rc < 0)
-      return static_cast<MZC::HRESULT>(rc);
-    for (const auto& track : MpvTracks::read(mpv, "sub")) {
-      if (track.external && track.externalFile == path)
-        trackId = std::max(trackId, track.id);
-    }
-    return trackId > 0 ? MZC::MZ_OK : MZC::MZ_E_FAIL;
-  });
-  if (hr == MZC::MZ_E_UNEXPECTED)
-    return hr;
-  if (MZC::MZ_FAILED(hr)) {
+  // Subtitles are text of a few megabytes at most; libmpv takes minutes over a file of a hundred, and
+  // such a file is no subtitle a user means to see.
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(path, error);
+  if (!error && bytes > kMaxSubtitleBytes) {
+    VX_LOG(MZPlayer::LOG_LEVEL_WARNING,
+           "subtitle " + path + " not read: " + std::to_string(bytes) + " bytes are no subtitle");
     core_->postSubtitleError(MZPlayer::SUBTITLE_EVENT_LoadFailed, MZPlayer::VORTA_ERROR_SUBTITLE_LOAD,
-                             AVERROR_INVALIDDATA);
+                             AVERROR(EFBIG));
     return MZC::MZ_E_FAIL;
   }
-  return core_->bindSubtitleToken(token, trackId);
+  // Read as libmpv would guess unless the bytes say otherwise (see SubtitleCodepage).
+  return core_->addExternalSubtitle(path, SubtitleCodepage::forBytes(filePrefix(path)), token);
 }
 
 MZC::HRESULT SubtitleService::EnableSubtitle(std::int64_t token) {

@@ -100,6 +100,16 @@ class EventRecorder : public MZPlayer::ICoreEventHandler {
       return false;
     });
   }
+  // A subtitle recorder: the subtitle of the token reported enabled.
+  bool waitForEnabled(std::int64_t token) {
+    return waitFor([token](const auto& events) {
+      for (const auto& e : events) {
+        if (e.id == MZPlayer::SUBTITLE_EVENT_Enabled && e.token == token)
+          return true;
+      }
+      return false;
+    });
+  }
   std::vector<RecordedEvent> events() {
     std::lock_guard lock(mutex_);
     return events_;

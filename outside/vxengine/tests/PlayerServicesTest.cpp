@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <set>
 
@@ -132,16 +134,6 @@ class SubtitleServiceTest : public PlayerServicesTest {
     subtitles.reset();
     PlayerServicesTest::TearDown();
   }
-  bool enabledEventFor(std::int64_t token) {
-    return subtitleEvents.waitFor([token](const auto& events) {
-      for (const auto& e : events) {
-        if (e.id == SUBTITLE_EVENT_Enabled && e.token == token)
-          return true;
-      }
-      return false;
-    });
-  }
-
   EventRecorder subtitleEvents;
   MZC::ComPtr<ISubtitle> subtitles;
 };
@@ -164,7 +156,7 @@ TEST_F(SubtitleServiceTest, InternalSubtitlesAreListedAndEnabledByToken) {
 
   ASSERT_EQ(subtitles->AddSubtitle(id.c_str(), 41), MZC::MZ_OK);
   ASSERT_EQ(subtitles->EnableSubtitle(41), MZC::MZ_OK);
-  ASSERT_TRUE(enabledEventFor(41));
+  ASSERT_TRUE(subtitleEvents.waitForEnabled(41));
   std::int64_t shown = 0;
   ASSERT_EQ(subtitles->GetMainSubtitle(&shown), MZC::MZ_OK);
   EXPECT_EQ(shown, 41);
@@ -188,7 +180,7 @@ TEST_F(SubtitleServiceTest, ExternalSubtitleFilesAddEnableAndOffset) {
 
   for (std::int64_t token : {7, 8}) {
     ASSERT_EQ(subtitles->EnableSubtitle(token), MZC::MZ_OK);
-    ASSERT_TRUE(enabledEventFor(token));
+    ASSERT_TRUE(subtitleEvents.waitForEnabled(token));
     std::int64_t shown = 0;
     ASSERT_EQ(subtitles->GetMainSubtitle(&shown), MZC::MZ_OK);
     EXPECT_EQ(shown, token);
@@ -219,6 +211,22 @@ TEST_F(SubtitleServiceTest, BadSubtitleFilesAreRefusedWithASubtitleErrorEvent) {
     EXPECT_EQ(e.module, VORTA_MODULE_SUBTITLE);
     EXPECT_EQ(e.major, VORTA_ERROR_SUBTITLE_LOAD);
   }
+}
+
+// A file of a hundred megabytes is no subtitle: it is refused before libmpv spends minutes reading it, with
+// the subtitle error the host shows the user.
+TEST_F(SubtitleServiceTest, AFileFarTooBigForASubtitleIsRefusedWithoutReadingIt) {
+  openPrepared(media.mp4());
+  const std::string path = media.folder() + "/huge.srt";
+  testsupport::writeFile(path, "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n");
+  std::filesystem::resize_file(path, std::uintmax_t{100} << 20);  // sparse: nothing is written
+  const std::u32string wide = pal::utf32FromUtf8(path);
+  EXPECT_EQ(subtitles->AddSubtitle(wide.c_str(), 9), MZC::MZ_E_FAIL);
+  ASSERT_TRUE(subtitleEvents.waitForEvent(SUBTITLE_EVENT_LoadFailed));
+  for (const auto& e : subtitleEvents.events()) {
+    EXPECT_EQ(e.major, VORTA_ERROR_SUBTITLE_LOAD);
+  }
+  EXPECT_EQ(subtitles->EnableSubtitle(9), MZC::MZ_E_INVALIDARG);
 }
 
 bool hasSeveralColours(const std::vector<std::uint8_t>& rgba) {

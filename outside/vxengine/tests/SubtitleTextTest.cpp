@@ -55,6 +55,8 @@ class SubtitleTextTest : public PlayerTestBase {
     PlayerTestBase::SetUp();
     subtitles = service<ISubtitle>(IID_ISubtitle);
     ASSERT_TRUE(subtitles);
+    subtitleEvents.subtitle = true;
+    ASSERT_EQ(subtitles->SetEventHandler(&subtitleEvents), MZC::MZ_OK);
   }
   void TearDown() override {
     subtitles.reset();
@@ -81,6 +83,7 @@ class SubtitleTextTest : public PlayerTestBase {
     ASSERT_TRUE(events.waitForEvent(VORTA_PLAYER_EVENT_Progress));
   }
 
+  EventRecorder subtitleEvents;
   MZC::ComPtr<ISubtitle> subtitles;
 };
 
@@ -93,6 +96,8 @@ TEST_F(SubtitleTextTest, AShortGbkOrBig5FileReadsAsChinese) {
         testsupport::writeFile(dir / ("short" + std::to_string(token) + ".srt"), srtWith(*bytes));
     ASSERT_EQ(subtitles->AddSubtitle(pal::utf32FromUtf8(path).c_str(), token), MZC::MZ_OK);
     ASSERT_EQ(subtitles->EnableSubtitle(token), MZC::MZ_OK);
+    // Read after AddSubtitle answers: shown once reported enabled.
+    ASSERT_TRUE(subtitleEvents.waitForEnabled(token));
     showCurrentFrameAgain();
     EXPECT_EQ(shownText(), kUtf8) << "token " << token;
     ++token;

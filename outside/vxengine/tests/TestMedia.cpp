@@ -233,6 +233,16 @@ std::string TestMedia::numberedFrames(const std::string& kind) {
     args.insert(args.end(), {"-output_ts_offset", "10"});
     return make("numbered-offset.mkv", args);
   }
+  if (kind == "offset-mp4") {
+    // An MP4 begins its timeline with an empty edit: the video shows from 10 s.
+    auto args = with(h264);
+    args.insert(args.end(), {"-output_ts_offset", "10"});
+    return make("numbered-offset.mp4", args);
+  }
+  if (kind == "intra-avi")
+    return make("numbered-intra.avi", with({"-c:v", "mjpeg", "-q:v", "1"}));
+  if (kind == "wmv")
+    return make("numbered.wmv", with({"-c:v", "wmv2", "-q:v", "1", "-g", "12"}));
   if (kind == "long-gop-ts") {
     return make("numbered-long-gop.ts", with({"-c:v", "libx264", "-qp", "0", "-g", "1000", "-keyint_min",
                                               "1000", "-sc_threshold", "0", "-bf", "2"}));

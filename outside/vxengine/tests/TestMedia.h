@@ -31,7 +31,8 @@ class TestMedia {
   std::string playlist(const std::string& name, int port);
   // 64x48 grey pictures at 25 fps, 4 s, whose frame n has the luma 16 + 2n. kind: "mp4", "mkv", "ts",
   // "ps" (MPEG-2 program stream, GOP 12), "long-gop-ts" (one key frame), "offset-mkv" (timestamps from
-  // 10 s); GOP 25 with B-frames unless said otherwise.
+  // 10 s), "offset-mp4" (an empty edit of 10 s first), "intra-avi" (MJPEG, time base 1/25) and "wmv"
+  // (WMV 8, GOP 12); GOP 25 with B-frames unless said otherwise.
   std::string numberedFrames(const std::string& kind);
   std::string solidBt709();  // 64x48 of RGB (32, 192, 64) in BT.709 limited-range YUV, 1 s
   // 64x48 red with a blue top-left quadrant, whose display matrix turns it by a quarter turn.

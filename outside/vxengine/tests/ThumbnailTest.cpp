@@ -53,7 +53,9 @@ void PrintTo(const Case& c, std::ostream* out) {
 }
 
 int gopOf(const std::string& kind) {
-  return kind == "ps" ? 12 : kind == "long-gop-ts" ? 1000 : 25;
+  if (kind == "intra-avi")
+    return 1;
+  return kind == "ps" || kind == "wmv" ? 12 : kind == "long-gop-ts" ? 1000 : 25;
 }
 
 class ExactThumbnailTest : public ::testing::TestWithParam<Case> {};
@@ -70,12 +72,18 @@ TEST_P(ExactThumbnailTest, TheFrameAtOrBeforeTheTimeOnThePlayersClock) {
 }
 
 std::vector<Case> containerCases() {
-  std::vector<Case> cases = {Case{"mp4", 530, 13}, Case{"mp4", 3010, 75}, Case{"mkv", 530, 13},
-                             Case{"mkv", 1500, 37}, Case{"ts", 500, 12}, Case{"ts", 530, 13},
-                             Case{"ts", 2990, 74}, Case{"long-gop-ts", 530, 13},
-                             Case{"long-gop-ts", 3010, 75},
-                             // Its timestamps begin at 10 s; the player's clock at 0.
-                             Case{"offset-mkv", 0, 0}, Case{"offset-mkv", 1010, 25}};
+  std::vector<Case> cases = {
+      Case{"mp4", 530, 13}, Case{"mp4", 3010, 75}, Case{"mkv", 530, 13}, Case{"mkv", 1500, 37},
+      Case{"ts", 500, 12}, Case{"ts", 530, 13}, Case{"ts", 2990, 74}, Case{"long-gop-ts", 530, 13},
+      Case{"long-gop-ts", 3010, 75},
+      // Its timestamps begin at 10 s; the player's clock at 0.
+      Case{"offset-mkv", 0, 0}, Case{"offset-mkv", 1010, 25},
+      // The player's clock of an MP4 is the file's own: the video shows from 10 s.
+      Case{"offset-mp4", 0, 0}, Case{"offset-mp4", 10750, 18}, Case{"offset-mp4", 11000, 25},
+      // A time between two ticks of a 1/25 s time base shows the earlier frame.
+      Case{"intra-avi", 750, 18}, Case{"intra-avi", 1999, 49},
+      // An ASF seek may land on a key frame well before the time (GOP 12).
+      Case{"wmv", 771, 19}, Case{"wmv", 2520, 63}};
   // A seek in a program stream leaves the timestamps of the frames after it off until the next pack
   // that carries one; over the whole clip, including the frames past the duration the container
   // claims (3.56 s: it counts to the last timestamp a pack carries, ten frames before the end).

@@ -16,13 +16,21 @@ pal::Ref<pal::View> KVPKVPPlayerControlVolume::elementView() {
     auto view = KVPPlayerVolumnControlView::make();
     view->setDelegate(sharedFrom<KVPKVPPlayerControlVolume>());
     setElementView(view);
-    updateVolumnViewState(volumeProperty());
+    // A new view (the control bar is rebuilt for every entry) shows the player as it is: making it must
+    // not take back the user's mute.
+    updateVolumnViewState(volumeProperty(), false);
+    updateMuteState(mutedProperty());
   }
   return KVPPlayerControlElement::elementView();
 }
 
 KVPPlayerVolumnControlView& KVPKVPPlayerControlVolume::volumnView() {
   return static_cast<KVPPlayerVolumnControlView&>(*elementView());
+}
+
+bool KVPKVPPlayerControlVolume::mutedProperty() const {
+  auto controller = playerController();
+  return controller && controller->valueForPropertyKey(ZNPPlayerMutedPropertyKey).boolValue();
 }
 
 float KVPKVPPlayerControlVolume::volumeProperty() const {
@@ -38,16 +46,16 @@ void KVPKVPPlayerControlVolume::registerPlayerMoniter(const pal::Ref<KVPPlayerCo
   }
 }
 
-void KVPKVPPlayerControlVolume::updateVolumnViewState(double volume) {
+void KVPKVPPlayerControlVolume::updateVolumnViewState(double volume, bool unmute) {
   pal::MainThread::run(
-      [weak = pal::Weak<KVPKVPPlayerControlVolume>(sharedFrom<KVPKVPPlayerControlVolume>()), volume] {
+      [weak = pal::Weak<KVPKVPPlayerControlVolume>(sharedFrom<KVPKVPPlayerControlVolume>()), volume, unmute] {
         auto self = weak.lock();
         if (!self) {
           return;
         }
         self->volumnView().setValue(volume);
         auto controller = self->playerController();
-        if (controller && controller->valueForPropertyKey(ZNPPlayerMutedPropertyKey).boolValue()) {
+        if (unmute && self->mutedProperty()) {
           controller->sendActionType(ZNPPlayerMuteActionType, self, pal::Value(false));
         }
       });
@@ -65,11 +73,12 @@ void KVPKVPPlayerControlVolume::updateMuteState(bool mute) {
 void KVPKVPPlayerControlVolume::receivePropertyMessage(const ZNPPlayerPropertyMessage& message,
                                                        const ZNPPlayerActor& /*actor*/) {
   // The values are read back from the controller: the message may be older than what it answers now.
+  // A volume the player reports (as it does when it opens a file) is no change of the user's: it keeps the
+  // mute.
   if (message.keyPath() == ZNPPlayerVolumePropertyKey) {
-    updateVolumnViewState(volumeProperty());
+    updateVolumnViewState(volumeProperty(), false);
   } else if (message.keyPath() == ZNPPlayerMutedPropertyKey) {
-    auto controller = playerController();
-    updateMuteState(controller && controller->valueForPropertyKey(ZNPPlayerMutedPropertyKey).boolValue());
+    updateMuteState(mutedProperty());
   }
 }
 
@@ -77,7 +86,7 @@ void KVPKVPPlayerControlVolume::receiveActionMessage(const ZNPPlayerActionMessag
                                                      const ZNPPlayerActor& /*actor*/) {
   // The slider shows a new volume before the player has applied it.
   if (message.actionType() == ZNPPlayerVolumeActionType && message.aspect() == kAspectWill) {
-    updateVolumnViewState(static_cast<float>(message.body().doubleValue()));
+    updateVolumnViewState(static_cast<float>(message.body().doubleValue()), true);
   }
 }
 

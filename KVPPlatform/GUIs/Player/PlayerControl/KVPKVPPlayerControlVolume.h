@@ -1,7 +1,7 @@
 #pragma once
 // KVPKVPPlayerControlVolume: the control bar's volume element. It follows the player's volume and muted
-// properties onto its volume view and turns the user's changes into volume and mute actions; any volume
-// that reaches the view while the player is muted unmutes the player.
+// properties onto its volume view and turns the user's changes into volume and mute actions; a volume
+// the user sets while the player is muted unmutes the player.
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerMonitor.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlElement.h"
@@ -11,13 +11,14 @@ class KVPKVPPlayerControlVolume : public KVPPlayerControlElement,
                                   public ZNPPlayerMonitor,
                                   public KVPPlayerVolumnControlViewDelegate {
  public:
-  // The volume view, made on first use with the player's current volume (which unmutes a muted player).
+  // The volume view, made on first use with the player's current volume and muted state.
   pal::Ref<pal::View> elementView() override;
   // Monitors the volume component.
   void registerPlayerMoniter(const pal::Ref<KVPPlayerContext>& context) override;
 
-  // Shows the volume, then unmutes the player when it is muted. On the main thread.
-  void updateVolumnViewState(double volume);
+  // Shows the volume, then, for a volume the user set (unmute), unmutes the player when it is muted. On
+  // the main thread.
+  void updateVolumnViewState(double volume, bool unmute);
   // Shows the muted state. On the main thread.
   void updateMuteState(bool mute);
 
@@ -33,4 +34,5 @@ class KVPKVPPlayerControlVolume : public KVPPlayerControlElement,
   KVPPlayerVolumnControlView& volumnView();
   // The controller's property read as a single-precision number, as the volume is shown.
   float volumeProperty() const;
+  bool mutedProperty() const;
 };

@@ -42,9 +42,10 @@ void KVPPlayerSubtitleSwitchMenuItem::updateSubtitleState() {
     rowView->setSelected(ticked);
     submenu->addItem(row);
   };
-  for (const auto& subtitle : subtitleItems_) {
-    addRow(subtitle->name(), current && subtitle->identifier() == current->identifier(),
-           pal::Value(subtitle));
+  for (std::size_t i = 0; i < subtitleItems_.size(); ++i) {
+    const auto& subtitle = subtitleItems_[i];
+    addRow(PlayerSubtitle::subtitleTitle(subtitle.get(), i),
+           current && subtitle->identifier() == current->identifier(), pal::Value(subtitle));
   }
   addRow(support::localized("Subtitle None"), !current, pal::Value());
   KVPMenuAdditions::setDelegate(submenu, sharedFrom<pal::Object>());

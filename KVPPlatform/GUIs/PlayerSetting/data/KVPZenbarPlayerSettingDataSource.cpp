@@ -210,8 +210,9 @@ void KVPZenbarPlayerSettingDataSource::setQualityEnhance(bool enhance) {
 std::vector<std::string> KVPZenbarPlayerSettingDataSource::subtitleNames() const {
   std::vector<std::string> names{localized(kNoSubtitleKey)};
   if (auto controller = playerController()) {
-    for (const auto& item : PlayerSubtitle::subtitleItems(*controller)) {
-      names.push_back(item->name());
+    const auto items = PlayerSubtitle::subtitleItems(*controller);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      names.push_back(PlayerSubtitle::subtitleTitle(items[i].get(), i));
     }
   }
   return names;
@@ -220,7 +221,13 @@ std::vector<std::string> KVPZenbarPlayerSettingDataSource::subtitleNames() const
 std::string KVPZenbarPlayerSettingDataSource::currentSubtitleName() const {
   auto controller = playerController();
   auto current = controller ? PlayerSubtitle::currentSubtitleItem(*controller) : nullptr;
-  return current ? current->name() : localized(kNoSubtitleKey);
+  if (!current) {
+    return localized(kNoSubtitleKey);
+  }
+  // An untitled one is named as its row of the list is.
+  const auto index = currentSubtitleIndex();
+  return index > 0 ? PlayerSubtitle::subtitleTitle(current.get(), static_cast<std::size_t>(index) - 1)
+                   : current->name();
 }
 
 std::int64_t KVPZenbarPlayerSettingDataSource::currentSubtitleIndex() const {
