@@ -51,53 +51,8 @@ pal::Ref<ZNPPlaylist> savedPlaylist() {
   return path ? PlaylistStorage::restorePlaylistFromPath(path->string()) : nullptr;
 }
 
-// Runs of flat grey (the thumbnails) along a row of the window: [first, last] pixel columns.
-struct Run {
-  int first = 0;
-  int last = 0;
-};
-std::vector<Run> greyRuns(const pal::Image& shot, int y) {
-  std::vector<Run> runs;
-  std::optional<int> start;
-  for (int x = 0; x <= shot.width(); ++x) {
-    bool grey = false;
-    if (x < shot.width()) {
-      const auto pixel = shot.pixelAt(x, y);
-      const int spread = std::max({pixel[0], pixel[1], pixel[2]}) - std::min({pixel[0], pixel[1], pixel[2]});
-      grey = spread < 8 && luma(pixel) > 110 && luma(pixel) < 140;
-    }
-    if (grey && !start) {
-      start = x;
-    } else if (!grey && start) {
-      // A thumbnail, not the page's gradient (which is as wide as the window where it crosses this grey).
-      if (x - *start >= 80 && x - *start <= 200) {
-        runs.push_back({*start, x - 1});
-      }
-      start.reset();
-    }
-  }
-  return runs;
-}
-
-// Where the grid shows two thumbnails side by side: the row through them and the middle of the gap
-// between the two cells (the cells are as far from their thumbnails on both sides).
-struct GridGap {
-  int x = 0;
-  int y = 0;
-};
-std::optional<GridGap> gapBetweenTwoCells(ProgramSession& session, const std::string& window) {
-  const auto shot = session.screenshot(window);
-  if (!shot) {
-    return std::nullopt;
-  }
-  for (int y = shot->height() / 4; y < shot->height() * 3 / 4; y += 2) {
-    const auto runs = greyRuns(*shot, y);
-    if (runs.size() == 2) {
-      return GridGap{(runs[0].last + runs[1].first + 1) / 2, y};
-    }
-  }
-  return std::nullopt;
-}
+using programtest::gapBetweenTwoCells;
+using programtest::GridGap;
 
 // Visible windows of the program of an X window type (_NET_WM_WINDOW_TYPE_MENU, ..._DIALOG).
 std::vector<std::string> windowsOfType(ProgramSession& session, const std::string& type) {
