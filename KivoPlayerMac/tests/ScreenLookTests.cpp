@@ -82,6 +82,9 @@ Region controlIcons(const pal::Image& shot, int scale) {
   return Region{shot.width() / 2 + 150 * scale, shot.height() - 122 * scale, 90 * scale, 25 * scale};
 }
 
+// The top of the tip box in a window's screenshot: the menu bar, then 50 points of the player view.
+constexpr int kTipTop = 60;
+
 bool showsControlIcons(const pal::Image& shot) {
   const int scale = shot.width() >= 1900 ? 2 : 1;
   const Region icons = controlIcons(shot, scale);
@@ -170,13 +173,7 @@ pal::Ref<pal::Image> doubledSmoothly(const pal::Image& whole,
                                      int top,
                                      int partWidth,
                                      int partHeight) {
-  std::vector<std::uint8_t> part;
-  for (int y = top; y < top + partHeight; ++y) {
-    const auto* row = whole.pixels().data() + (static_cast<std::size_t>(y) * whole.width() + left) * 4;
-    part.insert(part.end(), row, row + static_cast<std::size_t>(partWidth) * 4);
-  }
-  const auto cut = pal::Image::makeWithPixels(partWidth, partHeight, static_cast<std::size_t>(partWidth) * 4,
-                                              part.data(), part.size());
+  const auto cut = programtest::cropped(whole, left, top, partWidth, partHeight);
   const pal::Image& image = *cut;
   const int width = image.width() * 2;
   const int height = image.height() * 2;
@@ -235,6 +232,59 @@ TEST(ProgramLook, PlayerScreenWithItsControlsOverAStillPicture) {
     referencepicture::writePng(*shot, std::filesystem::path(std::getenv("PLAYER_LOOK_SHOTS")) / "player.png");
   }
   referencepicture::expectMatches(shot, referenceFolder(), "player-screen", kScreenTolerance);
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_EQ(program.wait(20s).status, 0) << program.output();
+}
+
+// The tip box in a screenshot of the player window: 15 points from the video's left edge, 30 below its top
+// (under the menu bar), with room on its right for the longest tip of the test.
+Region tipArea() {
+  return Region{0, kTipTop, 420, 60};
+}
+
+// Takes screenshots of the tip area until two in a row agree and white tip text shows in them.
+pal::Ref<pal::Image> settledTip(ProgramSession& session, const std::string& window) {
+  pal::Ref<pal::Image> last;
+  const auto end = std::chrono::steady_clock::now() + 2500ms;
+  const Region area = tipArea();
+  while (std::chrono::steady_clock::now() < end) {
+    const auto shot = session.screenshot(window);
+    if (!shot) {
+      continue;
+    }
+    auto tip = programtest::cropped(*shot, area.left, area.top, area.width, area.height);
+    if (last && tip->pixels() == last->pixels() &&
+        programtest::whitePixels(*tip, 0, 0, tip->width(), tip->height()) > 20) {
+      return tip;
+    }
+    last = std::move(tip);
+  }
+  return last;
+}
+
+// A tip replacing a longer one leaves nothing of the longer one beside it ("Volume: 105%" once read
+// "Volume: 105%1:00"), and a tip replacing a shorter one shows whole (it was cut at the shorter one's
+// width). The picture is paused, so nothing else repaints the area.
+TEST(ProgramLook, ATipReplacingALongerOrAShorterOneShowsWholeAndAlone) {
+  ProgramSession session;
+  auto program = session.start({stillClip("Still Bars.mp4")});
+  const auto player = pausedPlayerWithControls(session, program);
+  ASSERT_TRUE(player);
+  // At the start, paused: five seconds on, then the volume up from 100.
+  ASSERT_EQ(session.run({"xdotool", "key", "Right", "sleep", "0.3", "key", "Up"}), 0);
+  const auto volume = settledTip(session, player->window);
+  ASSERT_TRUE(volume);
+  // Back to the start: "00:00:00/00:10:00", wider than the volume's tip.
+  ASSERT_EQ(session.run({"xdotool", "key", "Left"}), 0);
+  const auto seek = settledTip(session, player->window);
+  ASSERT_TRUE(seek);
+  if (std::getenv("PLAYER_LOOK_SHOTS")) {
+    const std::filesystem::path folder = std::getenv("PLAYER_LOOK_SHOTS");
+    referencepicture::writePng(*volume, folder / "tip-volume.png");
+    referencepicture::writePng(*seek, folder / "tip-seek.png");
+  }
+  referencepicture::expectMatches(volume, referenceFolder(), "tip-volume-after-a-seek", kScreenTolerance);
+  referencepicture::expectMatches(seek, referenceFolder(), "tip-seek-after-the-volume", kScreenTolerance);
   ASSERT_TRUE(session.sendQuit());
   EXPECT_EQ(program.wait(20s).status, 0) << program.output();
 }
