@@ -80,6 +80,8 @@ class KVPPlatformDelegate : public pal::Responder, public KVPMainMenuHost {
   // The feedback window (made at launch, not shown): sized 670 x 500 and shown when it is not visible,
   // then the page is loaded in it.
   void showFeedbackPage(const pal::URL& address, pal::Object* sender) override;
+  // Through the alert presenter the desktop installs.
+  void showNotice(const std::string& message, const std::string& information) override;
   const pal::Ref<KVPBrowserWindowController>& feedbackWindowController() const {
     return feedbackWindowController_;
   }
