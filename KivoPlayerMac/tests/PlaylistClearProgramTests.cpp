@@ -18,8 +18,10 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPPlaylist.h"
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
+#include "KVPPlatform/tests/ReferencePicture.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
 #include "outside/vxengine/tests/TestMedia.h"
+#include "pal/foundation/Bundle.h"
 
 using namespace std::chrono_literals;
 using programtest::count;
@@ -175,9 +177,17 @@ TEST_F(PlaylistClearProgram, CancelInTheConfirmDialogKeepsTheList) {
   ASSERT_FALSE(dialog.empty());
   const auto size = programtest::windowGeometry(session_, dialog);
   ASSERT_TRUE(size);
+  // A dialog with room around its text and buttons (it was a cramped 343 x 60 window).
+  EXPECT_GE(size->width, 400);
+  EXPECT_GE(size->height, 100);
+  const auto shot = session_.screenshot(dialog);
+  ASSERT_TRUE(shot);
+  referencepicture::expectMatches(
+      shot, pal::Bundle::mainBundleRoot() / "KivoPlayerMac/tests/reference", "clear-confirmation-dialog",
+      {.channel = 48, .share = 0.015, .tile = 16, .tileShare = 0.2, .keptLevels = 16});
   // OK and then Cancel share the row of buttons at the bottom of the dialog.
   ASSERT_EQ(session_.run({"xdotool", "mousemove", "--window", dialog, std::to_string(size->width * 3 / 4),
-                          std::to_string(size->height - 16), "click", "1"}),
+                          std::to_string(size->height - 34), "click", "1"}),
             0);
   EXPECT_TRUE(
       waitUntil([&] { return windowsOfType(session_, "_NET_WM_WINDOW_TYPE_DIALOG").empty(); }, 20s, 100ms));
@@ -260,8 +270,8 @@ TEST(SubtitleTipProgram, ASubtitleFileBesideTheMediaLoadsWithATipThatGoesAwayOnc
   EXPECT_TRUE(waitUntil(
       [&] {
         const auto shot = session.screenshot(*window);
-        return shot && programtest::whitePixels(*shot, shot->width() / 5, shot->height() * 80 / 100, shot->width() * 3 / 5,
-                                   shot->height() * 18 / 100) > 100;
+        return shot && programtest::whitePixels(*shot, shot->width() / 5, shot->height() * 80 / 100,
+                                                shot->width() * 3 / 5, shot->height() * 18 / 100) > 100;
       },
       10s, 200ms));
   ASSERT_TRUE(session.sendQuit());
