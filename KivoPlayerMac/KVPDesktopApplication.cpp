@@ -161,6 +161,17 @@ void KVPDesktopApplication::installMenuAlertAndClipboardHooks() {
                                  std::move(handler));
   });
 
+  // The menu's notices (a service this copy has not set): a dialog over the main window, not waited for.
+  delegate_->setNoticePresenter([this](const std::string& message, const std::string& information) {
+    const auto& controller = delegate_->mainWindowController();
+    pal::Window* over = controller ? controller->window().get() : nullptr;
+    pal::gtk::HostWindow* host = over ? pal::gtk::HostWindow::hostFor(over) : nullptr;
+    pal::gtk::AlertDialog::begin(host ? host->gtkWindow() : nullptr,
+                                 {pal::gtk::AlertDialog::Style::Informational, message, information,
+                                  {pal::Bundle::mainBundle()->localizedString("OK", "", "")}},
+                                 nullptr);
+  });
+
   // The feedback window's success sheet: an informational dialog over the window, not waited for; the
   // window goes on with its page until the user dismisses it.
   KVPBrowserWindowController::setSheetPresenter([](const pal::Ref<pal::Window>& window,

@@ -175,11 +175,11 @@ void KVPPlatformDelegate::showFeedbackPage(const pal::URL& address, pal::Object*
 }
 
 void KVPPlatformDelegate::showNotice(const std::string& message, const std::string& information) {
-  if (!alertPresenter_) {
+  if (!noticePresenter_) {
     KVPMainMenuHost::showNotice(message, information);
     return;
   }
-  alertPresenter_(message, information, localized("OK"));
+  noticePresenter_(message, information);
 }
 
 void KVPPlatformDelegate::terminate(pal::Object*) {
