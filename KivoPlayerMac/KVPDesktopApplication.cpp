@@ -107,7 +107,8 @@ void KVPDesktopApplication::showAlert(const std::string& message,
   if (!information.empty()) {
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", information.c_str());
   }
-  gtk_dialog_add_button(GTK_DIALOG(dialog), button.c_str(), GTK_RESPONSE_OK);
+  pal::gtk::AlertDialog::giveRoom(dialog,
+                                  gtk_dialog_add_button(GTK_DIALOG(dialog), button.c_str(), GTK_RESPONSE_OK));
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   g_signal_connect_swapped(dialog, "response", G_CALLBACK(g_main_loop_quit), loop);
   gtk_window_present(GTK_WINDOW(dialog));
@@ -192,6 +193,17 @@ void KVPDesktopApplication::installMenuAlertAndClipboardHooks() {
         std::move(handler));
   });
 
+  // The menu's notices (a service this copy has not set): a dialog over the main window, not waited for.
+  delegate_->setNoticePresenter([this](const std::string& message, const std::string& information) {
+    const auto& controller = delegate_->mainWindowController();
+    pal::Window* over = controller ? controller->window().get() : nullptr;
+    pal::gtk::HostWindow* host = over ? pal::gtk::HostWindow::hostFor(over) : nullptr;
+    pal::gtk::AlertDialog::begin(host ? host->gtkWindow() : nullptr,
+                                 {pal::gtk::AlertDialog::Style::Informational, message, information,
+                                  {pal::Bundle::mainBundle()->localizedString("OK", "", "")}},
+                                 nullptr);
+  });
+
   // The feedback window's success sheet: an informational dialog over the window, not waited for; the
   // window goes on with its page until the user dismisses it.
   KVPBrowserWindowController::setSheetPresenter([](const pal::Ref<pal::Window>& window,
@@ -201,7 +213,8 @@ void KVPDesktopApplication::installMenuAlertAndClipboardHooks() {
     GtkWidget* dialog =
         gtk_message_dialog_new(host ? host->gtkWindow() : nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
                                GTK_BUTTONS_NONE, "%s", alert.messageText.c_str());
-    gtk_dialog_add_button(GTK_DIALOG(dialog), alert.buttonTitle.c_str(), GTK_RESPONSE_OK);
+    pal::gtk::AlertDialog::giveRoom(
+        dialog, gtk_dialog_add_button(GTK_DIALOG(dialog), alert.buttonTitle.c_str(), GTK_RESPONSE_OK));
     auto* pending = new std::function<void()>(std::move(dismissed));
     g_signal_connect_data(
         dialog, "response", G_CALLBACK(+[](GtkDialog* shown, int, gpointer data) {

@@ -58,6 +58,9 @@ void KivoPlayerMacDelegate::initializeLogsComponent() {
   fileLogger->setMaximumFileSize(kMaximumFileSize);
   fileLogger->setLogFormatter(formatter);
   MZRLog::addLogger(fileLogger);
+  // What the launch logged before this point (the crash reporter, the plug-ins, the files it opened) went
+  // to standard error only; the file gets it too, so a log upload carries the whole launch.
+  MZRLog::writeHeldLines(fileLogger);
   auto console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
   console->set_formatter(std::make_unique<MZRSpdlogFormatter>(formatter));
   MZRLog::addLogger(console);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 
 #include <spdlog/details/log_msg.h>
@@ -10,9 +11,19 @@ namespace MZRLog {
 
 namespace {
 
+// A line logged before any logger existed.
+struct HeldLine {
+  MZRLogLevel level;
+  std::string text;
+  spdlog::source_loc location;  // the file and function names are literals of the program
+  std::string tag;
+  spdlog::log_clock::time_point time;
+};
+
 struct Registry {
   std::mutex mutex;
   std::vector<Logger> loggers;
+  std::deque<HeldLine> held;
 };
 
 Registry& registry() {
@@ -51,6 +62,32 @@ std::vector<Logger> allLoggers() {
   return r.loggers;
 }
 
+void writeHeldLines(const Logger& logger) {
+  std::deque<HeldLine> held;
+  {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    held.swap(r.held);
+  }
+  if (!logger) {
+    return;
+  }
+  for (const HeldLine& line : held) {
+    const spdlog::details::log_msg message(line.time, line.location, line.tag, spdlogLevel(line.level),
+                                           spdlog::string_view_t(line.text.data(), line.text.size()));
+    if (logger->should_log(message.level)) {
+      logger->log(message);
+    }
+  }
+  logger->flush();
+}
+
+std::size_t heldLineCount() {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  return r.held.size();
+}
+
 spdlog::level::level_enum spdlogLevel(MZRLogLevel level) {
   switch (level) {
     case MZRLogLevel::Error:
@@ -76,7 +113,18 @@ void log(MZRLogLevel level,
   const std::string loggerName = tag.value_or("");
   spdlog::details::log_msg message(spdlog::source_loc{file, line, function}, loggerName, spdlogLevel(level),
                                    spdlog::string_view_t(text.data(), text.size()));
-  auto loggers = allLoggers();
+  std::vector<Logger> loggers;
+  {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    loggers = r.loggers;
+    if (loggers.empty()) {
+      if (r.held.size() >= kHeldLineLimit) {
+        r.held.pop_front();
+      }
+      r.held.push_back(HeldLine{level, text, message.source, loggerName, message.time});
+    }
+  }
   if (loggers.empty()) {
     std::fprintf(stderr, "%s\n", text.c_str());
     return;

@@ -2,8 +2,10 @@
 // MZRLog: the services' logging front end over spdlog. Lines go to the registered loggers (spdlog sinks:
 // the console logger and file loggers), in order of registration; a tag (a module name such as "P2P")
 // travels as the spdlog logger name, and an untagged line has none. With no logger registered, lines go
-// to standard error so that nothing is lost before logging is set up.
+// to standard error, and the latest of them are kept until a logger set up later takes them
+// (writeHeldLines), so that the log files also hold what the launch wrote before they existed.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,15 @@ void addLogger(const Logger& logger);
 void removeLogger(const Logger& logger);
 void removeAllLoggers();
 std::vector<Logger> allLoggers();
+
+// The most lines kept while no logger is registered; older ones are dropped first.
+inline constexpr std::size_t kHeldLineLimit = 1000;
+
+// Writes the lines logged while no logger was registered to the logger, with their own times, and forgets
+// them (they were on standard error already, so only the loggers set up after them need them).
+void writeHeldLines(const Logger& logger);
+// How many lines are kept now.
+std::size_t heldLineCount();
 
 // Writes one line to every registered logger. Lines are written before this returns.
 void log(MZRLogLevel level,

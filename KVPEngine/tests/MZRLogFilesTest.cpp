@@ -155,6 +155,60 @@ TEST(MZRFileLoggerTest, RollsAtTheSizeLimitAndKeepsAtMostFiveFiles) {
   EXPECT_EQ(manager->sortedLogFilePaths().size(), 5u);
 }
 
+// Lines logged before logging is set up (the launch's first steps) reach the file logger set up later, in
+// their order and with their own times, once.
+TEST(MZRLogTest, LinesLoggedBeforeAnyLoggerReachTheFileLoggerSetUpLater) {
+  ASSERT_TRUE(MZRLog::allLoggers().empty());
+  MZRLog::writeHeldLines(nullptr);  // whatever earlier tests of this process logged
+  MZR_LOG_INFO("first, before the file logger");
+  MZR_LOG_ERROR("second, before the file logger");
+  EXPECT_EQ(MZRLog::heldLineCount(), 2u);
+
+  testsupport::TempDir dir;
+  auto manager = std::make_shared<MZRRollingFileManager>((dir / "Logs").string());
+  auto logger = std::make_shared<MZRFileLogger>(manager);
+  logger->setLogFormatter(std::make_shared<MZRLogFormatter>());
+  MZRLog::addLogger(logger);
+  MZRLog::writeHeldLines(logger);
+  MZR_LOG_INFO("third, after it");
+  MZRLog::writeHeldLines(logger);  // nothing is written twice
+  MZRLog::removeLogger(logger);
+  EXPECT_EQ(MZRLog::heldLineCount(), 0u);
+
+  const auto files = manager->sortedLogFilePaths();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string text = testsupport::readFile(files.front());
+  const auto first = text.find("first, before the file logger");
+  const auto second = text.find("second, before the file logger");
+  const auto third = text.find("third, after it");
+  ASSERT_NE(first, std::string::npos) << text;
+  ASSERT_NE(second, std::string::npos) << text;
+  ASSERT_NE(third, std::string::npos) << text;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+  EXPECT_EQ(lineCount(files.front()), 3u) << text;
+}
+
+TEST(MZRLogTest, KeepsOnlyTheLatestLinesWhileNoLoggerExists) {
+  ASSERT_TRUE(MZRLog::allLoggers().empty());
+  MZRLog::writeHeldLines(nullptr);
+  for (std::size_t i = 0; i < MZRLog::kHeldLineLimit + 5; ++i) {
+    MZR_LOG_DEBUG("held " + std::to_string(i));
+  }
+  EXPECT_EQ(MZRLog::heldLineCount(), MZRLog::kHeldLineLimit);
+  testsupport::TempDir dir;
+  auto manager = std::make_shared<MZRRollingFileManager>((dir / "Logs").string());
+  auto logger = std::make_shared<MZRFileLogger>(manager);
+  logger->setLogFormatter(std::make_shared<MZRLogFormatter>());
+  MZRLog::writeHeldLines(logger);
+  const auto files = manager->sortedLogFilePaths();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string text = testsupport::readFile(files.front());
+  EXPECT_EQ(text.find("held 4\n"), std::string::npos);  // the oldest went first
+  EXPECT_NE(text.find("held 5\n"), std::string::npos);
+  EXPECT_NE(text.find("held " + std::to_string(MZRLog::kHeldLineLimit + 4) + "\n"), std::string::npos);
+}
+
 TEST(MZRFileLoggerTest, RollsWhenTheFileReachesItsAge) {
   pal::ManualClock clock;
   pal::Clock::Scope scope(clock);

@@ -1,33 +1,76 @@
-// The feedback window without a web engine: its own setup and the navigation policy's scheme test.
+// The feedback window without a web engine: its own setup and its navigation policy.
 
 #include <gtest/gtest.h>
 
 #include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
+#include "KVPPlatform/GUIs/Menu/KVPWorkspace.h"
 
 namespace {
 
-TEST(FeedbackWindowController, OnlyTheExactSuccessSchemeShowsTheSheetAndEveryNavigationIsAllowed) {
+// The window goes only where the feedback service's pages are: the origin of the page it was asked for and
+// the blank page; a web page elsewhere that the user asked for goes to the desktop's browser, and files,
+// the program's own scheme and other schemes go nowhere. Only the exact success scheme shows the sheet.
+TEST(FeedbackWindowController, NavigationStaysOnTheServicesOriginAndOnlyTheExactSuccessSchemeShowsTheSheet) {
+  using Route = KVPBrowserWindowController::Route;
   std::vector<std::string> messages;
   KVPBrowserWindowController::setSheetPresenter(
       [&](const pal::Ref<pal::Window>&, const KVPBrowserWindowController::Alert& alert,
           std::function<void()>) { messages.push_back(alert.messageText); });
+  std::vector<std::string> opened;
+  const auto previous = KVPWorkspace::setOpener([&](const std::string& address) {
+    opened.push_back(address);
+    return true;
+  });
   auto controller = KVPBrowserWindowController::init();
   controller->window();
-  const std::pair<const char*, bool> cases[] = {
-      {"lurema://anything", true},   {"lurema:done", true},         {"LUREMA://anything", false},
-      {"Lurema://anything", false},  {"luremax://anything", false}, {"http://127.0.0.1/lurema", false},
-      {"https://127.0.0.1/", false}, {"about:blank", false},
+  controller->loadRequest(pal::URLRequest::requestWithURL(
+      *pal::URL::URLWithString("https://feedback.example/pc/submit?appId=1")));
+  struct Case {
+    const char* address;
+    bool userInitiated;
+    Route route;
   };
-  for (const auto& [address, signal] : cases) {
+  const Case cases[] = {
+      {"lurema://anything", false, Route::Success},
+      {"lurema:done", true, Route::Success},
+      {"LUREMA://anything", true, Route::Refuse},
+      {"luremax://anything", true, Route::Refuse},
+      {"https://feedback.example/pc/thanks", false, Route::Load},
+      {"https://FEEDBACK.example:443/other", true, Route::Load},
+      {"about:blank", false, Route::Load},
+      {"http://feedback.example/pc/submit", true, Route::OpenInBrowser},  // not the page's scheme
+      {"https://feedback.example:8443/", true, Route::OpenInBrowser},     // nor its port
+      {"https://elsewhere.example/lurema", true, Route::OpenInBrowser},
+      {"https://elsewhere.example/", false, Route::Refuse},  // a script's or a frame's, not the user's
+      {"file:///etc/passwd", true, Route::Refuse},
+      {"kivoplayer://open?file=/etc/passwd", true, Route::Refuse},
+      {"javascript:alert(1)", true, Route::Refuse},
+      {"data:text/html,hello", true, Route::Refuse},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
     messages.clear();
-    int allowed = 0;
-    pal::NavigationAction action{pal::URLRequest::requestWithURL(*pal::URL::URLWithString(address)), true};
+    opened.clear();
+    const auto url = pal::URL::URLWithString(c.address);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(KVPBrowserWindowController::routeFor(*url, controller->requestedURL(), c.userInitiated),
+              c.route);
+    std::vector<pal::NavigationActionPolicy> answers;
+    pal::NavigationAction action{pal::URLRequest::requestWithURL(*url), true, c.userInitiated};
     controller->decidePolicyForNavigationAction(
         *controller->webView(), action,
-        [&](pal::NavigationActionPolicy policy) { allowed += policy == pal::NavigationActionPolicy::Allow; });
-    EXPECT_EQ(allowed, 1) << address;
-    EXPECT_EQ(messages.size(), signal ? 1u : 0u) << address;
+        [&](pal::NavigationActionPolicy policy) { answers.push_back(policy); });
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0] == pal::NavigationActionPolicy::Allow, c.route == Route::Load);
+    EXPECT_EQ(messages.size(), c.route == Route::Success ? 1u : 0u);
+    EXPECT_EQ(opened, c.route == Route::OpenInBrowser ? std::vector<std::string>{c.address}
+                                                      : std::vector<std::string>{});
   }
+  // Before any page was asked for, no web page is the service's.
+  EXPECT_EQ(KVPBrowserWindowController::routeFor(*pal::URL::URLWithString("https://feedback.example/"),
+                                                 std::nullopt, false),
+            Route::Refuse);
+  KVPWorkspace::setOpener(previous);
   KVPBrowserWindowController::setSheetPresenter(nullptr);
 }
 

@@ -11,10 +11,11 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/GUIs/Common/KVPFileInfoWindowController.h"
-#include "KVPPlatform/GUIs/Menu/KVPFeedbackRequest.h"
 #include "KVPPlatform/GUIs/Common/KVPMenuIdentifiers.h"
-#include "KVPPlatform/GUIs/Player/Opration.h"
 #include "KVPPlatform/GUIs/Common/WindowTop.h"
+#include "KVPPlatform/GUIs/Menu/KVPFeedbackRequest.h"
+#include "KVPPlatform/GUIs/Player/Opration.h"
+#include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerErrorViewController.h"
 #include "KVPPlatform/GUIs/Preferences/KVPAppPreferenceRouter.h"
 #include "KVPPlatform/GUIs/Preferences/KVPPreferencesDefaults.h"
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
@@ -34,6 +35,10 @@ namespace {
 constexpr unsigned kControl = pal::EventModifierFlagControl;
 constexpr unsigned kShift = pal::EventModifierFlagShift;
 constexpr unsigned kOption = pal::EventModifierFlagOption;
+
+std::string localized(const char* key) {
+  return pal::Bundle::mainBundle()->localizedString(key, "", "");
+}
 
 class MainMenuActions : public ::testing::Test {
  protected:
@@ -489,6 +494,49 @@ TEST_F(MainMenuActions, WebSiteNeedsAnHttpsSettingAndHostCommandsReachTheHost) {
   // Without a feedback service no page is shown (the log upload still starts).
   EXPECT_TRUE(f.choose(MenuIdentifierHelpFeedback));
   EXPECT_TRUE(f.host->feedbackPages.empty());
+}
+
+// The repository's information list sets no web site, feedback service or log upload service: each Help
+// command says so in a notice rather than doing nothing.
+TEST_F(MainMenuActions, HelpCommandsWithoutTheirServiceSaySoInANotice) {
+  struct Case {
+    const char* identifier;
+    const char* message;
+    const char* information;
+  };
+  const Case cases[] = {
+      {MenuIdentifierHelpOfficialWebsite, KVPMainMenu::kNoOfficialSiteKey,
+       KVPMainMenu::kNoOfficialSiteInformationKey},
+      {MenuIdentifierHelpFeedback, KVPMainMenu::kNoFeedbackServiceKey,
+       KVPMainMenu::kNoFeedbackServiceInformationKey},
+      {MenuIdentifierHelpUploadLog, KVPMainMenu::kNoLogUploadKey, KVPMainMenu::kNoLogUploadInformationKey},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.identifier);
+    f.host->notices.clear();
+    EXPECT_TRUE(f.choose(c.identifier));
+    ASSERT_EQ(f.host->notices.size(), 1u);
+    EXPECT_EQ(f.host->notices[0].message, localized(c.message));
+    EXPECT_FALSE(f.host->notices[0].information.empty());
+    EXPECT_NE(f.host->notices[0].information, c.information);  // a text, not its key
+  }
+  // The log upload's notice names the folder where the packed logs are.
+  EXPECT_NE(f.host->notices.back().information.find(KVPMainMenu::logArchiveFolder()), std::string::npos)
+      << f.host->notices.back().information;
+  EXPECT_EQ(f.host->notices.back().information.find("%@"), std::string::npos);
+  EXPECT_TRUE(f.opened.empty());
+  EXPECT_TRUE(f.host->feedbackPages.empty());
+}
+
+// The error scene's Feedback button asks for feedback as Help > Feedback does, through the application.
+TEST_F(MainMenuActions, TheErrorScenesFeedbackButtonIsTheFeedbackCommand) {
+  auto errorScene = std::make_shared<KVPPlayerErrorViewController>();
+  errorScene->view();
+  const auto button = errorScene->hoverButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->sendAction());
+  ASSERT_EQ(f.host->notices.size(), 1u);
+  EXPECT_EQ(f.host->notices[0].message, localized(KVPMainMenu::kNoFeedbackServiceKey));
 }
 
 TEST_F(MainMenuActions, AboutWindowIsMadeOnceAndShown) {

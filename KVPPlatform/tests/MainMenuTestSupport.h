@@ -34,6 +34,9 @@ class TestMenuHost : public KVPMainMenuHost, public pal::Object {
     recents.clear();
   }
   void showFeedbackPage(const pal::URL& address, pal::Object*) override { feedbackPages.push_back(address); }
+  void showNotice(const std::string& message, const std::string& information) override {
+    notices.push_back({message, information});
+  }
   void checkUpdate(pal::Object*) override { ++updateChecks; }
   void terminate(pal::Object*) override { ++terminations; }
 
@@ -42,6 +45,11 @@ class TestMenuHost : public KVPMainMenuHost, public pal::Object {
   pal::Ref<KVPScreenWindow> window;
   std::vector<pal::URL> recents;
   std::vector<pal::URL> feedbackPages;
+  struct Notice {
+    std::string message;
+    std::string information;
+  };
+  std::vector<Notice> notices;
   int recentClears = 0;
   int updateChecks = 0;
   int terminations = 0;

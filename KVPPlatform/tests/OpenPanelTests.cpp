@@ -91,6 +91,14 @@ TEST(KVPOpenPanel, CaptionPanelConfiguresThePlatformPanelOnceForFilesFoldersAndS
   EXPECT_TRUE(platform->canChooseDirectories());
   EXPECT_TRUE(platform->allowsMultipleSelection());
 
+  // The type filter is named for what it lets through, in the user's language.
+  EXPECT_EQ(platform->allowedFileTypesName(),
+            pal::Bundle::mainBundle()->localizedString("Subtitle Files", "", ""));
+  EXPECT_EQ(KVPOpenPanel::mediaFileOpenPanel()->openPanel()->allowedFileTypesName(),
+            pal::Bundle::mainBundle()->localizedString("Media Files", "", ""));
+  EXPECT_NE(platform->allowedFileTypesName(),
+            KVPOpenPanel::mediaFileOpenPanel()->openPanel()->allowedFileTypesName());
+
   // Configured on first use only: later changes of the wrapper do not reach the kept panel.
   caption->setAllowedFileExtensions({"srt"});
   EXPECT_EQ(caption->openPanel(), platform);
@@ -120,7 +128,9 @@ class KVPOpenPanelFolders : public ::testing::Test {
   std::shared_ptr<pal::HeadlessOpenPanelBackend> backend = std::make_shared<pal::HeadlessOpenPanelBackend>();
 };
 
-TEST_F(KVPOpenPanelFolders, FolderExpandsOneLevelToExactCaseMatchesWhileChosenFilesPassUnchanged) {
+// A folder's files match in any letter case ("b.MP4" with "mp4" allowed), as the panel's own filter lets a
+// chosen "picked.MP4" through.
+TEST_F(KVPOpenPanelFolders, FolderExpandsOneLevelToMatchesInAnyCaseWhileChosenFilesPassUnchanged) {
   auto panel = KVPOpenPanel::make();
   panel->setAllowedFileExtensions({"mp4", "mkv"});
   const auto chosenFile = pal::URL::fileURLWithPath(path("picked.MP4"));
@@ -129,8 +139,8 @@ TEST_F(KVPOpenPanelFolders, FolderExpandsOneLevelToExactCaseMatchesWhileChosenFi
   ASSERT_FALSE(result.empty());
   EXPECT_EQ(result.front(), chosenFile) << "a chosen file keeps its place and its URL";
   result.erase(result.begin());
-  EXPECT_EQ(sorted(pathsOf(result)),
-            sorted({path("movies/.hidden.mp4"), path("movies/a.mp4"), path("movies/clips.mkv")}));
+  EXPECT_EQ(sorted(pathsOf(result)), sorted({path("movies/.hidden.mp4"), path("movies/a.mp4"),
+                                             path("movies/b.MP4"), path("movies/clips.mkv")}));
 }
 
 TEST_F(KVPOpenPanelFolders, FolderAddsNothingWhenEmptyUnlistableOrWithoutAFilter) {
@@ -182,7 +192,8 @@ TEST_F(KVPOpenPanelFolders, SheetHandsOverTheExpandedChoiceAndNothingOnCancel) {
   ASSERT_TRUE(backend->respond(pal::ModalResponse::OK, {pal::URL::fileURLWithPath(path("movies"))}));
   drainMainQueue();
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(sorted(pathsOf(calls[1])), sorted({path("movies/.hidden.mp4"), path("movies/a.mp4")}));
+  EXPECT_EQ(sorted(pathsOf(calls[1])),
+            sorted({path("movies/.hidden.mp4"), path("movies/a.mp4"), path("movies/b.MP4")}));
   EXPECT_EQ(backend->requests().size(), 3u) << "the one kept panel is shown each time";
 }
 

@@ -152,6 +152,33 @@ TEST_F(PlaylistCellView, NowPlayingBadgeLiesOverTheOverlayAtTheBottomOfTheThumbn
   EXPECT_TRUE(near(window->backingImage()->pixelAt(20, 84), 0, 0, 0));
 }
 
+// A selected cell shows a blue border: around the thumbnail, around the whole cell while hovered; it goes
+// with the selection.
+TEST_F(PlaylistCellView, ASelectedCellShowsItsBlueBorderUntilTheSelectionGoes) {
+  auto m = model(0, 0);
+  show(m);
+  // Window columns and rows (from the top) on the left edges: the thumbnail's {7, 56, 140, 104} spans
+  // rows 5 to 108; the cell's own edge is column 0.
+  const auto blue = [&](int x, int y) {
+    return near(window->backingImage()->pixelAt(x, y), 0x00, 0x96, 0xFF);
+  };
+  EXPECT_FALSE(blue(7, 57));
+  m->setIsSelected(true);
+  window->display();
+  EXPECT_TRUE(blue(7, 57));
+  EXPECT_TRUE(blue(80, 5));    // its top edge
+  EXPECT_FALSE(blue(80, 57));  // not inside
+  cell->setHoverd(true);
+  window->display();
+  EXPECT_TRUE(blue(0, 80));
+  EXPECT_FALSE(blue(7, 57));
+  cell->setHoverd(false);
+  m->setIsSelected(false);
+  window->display();
+  EXPECT_FALSE(blue(7, 57));
+  EXPECT_FALSE(blue(0, 80));
+}
+
 TEST_F(PlaylistCellView, MouseOverTheCellEnlargesTheThumbnailAndCentresThePlayButtonOnItsFormerFrame) {
   show(model(0, 0));
   const auto at = [&](pal::Point p) { return cell->convertPointToView(p, nullptr); };

@@ -8,6 +8,7 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlayerPlaylistViewController.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPViewControllerPresenting.h"
+#include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistItemView.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistViewContextMenuItemView.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/RunLoop.h"
@@ -237,6 +238,38 @@ TEST_F(PlaylistSidePanel, ReleasingThePanelStopsFollowingThePlaylist) {
   EXPECT_EQ(playlist->allDelegates().size(), before + 1);
   other.reset();
   EXPECT_EQ(playlist->allDelegates().size(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A panel made while the playlist already holds entries shows their cells when it first slides in over the
+// scene, as the player scene presents it: framed below the scene, added, then moved up to cover it.
+TEST_F(PlaylistSidePanel, APanelMadeForAPlaylistWithEntriesShowsTheirCellsTheFirstTimeItSlidesIn) {
+  addEntries(2);
+  auto late = KVPPlayerPlaylistViewController::initWithPlayerManager(stack.manager);
+  auto sceneWindow = pal::Window::make({900, 500});
+  const auto& scene = sceneWindow->contentView();
+  const auto& view = late->view();
+  view->setFrame({0, -500, 900, 500});
+  late->viewWillAppear();
+  scene->addSubview(view);
+  view->setFrame(scene->bounds());
+  late->viewDidAppear();
+  sceneWindow->display();
+  const auto matrix = late->listViewController()->matrixView();
+  ASSERT_TRUE(matrix);
+  std::size_t cells = 0;
+  for (const auto& subview : matrix->subviews()) {
+    cells += dynamic_cast<KVPPlaylistItemView*>(subview.get()) != nullptr ? 1 : 0;
+  }
+  EXPECT_EQ(cells, 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto cell = matrix->cellViewAtIndex(i, false);
+    ASSERT_TRUE(cell) << i;
+    EXPECT_FALSE(cell->visibleRect().isEmpty()) << i;
+  }
 }
 
 }  // namespace

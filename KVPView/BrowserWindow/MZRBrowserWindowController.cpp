@@ -189,6 +189,7 @@ bool MZRBrowserWindowController::performAction(std::string_view action, pal::Con
 }
 
 void MZRBrowserWindowController::loadRequest(const pal::URLRequest& request) {
+  requestedURL_ = request.url;
   std::string method = request.HTTPMethod;
   for (char& c : method) {
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -369,9 +370,23 @@ pal::Ref<pal::WebView> MZRBrowserWindowController::createWebView(pal::WebView& v
 }
 
 void MZRBrowserWindowController::runOpenPanel(pal::WebView&,
-                                              const pal::OpenPanelParameters&,
+                                              const pal::OpenPanelParameters& parameters,
                                               OpenPanelCompletion completion) {
   auto panel = pal::OpenPanel::make();
+  // The panel offers what the page's file input accepts, no more: its types, one file or several.
+  panel->setAllowsMultipleSelection(parameters.allowsMultipleSelection);
+  panel->setCanChooseDirectories(parameters.allowsDirectories);
+  std::vector<std::string> extensions;
+  std::vector<std::string> mediaTypes;
+  for (const auto& type : parameters.acceptedTypes) {
+    if (type.size() > 1 && type.front() == '.') {
+      extensions.push_back(type.substr(1));
+    } else if (type.find('/') != std::string::npos) {
+      mediaTypes.push_back(type);
+    }
+  }
+  panel->setAllowedFileTypes(std::move(extensions));
+  panel->setAllowedContentTypes(std::move(mediaTypes));
   auto shown = completion;
   const bool began =
       panel->beginSheetModalForWindow(window().get(), [panel, shown](pal::ModalResponse response) {

@@ -6,6 +6,7 @@
 // fails and blanks the page when the window closes. Subclasses add their own window setup (windowDidLoad)
 // and decide navigation policy as the web view's navigation delegate. Main thread only.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,8 @@ class MZRBrowserWindowController : public pal::Object,
   // view is shown in the box, the progress bar shows 0 and back and forward are disabled until the web view
   // says otherwise.
   void loadRequest(const pal::URLRequest& request);
+  // The address of the request last given to loadRequest (none before the first).
+  const std::optional<pal::URL>& requestedURL() const { return requestedURL_; }
   // The script that submits the request's JSON body as a form to its address. The address and the body
   // enter it only as escaped string literals, and the body is parsed as JSON inside the script.
   static std::string formPostScript(const pal::URLRequest& request);
@@ -97,6 +100,7 @@ class MZRBrowserWindowController : public pal::Object,
 
   pal::Ref<pal::Window> window_;
   pal::Ref<pal::WebView> webView_;
+  std::optional<pal::URL> requestedURL_;
   pal::Weak<pal::TextField> titleField_;
   pal::Weak<MZRProgressIndicator> progress_;
   pal::Weak<MZRHoverButton> backwardButton_;

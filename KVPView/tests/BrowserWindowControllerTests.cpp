@@ -189,6 +189,33 @@ TEST_F(BrowserWindowController, FileInputIsAnsweredByTheOpenPanel) {
   EXPECT_FALSE(answers[1]);
 }
 
+// The panel answering a page's file input offers what the input accepts: its media types and extensions,
+// one file or several, no folders.
+TEST_F(BrowserWindowController, TheFilePanelOffersOnlyWhatTheFileInputAccepts) {
+  auto backend = std::make_shared<pal::HeadlessOpenPanelBackend>();
+  pal::OpenPanel::setBackend(backend);
+  pal::OpenPanelParameters parameters;
+  parameters.allowsMultipleSelection = true;
+  parameters.acceptedTypes = {"image/png", ".pdf", "image/*", "."};
+  controller->runOpenPanel(*controller->webView(), parameters, [](auto) {});
+  pal::OpenPanelParameters single;
+  controller->runOpenPanel(*controller->webView(), single, [](auto) {});
+  ASSERT_EQ(backend->requests().size(), 2u);
+  const auto& many = backend->requests()[0];
+  EXPECT_EQ(many.allowedFileTypes, std::vector<std::string>{"pdf"});
+  EXPECT_EQ(many.allowedContentTypes, (std::vector<std::string>{"image/png", "image/*"}));
+  EXPECT_TRUE(many.allowsMultipleSelection);
+  EXPECT_FALSE(many.canChooseDirectories);
+  const auto& one = backend->requests()[1];
+  EXPECT_TRUE(one.allowedFileTypes.empty());
+  EXPECT_TRUE(one.allowedContentTypes.empty());
+  EXPECT_FALSE(one.allowsMultipleSelection);
+  backend->respond(pal::ModalResponse::Cancel);
+  backend->respond(pal::ModalResponse::Cancel);
+  drainMainQueue();
+  pal::OpenPanel::setBackend(nullptr);
+}
+
 TEST(BrowserWindowWithoutEngine, EveryLoadShowsTheErrorView) {
   pal::WebView::setEngineFactory(nullptr);
   auto controller = std::make_shared<MZRBrowserWindowController>();

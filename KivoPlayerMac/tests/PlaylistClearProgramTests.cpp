@@ -19,8 +19,10 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPPlaylist.h"
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
+#include "KVPPlatform/tests/ReferencePicture.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
 #include "outside/vxengine/tests/TestMedia.h"
+#include "pal/foundation/Bundle.h"
 
 using namespace std::chrono_literals;
 using programtest::count;
@@ -52,33 +54,10 @@ pal::Ref<ZNPPlaylist> savedPlaylist() {
   return path ? PlaylistStorage::restorePlaylistFromPath(path->string()) : nullptr;
 }
 
-// Runs of flat grey (the thumbnails) along a row of the window: [first, last] pixel columns.
-struct Run {
-  int first = 0;
-  int last = 0;
-};
-std::vector<Run> greyRuns(const pal::Image& shot, int y) {
-  std::vector<Run> runs;
-  std::optional<int> start;
-  for (int x = 0; x <= shot.width(); ++x) {
-    bool grey = false;
-    if (x < shot.width()) {
-      const auto pixel = shot.pixelAt(x, y);
-      const int spread = std::max({pixel[0], pixel[1], pixel[2]}) - std::min({pixel[0], pixel[1], pixel[2]});
-      grey = spread < 8 && luma(pixel) > 110 && luma(pixel) < 140;
-    }
-    if (grey && !start) {
-      start = x;
-    } else if (!grey && start) {
-      // A thumbnail, not the page's gradient (which is as wide as the window where it crosses this grey).
-      if (x - *start >= 80 && x - *start <= 200) {
-        runs.push_back({*start, x - 1});
-      }
-      start.reset();
-    }
-  }
-  return runs;
-}
+using programtest::gapBetweenTwoCells;
+using programtest::greyRuns;
+using programtest::GridGap;
+using programtest::Run;
 
 // Where the grid shows so many thumbnails side by side: the row through them and their runs.
 struct GridRow {
@@ -97,20 +76,6 @@ std::optional<GridRow> gridRowOf(ProgramSession& session, const std::string& win
     }
   }
   return std::nullopt;
-}
-
-// The middle of the gap between the first two cells (the cells are as far from their thumbnails on both
-// sides).
-struct GridGap {
-  int x = 0;
-  int y = 0;
-};
-std::optional<GridGap> gapBetweenTwoCells(ProgramSession& session, const std::string& window) {
-  const auto row = gridRowOf(session, window, 2);
-  if (!row) {
-    return std::nullopt;
-  }
-  return GridGap{(row->thumbnails[0].last + row->thumbnails[1].first + 1) / 2, row->y};
 }
 
 std::vector<std::string> titlesOf(const pal::Ref<ZNPPlaylist>& playlist) {
@@ -249,9 +214,17 @@ TEST_F(PlaylistClearProgram, CancelInTheConfirmDialogKeepsTheList) {
   ASSERT_FALSE(dialog.empty());
   const auto size = programtest::windowGeometry(session_, dialog);
   ASSERT_TRUE(size);
+  // A dialog with room around its text and buttons (it was a cramped 343 x 60 window).
+  EXPECT_GE(size->width, 400);
+  EXPECT_GE(size->height, 100);
+  const auto shot = session_.screenshot(dialog);
+  ASSERT_TRUE(shot);
+  referencepicture::expectMatches(
+      shot, pal::Bundle::mainBundleRoot() / "KivoPlayerMac/tests/reference", "clear-confirmation-dialog",
+      {.channel = 48, .share = 0.015, .tile = 16, .tileShare = 0.2, .keptLevels = 16});
   // OK and then Cancel share the row of buttons at the bottom of the dialog.
   ASSERT_EQ(session_.run({"xdotool", "mousemove", "--window", dialog, std::to_string(size->width * 3 / 4),
-                          std::to_string(size->height - 16), "click", "1"}),
+                          std::to_string(size->height - 34), "click", "1"}),
             0);
   EXPECT_TRUE(
       waitUntil([&] { return windowsOfType(session_, "_NET_WM_WINDOW_TYPE_DIALOG").empty(); }, 20s, 100ms));

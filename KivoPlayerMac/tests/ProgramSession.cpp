@@ -382,6 +382,57 @@ std::optional<std::filesystem::path> ProgramSession::findFile(const std::string&
   return std::nullopt;
 }
 
+pal::Ref<pal::Image> cropped(const pal::Image& image, int x, int y, int width, int height) {
+  const int left = std::clamp(x, 0, image.width());
+  const int top = std::clamp(y, 0, image.height());
+  const int right = std::clamp(x + width, left, image.width());
+  const int bottom = std::clamp(y + height, top, image.height());
+  std::vector<std::uint8_t> part;
+  for (int row = top; row < bottom; ++row) {
+    const auto* start = image.pixels().data() + (static_cast<std::size_t>(row) * image.width() + left) * 4;
+    part.insert(part.end(), start, start + static_cast<std::size_t>(right - left) * 4);
+  }
+  return pal::Image::makeWithPixels(right - left, bottom - top, static_cast<std::size_t>(right - left) * 4,
+                                    part.data(), part.size());
+}
+
+std::vector<Run> greyRuns(const pal::Image& shot, int y) {
+  std::vector<Run> runs;
+  std::optional<int> start;
+  for (int x = 0; x <= shot.width(); ++x) {
+    bool grey = false;
+    if (x < shot.width()) {
+      const auto pixel = shot.pixelAt(x, y);
+      const int spread = std::max({pixel[0], pixel[1], pixel[2]}) - std::min({pixel[0], pixel[1], pixel[2]});
+      grey = spread < 8 && luma(pixel) > 110 && luma(pixel) < 140;
+    }
+    if (grey && !start) {
+      start = x;
+    } else if (!grey && start) {
+      // A thumbnail, not the page's gradient (which is as wide as the window where it crosses this grey).
+      if (x - *start >= 80 && x - *start <= 200) {
+        runs.push_back({*start, x - 1});
+      }
+      start.reset();
+    }
+  }
+  return runs;
+}
+
+std::optional<GridGap> gapBetweenTwoCells(ProgramSession& session, const std::string& window) {
+  const auto shot = session.screenshot(window);
+  if (!shot) {
+    return std::nullopt;
+  }
+  for (int y = shot->height() / 4; y < shot->height() * 3 / 4; y += 2) {
+    const auto runs = greyRuns(*shot, y);
+    if (runs.size() == 2) {
+      return GridGap{(runs[0].last + runs[1].first + 1) / 2, y, runs[0], runs[1]};
+    }
+  }
+  return std::nullopt;
+}
+
 PixelSpread spreadIn(const pal::Image& image, int x, int y, int width, int height) {
   std::set<std::uint32_t> colours;
   int darkest = 255;

@@ -116,6 +116,28 @@ std::vector<std::string> windowsOf(ProgramSession& session, pid_t pid);
 // How many pixels of the rectangle are near white.
 long whitePixels(const pal::Image& image, int x, int y, int width, int height);
 
+// The rectangle of the image (clipped to it) as an image of its own.
+pal::Ref<pal::Image> cropped(const pal::Image& image, int x, int y, int width, int height);
+
+// Runs of flat grey (the thumbnails of grey clips on the playlist page) along a row of a screenshot:
+// [first, last] pixel columns, each 80 to 200 pixels long.
+struct Run {
+  int first = 0;
+  int last = 0;
+};
+std::vector<Run> greyRuns(const pal::Image& shot, int y);
+
+// Where the playlist grid shows two grey thumbnails side by side: the row through them, the middle of the
+// gap between the two cells (the cells are as far from their thumbnails on both sides) and the two
+// thumbnails' columns along that row.
+struct GridGap {
+  int x = 0;
+  int y = 0;
+  Run left;
+  Run right;
+};
+std::optional<GridGap> gapBetweenTwoCells(ProgramSession& session, const std::string& window);
+
 // How many distinct colours, and how far apart the darkest and brightest pixels are, in a rectangle.
 struct PixelSpread {
   std::size_t distinctColours = 0;

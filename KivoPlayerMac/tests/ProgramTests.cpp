@@ -289,3 +289,33 @@ TEST(Program, AFilePlayedToItsEndOpensAgainFromTheTop) {
   ASSERT_TRUE(session.sendQuit());
   EXPECT_TRUE(program.wait(20s).exited);
 }
+
+// What the launch logs before its file logger exists (the crash reporter's start, the plug-in lines) is in
+// the log file too, which a log upload sends, not only on standard error.
+TEST(Program, TheLogFileHoldsTheLinesLoggedBeforeItExisted) {
+  ProgramSession session;
+  auto program = session.start({});
+  ASSERT_TRUE(session.findWindow("^KivoPlayer$", 60s)) << program.output();
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_EQ(program.wait(30s).status, 0) << program.output();
+  ASSERT_NE(program.output().find("CrashReporter inited"), std::string::npos) << program.output();
+
+  // The program's log files: <state folder>/kivoplayer/logs/*.
+  std::string logged;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(std::getenv("HOME"), error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    const auto& path = it->path();
+    if (!error && it->is_regular_file() && path.parent_path().filename() == "logs" &&
+        path.parent_path().parent_path().filename() == "kivoplayer") {
+      std::ifstream file(path);
+      logged.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+  }
+  ASSERT_FALSE(logged.empty()) << "no log file";
+  EXPECT_NE(logged.find("CrashReporter inited"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("loaded from 'KVPEngine.framework'"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("loaded from 'KVPPlatform.framework'"), std::string::npos) << logged;
+  // Once each: the lines kept for the file are not written to it again.
+  EXPECT_EQ(programtest::count(logged, "CrashReporter inited"), 1u) << logged;
+}

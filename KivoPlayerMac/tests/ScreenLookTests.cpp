@@ -82,6 +82,9 @@ Region controlIcons(const pal::Image& shot, int scale) {
   return Region{shot.width() / 2 + 150 * scale, shot.height() - 122 * scale, 90 * scale, 25 * scale};
 }
 
+// The top of the tip box in a window's screenshot: the menu bar, then 50 points of the player view.
+constexpr int kTipTop = 60;
+
 bool showsControlIcons(const pal::Image& shot) {
   const int scale = shot.width() >= 1900 ? 2 : 1;
   const Region icons = controlIcons(shot, scale);
@@ -170,13 +173,7 @@ pal::Ref<pal::Image> doubledSmoothly(const pal::Image& whole,
                                      int top,
                                      int partWidth,
                                      int partHeight) {
-  std::vector<std::uint8_t> part;
-  for (int y = top; y < top + partHeight; ++y) {
-    const auto* row = whole.pixels().data() + (static_cast<std::size_t>(y) * whole.width() + left) * 4;
-    part.insert(part.end(), row, row + static_cast<std::size_t>(partWidth) * 4);
-  }
-  const auto cut = pal::Image::makeWithPixels(partWidth, partHeight, static_cast<std::size_t>(partWidth) * 4,
-                                              part.data(), part.size());
+  const auto cut = programtest::cropped(whole, left, top, partWidth, partHeight);
   const pal::Image& image = *cut;
   const int width = image.width() * 2;
   const int height = image.height() * 2;
@@ -235,6 +232,175 @@ TEST(ProgramLook, PlayerScreenWithItsControlsOverAStillPicture) {
     referencepicture::writePng(*shot, std::filesystem::path(std::getenv("PLAYER_LOOK_SHOTS")) / "player.png");
   }
   referencepicture::expectMatches(shot, referenceFolder(), "player-screen", kScreenTolerance);
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_EQ(program.wait(20s).status, 0) << program.output();
+}
+
+// The tip box in a screenshot of the player window: 15 points from the video's left edge, 30 below its top
+// (under the menu bar), with room on its right for the longest tip of the test.
+Region tipArea() {
+  return Region{0, kTipTop, 420, 60};
+}
+
+// Takes screenshots of the tip area until two in a row agree and white tip text shows in them.
+pal::Ref<pal::Image> settledTip(ProgramSession& session, const std::string& window) {
+  pal::Ref<pal::Image> last;
+  const auto end = std::chrono::steady_clock::now() + 2500ms;
+  const Region area = tipArea();
+  while (std::chrono::steady_clock::now() < end) {
+    const auto shot = session.screenshot(window);
+    if (!shot) {
+      continue;
+    }
+    auto tip = programtest::cropped(*shot, area.left, area.top, area.width, area.height);
+    if (last && tip->pixels() == last->pixels() &&
+        programtest::whitePixels(*tip, 0, 0, tip->width(), tip->height()) > 20) {
+      return tip;
+    }
+    last = std::move(tip);
+  }
+  return last;
+}
+
+// A tip replacing a longer one leaves nothing of the longer one beside it ("Volume: 105%" once read
+// "Volume: 105%1:00"), and a tip replacing a shorter one shows whole (it was cut at the shorter one's
+// width). The picture is paused, so nothing else repaints the area.
+TEST(ProgramLook, ATipReplacingALongerOrAShorterOneShowsWholeAndAlone) {
+  ProgramSession session;
+  auto program = session.start({stillClip("Still Bars.mp4")});
+  const auto player = pausedPlayerWithControls(session, program);
+  ASSERT_TRUE(player);
+  // At the start, paused: five seconds on, then the volume up from 100.
+  ASSERT_EQ(session.run({"xdotool", "key", "Right", "sleep", "0.3", "key", "Up"}), 0);
+  const auto volume = settledTip(session, player->window);
+  ASSERT_TRUE(volume);
+  // Back to the start: "00:00:00/00:10:00", wider than the volume's tip.
+  ASSERT_EQ(session.run({"xdotool", "key", "Left"}), 0);
+  const auto seek = settledTip(session, player->window);
+  ASSERT_TRUE(seek);
+  if (std::getenv("PLAYER_LOOK_SHOTS")) {
+    const std::filesystem::path folder = std::getenv("PLAYER_LOOK_SHOTS");
+    referencepicture::writePng(*volume, folder / "tip-volume.png");
+    referencepicture::writePng(*seek, folder / "tip-seek.png");
+  }
+  referencepicture::expectMatches(volume, referenceFolder(), "tip-volume-after-a-seek", kScreenTolerance);
+  referencepicture::expectMatches(seek, referenceFolder(), "tip-seek-after-the-volume", kScreenTolerance);
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_EQ(program.wait(20s).status, 0) << program.output();
+}
+
+// A flat grey clip: its thumbnail on the playlist page is one grey box.
+std::string greyClip(const std::string& name) {
+  const auto path = programtest::mediaFolder("look-tests") / name;
+  if (!std::filesystem::exists(path)) {
+    vxtest::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=60", "-c:v",
+                       "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path.string()});
+  }
+  return path.string();
+}
+
+// The picture with its rows [from, to) painted black.
+pal::Ref<pal::Image> withRowsBlanked(const pal::Image& image, int from, int to) {
+  std::vector<std::uint8_t> pixels = image.pixels();
+  for (int y = std::max(0, from); y < std::min(image.height(), to); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * image.width() + x) * 4;
+      pixels[at] = pixels[at + 1] = pixels[at + 2] = 0;
+      pixels[at + 3] = 255;
+    }
+  }
+  return pal::Image::makeWithPixels(image.width(), image.height(),
+                                    static_cast<std::size_t>(image.width()) * 4, pixels.data(),
+                                    pixels.size());
+}
+
+// Pixels of the selection's blue (#0096FF), pure or blended with the grey thumbnail, in the picture.
+long selectionBluePixels(const pal::Image& image) {
+  long found = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const auto p = image.pixelAt(x, y);
+      // The 1-point border may fall across two pixel columns, each blending the blue with the thumbnail.
+      found += p[2] > 140 && p[2] > p[0] + 80 && p[1] > p[0] + 40 ? 1 : 0;
+    }
+  }
+  return found;
+}
+
+// The playlist page's cells as the pointer meets them: the cell under it grows its thumbnail to the full
+// cell, puts a light backdrop behind its title and shows its play button; a clicked cell keeps a blue
+// border once the pointer has gone.
+TEST(ProgramLook, PlaylistCellsShowTheirHoverAndTheirSelection) {
+  ProgramSession session;
+  auto program = session.start({greyClip("Cell One.mp4")});
+  const auto window = session.findWindow("^Cell One$", 60s);
+  ASSERT_TRUE(window) << program.output();
+  auto second = session.start({greyClip("Cell Two.mp4")});
+  ASSERT_EQ(second.wait(60s).status, 0) << second.output();
+  ASSERT_TRUE(programtest::waitUntil([&] { return session.windowTitle(*window) == "Cell Two"; }, 30s, 100ms));
+  // Stop (Control and full stop) until the playlist page shows both cells.
+  ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "400", "200"}), 0);
+  std::optional<programtest::GridGap> gap;
+  ASSERT_TRUE(programtest::waitUntil(
+      [&] {
+        if ((gap = programtest::gapBetweenTwoCells(session, *window))) {
+          return true;
+        }
+        session.run({"xdotool", "key", "ctrl+period"});
+        return false;
+      },
+      30s, 1s))
+      << program.output();
+  // Both cells with their titles, from a little above the thumbnails (their top rows) to below the titles.
+  const int width = gap->right.last - gap->left.first + 1;
+  const Region cells{gap->left.first - 12, gap->y - 15, width + 24, 175};
+  const auto cellsShot = [&] {
+    const auto shot = settledScreenshot(session, *window, 10s);
+    return shot ? programtest::cropped(*shot, cells.left, cells.top, cells.width, cells.height) : nullptr;
+  };
+  // Away from the cells: neither hovered nor selected.
+  ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "20", "60"}), 0);
+  const auto plain = cellsShot();
+  ASSERT_TRUE(plain);
+  EXPECT_LT(selectionBluePixels(*plain), 20);
+
+  // Over the first cell's thumbnail (the grid's row found runs along its top), away from where the play
+  // button comes.
+  const std::string overX = std::to_string(gap->left.first + 12);
+  const std::string overY = std::to_string(gap->y + 20);
+  ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, overX, overY}), 0);
+  ASSERT_TRUE(programtest::waitUntil(
+      [&] {
+        const auto shot = session.screenshot(*window);
+        const auto runs = shot ? programtest::greyRuns(*shot, gap->y) : std::vector<programtest::Run>{};
+        return !runs.empty() && runs.front().last - runs.front().first > gap->left.last - gap->left.first + 8;
+      },
+      10s, 200ms))
+      << "the hovered cell's thumbnail grows to the cell's width";
+  const auto hovered = cellsShot();
+  ASSERT_TRUE(hovered);
+
+  // A click on the second cell selects it; the pointer then leaves the cells.
+  const std::string secondX = std::to_string(gap->right.first + 12);
+  ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, secondX, overY, "click", "1", "sleep",
+                         "0.3", "mousemove", "--window", *window, "20", "60"}),
+            0);
+  const auto selected = cellsShot();
+  ASSERT_TRUE(selected);
+  EXPECT_GT(selectionBluePixels(*selected), 300) << "a blue border around the selected cell's thumbnail";
+  if (std::getenv("PLAYER_LOOK_SHOTS")) {
+    const std::filesystem::path folder = std::getenv("PLAYER_LOOK_SHOTS");
+    referencepicture::writePng(*plain, folder / "cells-plain.png");
+    referencepicture::writePng(*hovered, folder / "cells-hovered.png");
+    referencepicture::writePng(*selected, folder / "cells-selected.png");
+  }
+  // How much of each clip was watched depends on when the test stopped it: the overlay texts and progress
+  // bars along the thumbnails' bottoms are left out of the comparison.
+  const auto steady = [](const pal::Ref<pal::Image>& image) { return withRowsBlanked(*image, 90, 124); };
+  referencepicture::expectMatches(steady(hovered), referenceFolder(), "playlist-cell-hovered",
+                                  kScreenTolerance);
+  referencepicture::expectMatches(steady(selected), referenceFolder(), "playlist-cell-selected",
+                                  kScreenTolerance);
   ASSERT_TRUE(session.sendQuit());
   EXPECT_EQ(program.wait(20s).status, 0) << program.output();
 }

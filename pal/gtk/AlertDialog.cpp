@@ -68,7 +68,39 @@ void destroyed(GtkWidget* dialog, gpointer) {
   }
 }
 
+constexpr int kMargin = 20;
+constexpr int kButtonMargin = 16;
+constexpr int kMessageWidth = 360;
+constexpr int kMessageChars = 50;
+
 }  // namespace
+
+void AlertDialog::giveRoom(GtkWidget* dialog, GtkWidget* button) {
+  // GTK's message dialog leaves its text and buttons against the window's edges where the theme does not
+  // pad it (a frame drawn by the window manager): a cramped 343 x 60 window.
+  GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+  gtk_widget_set_margin_start(area, kMargin + 4);
+  gtk_widget_set_margin_end(area, kMargin + 4);
+  gtk_widget_set_margin_top(area, kMargin);
+  gtk_widget_set_margin_bottom(area, kButtonMargin);
+  gtk_box_set_spacing(GTK_BOX(area), 10);
+  gtk_widget_set_size_request(area, kMessageWidth, -1);
+  for (GtkWidget* child = gtk_widget_get_first_child(area); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GTK_IS_LABEL(child)) {
+      gtk_label_set_wrap(GTK_LABEL(child), TRUE);
+      gtk_label_set_max_width_chars(GTK_LABEL(child), kMessageChars);
+    }
+  }
+  // The row of buttons is the parent of any of them.
+  GtkWidget* row = button ? gtk_widget_get_parent(button) : nullptr;
+  if (row && GTK_IS_BOX(row)) {
+    gtk_widget_set_margin_start(row, kButtonMargin);
+    gtk_widget_set_margin_end(row, kButtonMargin);
+    gtk_widget_set_margin_bottom(row, kButtonMargin);
+    gtk_box_set_spacing(GTK_BOX(row), 8);
+  }
+}
 
 GtkWindow* AlertDialog::begin(GtkWindow* parent, const Content& content, Completion completion) {
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, messageType(content.style),
@@ -80,9 +112,12 @@ GtkWindow* AlertDialog::begin(GtkWindow* parent, const Content& content, Complet
   if (buttons.empty()) {
     buttons.emplace_back("OK");
   }
+  GtkWidget* firstButton = nullptr;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
-    gtk_dialog_add_button(GTK_DIALOG(dialog), buttons[i].c_str(), static_cast<int>(i));
+    GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), buttons[i].c_str(), static_cast<int>(i));
+    firstButton = firstButton ? firstButton : button;
   }
+  giveRoom(dialog, firstButton);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
   auto* pending = new Pending{std::move(completion), buttons.size(), false};
   g_object_set_data_full(G_OBJECT(dialog), kPendingKey, pending,

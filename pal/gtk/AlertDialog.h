@@ -31,6 +31,10 @@ class AlertDialog {
   // once, on the main loop, with the answer.
   static GtkWindow* begin(GtkWindow* parent, const Content& content, Completion completion);
 
+  // Margins and a width for a GTK message dialog's text and for the row of buttons holding `button`, so
+  // it reads as a dialog where the theme leaves it unpadded; every alert of the host gets them.
+  static void giveRoom(GtkWidget* messageDialog, GtkWidget* button);
+
   // The dialogs shown now, oldest first (for the host's tests and diagnostics).
   static std::vector<GtkWindow*> shown();
   // Answers a shown dialog as if its button (or a dismissal) had been chosen.

@@ -51,9 +51,11 @@ std::optional<WebKitLibrary> load() {
   all &= resolve(library, "webkit_web_view_go_forward", api.goForward, missing);
   all &= resolve(library, "webkit_web_view_reload", api.reload, missing);
   all &= resolve(library, "webkit_web_view_evaluate_javascript", api.evaluateJavaScript, missing);
-  all &= resolve(library, "webkit_web_view_evaluate_javascript_finish", api.evaluateJavaScriptFinish, missing);
+  all &=
+      resolve(library, "webkit_web_view_evaluate_javascript_finish", api.evaluateJavaScriptFinish, missing);
   all &= resolve(library, "webkit_web_view_get_title", api.getTitle, missing);
-  all &= resolve(library, "webkit_web_view_get_estimated_load_progress", api.getEstimatedLoadProgress, missing);
+  all &=
+      resolve(library, "webkit_web_view_get_estimated_load_progress", api.getEstimatedLoadProgress, missing);
   all &= resolve(library, "webkit_web_view_get_uri", api.getURI, missing);
   all &= resolve(library, "webkit_web_view_can_go_back", api.canGoBack, missing);
   all &= resolve(library, "webkit_web_view_can_go_forward", api.canGoForward, missing);
@@ -61,6 +63,8 @@ std::optional<WebKitLibrary> load() {
   all &= resolve(library, "webkit_uri_request_get_uri", api.uriRequestGetURI, missing);
   all &= resolve(library, "webkit_uri_request_get_http_method", api.uriRequestGetHTTPMethod, missing);
   all &= resolve(library, "webkit_navigation_action_get_request", api.navigationActionGetRequest, missing);
+  all &= resolve(library, "webkit_navigation_action_is_user_gesture", api.navigationActionIsUserGesture,
+                 missing);
   all &= resolve(library, "webkit_navigation_policy_decision_get_navigation_action",
                  api.navigationDecisionGetAction, missing);
   all &= resolve(library, "webkit_policy_decision_use", api.policyDecisionUse, missing);
@@ -69,6 +73,7 @@ std::optional<WebKitLibrary> load() {
   all &= resolve(library, "webkit_file_chooser_request_get_select_multiple", api.fileChooserGetSelectMultiple,
                  missing);
   all &= resolve(library, "webkit_file_chooser_request_select_files", api.fileChooserSelectFiles, missing);
+  all &= resolve(library, "webkit_file_chooser_request_get_mime_types", api.fileChooserGetMimeTypes, missing);
   all &= resolve(library, "webkit_file_chooser_request_cancel", api.fileChooserCancel, missing);
   if (!all) {
     g_warning("The web engine lacks %s; web pages stay blank.", missing.c_str());

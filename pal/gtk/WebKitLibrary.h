@@ -31,11 +31,13 @@ struct WebKitLibrary {
   decltype(&webkit_uri_request_get_uri) uriRequestGetURI;
   decltype(&webkit_uri_request_get_http_method) uriRequestGetHTTPMethod;
   decltype(&webkit_navigation_action_get_request) navigationActionGetRequest;
+  decltype(&webkit_navigation_action_is_user_gesture) navigationActionIsUserGesture;
   decltype(&webkit_navigation_policy_decision_get_navigation_action) navigationDecisionGetAction;
   decltype(&webkit_policy_decision_use) policyDecisionUse;
   decltype(&webkit_policy_decision_ignore) policyDecisionIgnore;
   decltype(&webkit_network_error_quark) networkErrorQuark;
   decltype(&webkit_file_chooser_request_get_select_multiple) fileChooserGetSelectMultiple;
+  decltype(&webkit_file_chooser_request_get_mime_types) fileChooserGetMimeTypes;
   decltype(&webkit_file_chooser_request_select_files) fileChooserSelectFiles;
   decltype(&webkit_file_chooser_request_cancel) fileChooserCancel;
 };

@@ -27,7 +27,8 @@ std::optional<NavigationAction> navigationActionFrom(const WebKitLibrary& webkit
     return std::nullopt;
   }
   const char* method = webkit.uriRequestGetHTTPMethod(request);
-  return NavigationAction{URLRequest{*url, method ? method : "GET", std::nullopt}, mainFrame};
+  return NavigationAction{URLRequest{*url, method ? method : "GET", std::nullopt}, mainFrame,
+                          webkit.navigationActionIsUserGesture(action) != FALSE};
 }
 
 }  // namespace
@@ -140,13 +141,15 @@ void WebKitWebViewEngine::historyChanged(WebKitBackForwardList*,
                                          gpointer,
                                          gpointer data) {
   auto* self = static_cast<WebKitWebViewEngine*>(data);
-  self->view_.noteBackForward(self->webkit_.canGoBack(self->webView_), self->webkit_.canGoForward(self->webView_));
+  self->view_.noteBackForward(self->webkit_.canGoBack(self->webView_),
+                              self->webkit_.canGoForward(self->webView_));
 }
 
 void WebKitWebViewEngine::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<WebKitWebViewEngine*>(data);
   // History may change without the list's own signal (a reload, a same-document move).
-  self->view_.noteBackForward(self->webkit_.canGoBack(self->webView_), self->webkit_.canGoForward(self->webView_));
+  self->view_.noteBackForward(self->webkit_.canGoBack(self->webView_),
+                              self->webkit_.canGoForward(self->webView_));
   if (event == WEBKIT_LOAD_FINISHED) {
     if (auto delegate = self->view_.navigationDelegate()) {
       delegate->didFinishNavigation(self->view_);
@@ -184,28 +187,27 @@ gboolean WebKitWebViewEngine::decidePolicy(WebKitWebView*,
     return FALSE;  // new windows are the UI delegate's ("create"), responses the engine's
   }
   auto delegate = self->view_.navigationDelegate();
-  WebKitNavigationAction* webAction = self->webkit_.navigationDecisionGetAction(
-      reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
+  WebKitNavigationAction* webAction =
+      self->webkit_.navigationDecisionGetAction(reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
   auto action = navigationActionFrom(self->webkit_, webAction, true);
   if (!delegate || !action) {
     return FALSE;
   }
   g_object_ref(decision);
   auto answered = std::make_shared<bool>(false);
-  delegate->decidePolicyForNavigationAction(self->view_, *action,
-                                            [decision, answered, &webkit = self->webkit_](
-                                                NavigationActionPolicy policy) {
-                                              if (*answered) {
-                                                return;
-                                              }
-                                              *answered = true;
-                                              if (policy == NavigationActionPolicy::Allow) {
-                                                webkit.policyDecisionUse(decision);
-                                              } else {
-                                                webkit.policyDecisionIgnore(decision);
-                                              }
-                                              g_object_unref(decision);
-                                            });
+  delegate->decidePolicyForNavigationAction(
+      self->view_, *action, [decision, answered, &webkit = self->webkit_](NavigationActionPolicy policy) {
+        if (*answered) {
+          return;
+        }
+        *answered = true;
+        if (policy == NavigationActionPolicy::Allow) {
+          webkit.policyDecisionUse(decision);
+        } else {
+          webkit.policyDecisionIgnore(decision);
+        }
+        g_object_unref(decision);
+      });
   return TRUE;
 }
 
@@ -255,6 +257,11 @@ gboolean WebKitWebViewEngine::runFileChooser(WebKitWebView*,
   };
   OpenPanelParameters parameters;
   parameters.allowsMultipleSelection = self->webkit_.fileChooserGetSelectMultiple(request);
+  if (const gchar* const* types = self->webkit_.fileChooserGetMimeTypes(request)) {
+    for (; *types; ++types) {
+      parameters.acceptedTypes.emplace_back(*types);
+    }
+  }
   if (auto delegate = self->view_.UIDelegate()) {
     delegate->runOpenPanel(self->view_, parameters, answer);
   } else {

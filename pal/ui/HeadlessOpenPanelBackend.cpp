@@ -9,6 +9,7 @@ namespace pal {
 void HeadlessOpenPanelBackend::present(OpenPanel& panel, Window* parent, Completion done) {
   Request request;
   request.allowedFileTypes = panel.allowedFileTypes();
+  request.allowedContentTypes = panel.allowedContentTypes();
   request.canChooseFiles = panel.canChooseFiles();
   request.canChooseDirectories = panel.canChooseDirectories();
   request.allowsMultipleSelection = panel.allowsMultipleSelection();

@@ -16,6 +16,7 @@ class HeadlessOpenPanelBackend : public OpenPanelBackend {
   // What a panel asked for when it was presented.
   struct Request {
     std::vector<std::string> allowedFileTypes;
+    std::vector<std::string> allowedContentTypes;
     bool canChooseFiles = true;
     bool canChooseDirectories = false;
     bool allowsMultipleSelection = false;

@@ -22,6 +22,14 @@ class OpenPanel : public Window {
   // Extensions without the dot; empty means every file may be chosen.
   const std::vector<std::string>& allowedFileTypes() const { return allowedFileTypes_; }
   void setAllowedFileTypes(std::vector<std::string> types) { allowedFileTypes_ = std::move(types); }
+  // Media types ("image/png", "image/*") let through besides allowedFileTypes; the desktop's chooser tells
+  // a file's type from its name and contents (the headless backend does not look at them).
+  const std::vector<std::string>& allowedContentTypes() const { return allowedContentTypes_; }
+  void setAllowedContentTypes(std::vector<std::string> types) { allowedContentTypes_ = std::move(types); }
+  // What the chooser calls the allowed types in its type filter ("Media Files"; empty: the backend's own).
+  const std::string& allowedFileTypesName() const { return allowedFileTypesName_; }
+  void setAllowedFileTypesName(std::string name) { allowedFileTypesName_ = std::move(name); }
+
   bool canChooseFiles() const { return canChooseFiles_; }
   void setCanChooseFiles(bool can) { canChooseFiles_ = can; }
   bool canChooseDirectories() const { return canChooseDirectories_; }
@@ -68,6 +76,8 @@ class OpenPanel : public Window {
   void finish(ModalResponse response, std::vector<URL> urls);
 
   std::vector<std::string> allowedFileTypes_;
+  std::string allowedFileTypesName_;
+  std::vector<std::string> allowedContentTypes_;
   bool canChooseFiles_ = true;
   bool canChooseDirectories_ = false;
   bool allowsMultipleSelection_ = false;

@@ -264,6 +264,11 @@ void View::removeFrameObserver(std::uint64_t token) {
 void View::noteFrameChange(const Rect& before) {
   if (frameChangeBatch_ == 0 && frame_ != before) {
     noteGeometryChangeToWindow();
+    // The superview repaints where the view was and where it is now: a view that shrank would otherwise
+    // leave its old pixels beside it, and a mark made before it grew covers only its old bounds.
+    if (superview_ && !hidden_ && window()) {
+      superview_->setNeedsDisplayInRect(before.unionWith(frame_));
+    }
     if (postsFrameChanged_) {
       frameDidChange();
     }

@@ -24,6 +24,8 @@ struct NavigationAction {
   URLRequest request;
   // False when the navigation would open a new window (a link with a target of a new window).
   bool targetsMainFrame = true;
+  // The user asked for it (a click, a key), rather than the page's script or the program.
+  bool userInitiated = false;
 };
 
 enum class NavigationActionPolicy { Cancel, Allow };
@@ -48,6 +50,9 @@ class WebNavigationDelegate {
 struct OpenPanelParameters {
   bool allowsMultipleSelection = false;
   bool allowsDirectories = false;
+  // What the page's file input accepts: media types ("image/png", "image/*") and extensions with their
+  // dot (".pdf"); empty: any file.
+  std::vector<std::string> acceptedTypes;
 };
 
 class WebUIDelegate {

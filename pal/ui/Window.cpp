@@ -115,7 +115,9 @@ void Window::setBackingScaleFactor(double scale) {
 
 void Window::displayRect(Rect rectInBase) {
   MainThread::check("Window::displayRect");
-  const Rect area = rectInBase.intersection(Rect({0, 0}, contentSize_));
+  // Whole points (whole pixels at either scale): a dirty rectangle with a fractional edge cleared its edge
+  // pixels only in part, leaving a trace of what was drawn there before (a hovered cell's border).
+  const Rect area = rectInBase.integral().intersection(Rect({0, 0}, contentSize_));
   if (area.isEmpty()) {
     return;
   }

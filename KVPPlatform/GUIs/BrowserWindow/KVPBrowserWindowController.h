@@ -2,9 +2,12 @@
 // KVPBrowserWindowController: the feedback window, the view kit's browser window with the application's own
 // button images and a watch on its navigation: the feedback service signals a submitted form by navigating
 // to its own URL scheme, upon which a success sheet is shown and the window closes when it is dismissed.
-// Every navigation is allowed. Main thread only.
+// The window shows the feedback service's pages only: the origin of the page it was asked to load and the
+// blank page; a web address elsewhere that the user follows opens in the desktop's browser, and anything
+// else (files, the program's own scheme, other schemes) is refused. Main thread only.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "KVPView/BrowserWindow/MZRBrowserWindowController.h"
@@ -21,10 +24,24 @@ class KVPBrowserWindowController : public MZRBrowserWindowController {
 
   // The base's setup, then: no title text, the buttons' status images and tool tips, a plain blue bar.
   void windowDidLoad() override;
-  // Shows the success sheet for the service's scheme; always allows.
+  // What becomes of a navigation to `target` while the window shows pages of `servicePage`'s origin.
+  enum class Route {
+    Load,           // the service's own page or the blank page: shown here
+    Success,        // the service's signal: the success sheet, nothing is loaded
+    OpenInBrowser,  // a web page elsewhere that the user asked for: the desktop's browser shows it
+    Refuse,         // anything else: not shown anywhere
+  };
+  static Route routeFor(const pal::URL& target,
+                        const std::optional<pal::URL>& servicePage,
+                        bool userInitiated);
+
+  // Shows the success sheet for the service's scheme; lets only the service's pages load here.
   void decidePolicyForNavigationAction(pal::WebView& webView,
                                        const pal::NavigationAction& action,
                                        DecisionHandler decisionHandler) override;
+  // A link meant for a new window: the service's own pages load here, other web pages open in the
+  // desktop's browser (the user clicked it), anything else is refused.
+  pal::Ref<pal::WebView> createWebView(pal::WebView& webView, const pal::NavigationAction& action) override;
 
   // What the success sheet shows: an informational alert with one button.
   struct Alert {
@@ -41,4 +58,6 @@ class KVPBrowserWindowController : public MZRBrowserWindowController {
 
  private:
   void showSuccessSheet();
+  // Carries out a route other than Load; answers whether the page may load here.
+  bool follow(Route route, const pal::URL& target);
 };

@@ -1,6 +1,7 @@
 #include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -41,6 +42,12 @@ std::vector<std::string> folderEntries(const std::string& folder) {
   return names;
 }
 
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
 }  // namespace
 
 pal::Ref<KVPOpenPanel> KVPOpenPanel::make() {
@@ -60,6 +67,7 @@ pal::Ref<KVPOpenPanel> KVPOpenPanel::mediaFileOpenPanel() {
   }
   auto panel = make();
   panel->setAllowedFileExtensions(std::move(extensions));
+  panel->setAllowedFileTypesNameKey(kMediaFilesNameKey);
   return panel;
 }
 
@@ -70,6 +78,7 @@ std::vector<std::string> KVPOpenPanel::allowedFileExtensionsForCaption() {
 pal::Ref<KVPOpenPanel> KVPOpenPanel::captionFileOpenPanel() {
   auto panel = make();
   panel->setAllowedFileExtensions(allowedFileExtensionsForCaption());
+  panel->setAllowedFileTypesNameKey(kSubtitleFilesNameKey);
   return panel;
 }
 
@@ -93,6 +102,10 @@ pal::Ref<pal::OpenPanel> KVPOpenPanel::openPanel() {
   if (!openPanel_) {
     openPanel_ = pal::OpenPanel::make();
     openPanel_->setAllowedFileTypes(allowedFileExtensions_);
+    if (!allowedFileTypesNameKey_.empty()) {
+      openPanel_->setAllowedFileTypesName(
+          pal::Bundle::mainBundle()->localizedString(allowedFileTypesNameKey_, "", ""));
+    }
     openPanel_->setCanChooseFiles(true);
     openPanel_->setAllowsMultipleSelection(allowsMultipleSelection_);
     openPanel_->setCanChooseDirectories(true);
@@ -132,8 +145,11 @@ std::vector<pal::URL> KVPOpenPanel::expandChosenURLs(const std::vector<pal::URL>
     }
     for (const auto& name : folderEntries(path)) {
       const std::string extension = pal::pathExtension(name);
-      if (std::find(allowedFileExtensions_.begin(), allowedFileExtensions_.end(), extension) !=
-          allowedFileExtensions_.end()) {
+      // Any letter case, as the panel's filter lets "CLIP.MP4" through when the file is chosen itself.
+      const auto allowed = [&extension](const std::string& each) {
+        return sameIgnoringCase(each, extension);
+      };
+      if (std::any_of(allowedFileExtensions_.begin(), allowedFileExtensions_.end(), allowed)) {
         result.push_back(pal::URL::fileURLWithPath(pal::stringByAppendingPathComponent(path, name)));
       }
     }

@@ -16,6 +16,9 @@ class KVPOpenPanel : public pal::Object {
  public:
   // The document type of the information property list that names subtitle files.
   static constexpr const char* kSubtitleDocumentTypeName = "Subtitle Document";
+  // The names of the two panels' type filters (localization keys).
+  static constexpr const char* kMediaFilesNameKey = "Media Files";
+  static constexpr const char* kSubtitleFilesNameKey = "Subtitle Files";
 
   static pal::Ref<KVPOpenPanel> make();
   // A panel for media: the extensions of every document type of the main bundle except subtitles, read
@@ -35,13 +38,16 @@ class KVPOpenPanel : public pal::Object {
   void setOpenPanel(pal::Ref<pal::OpenPanel> panel) { openPanel_ = std::move(panel); }
 
   // Shows the panel as a sheet of the window. On OK the handler gets the chosen files, each chosen folder
-  // replaced by its entries whose extension is exactly one of allowedFileExtensions; on cancel it is not
-  // called.
+  // replaced by its entries whose extension is one of allowedFileExtensions in any letter case (as the
+  // panel's own filter matches files); on cancel it is not called.
   using CompletionHandler = std::function<void(const std::vector<pal::URL>& urls)>;
   void beginMediaFileOpenPanelSheetModalForWindow(pal::Window* window, CompletionHandler handler);
 
   bool allowsMultipleSelection() const { return allowsMultipleSelection_; }
   void setAllowsMultipleSelection(bool allows) { allowsMultipleSelection_ = allows; }
+  // What the panel's type filter is called (a localization key: "Media Files", "Subtitle Files").
+  const std::string& allowedFileTypesNameKey() const { return allowedFileTypesNameKey_; }
+  void setAllowedFileTypesNameKey(std::string key) { allowedFileTypesNameKey_ = std::move(key); }
   const std::vector<std::string>& allowedFileExtensions() const { return allowedFileExtensions_; }
   void setAllowedFileExtensions(std::vector<std::string> extensions) {
     allowedFileExtensions_ = std::move(extensions);
@@ -56,4 +62,5 @@ class KVPOpenPanel : public pal::Object {
   bool allowsMultipleSelection_ = true;
   pal::Ref<pal::OpenPanel> openPanel_;
   std::vector<std::string> allowedFileExtensions_;
+  std::string allowedFileTypesNameKey_;
 };

@@ -174,6 +174,14 @@ void KVPPlatformDelegate::showFeedbackPage(const pal::URL& address, pal::Object*
   feedbackWindowController_->loadRequest(pal::URLRequest::requestWithURL(address));
 }
 
+void KVPPlatformDelegate::showNotice(const std::string& message, const std::string& information) {
+  if (!noticePresenter_) {
+    KVPMainMenuHost::showNotice(message, information);
+    return;
+  }
+  noticePresenter_(message, information);
+}
+
 void KVPPlatformDelegate::terminate(pal::Object*) {
   if (quit_) {
     quit_();

@@ -64,6 +64,9 @@ class KVPPlatformDelegate : public pal::Responder, public KVPMainMenuHost {
   using AlertPresenter = std::function<
       void(const std::string& message, const std::string& information, const std::string& button)>;
   void setAlertPresenter(AlertPresenter presenter) { alertPresenter_ = std::move(presenter); }
+  // What shows the menu's notices without waiting for them (a quit must not wait on an open notice).
+  using NoticePresenter = std::function<void(const std::string& message, const std::string& information)>;
+  void setNoticePresenter(NoticePresenter presenter) { noticePresenter_ = std::move(presenter); }
   void setTerminateHandler(std::function<void()> terminate) { terminate_ = std::move(terminate); }
   // What the quit command does (the desktop application closes the main window first, then quits).
   void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
@@ -80,6 +83,8 @@ class KVPPlatformDelegate : public pal::Responder, public KVPMainMenuHost {
   // The feedback window (made at launch, not shown): sized 670 x 500 and shown when it is not visible,
   // then the page is loaded in it.
   void showFeedbackPage(const pal::URL& address, pal::Object* sender) override;
+  // Through the notice presenter the desktop installs; logged without one.
+  void showNotice(const std::string& message, const std::string& information) override;
   const pal::Ref<KVPBrowserWindowController>& feedbackWindowController() const {
     return feedbackWindowController_;
   }
@@ -97,6 +102,7 @@ class KVPPlatformDelegate : public pal::Responder, public KVPMainMenuHost {
   std::vector<pal::URL> startupFileUrls_;
   RendererCheck rendererCheck_;
   AlertPresenter alertPresenter_;
+  NoticePresenter noticePresenter_;
   std::function<void()> terminate_;
   std::function<void()> quit_;
   pal::Ref<KVPMainMenu> mainMenu_;

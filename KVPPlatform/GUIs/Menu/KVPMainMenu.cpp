@@ -30,6 +30,7 @@
 #include "pal/dispatch/MainThread.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
+#include "pal/system/StandardFolders.h"
 #include "pal/ui/Application.h"
 #include "pal/ui/MenuItem.h"
 
@@ -849,12 +850,21 @@ void KVPMainMenu::toggleForefrontAction(pal::Object*) {
   }
 }
 
+void KVPMainMenu::showNotice(const char* messageKey, const std::string& information) {
+  if (const auto host = host_.lock()) {
+    host->showNotice(localized(messageKey), information);
+  } else {
+    MZR_LOG_WARN(localized(messageKey) + " " + information);
+  }
+}
+
 void KVPMainMenu::gotoOfficialSiteAction(pal::Object*) {
   const pal::Value address =
       pal::Bundle::mainBundle()->objectForInfoDictionaryKey(KVPFeedbackRequest::kOfficialSiteKey);
   const std::string* text = address.asString();
   if (!text || text->rfind("https://", 0) != 0) {
     MZR_LOG_WARN("The product web site is not set to an https address; nothing is opened.");
+    showNotice(kNoOfficialSiteKey, localized(kNoOfficialSiteInformationKey));
     return;
   }
   KVPWorkspace::openURL(*text);
@@ -873,6 +883,9 @@ void KVPMainMenu::feedbackAction(pal::Object* sender) {
   auto helper = std::make_shared<MZRLogUploadHelper>(std::string("FeedBackUpload"));
   helper->setShowDialog(false);
   helper->upload();
+  if (!address) {
+    showNotice(kNoFeedbackServiceKey, localized(kNoFeedbackServiceInformationKey));
+  }
 }
 
 void KVPMainMenu::uploadLogAction(pal::Object*) {
@@ -881,6 +894,23 @@ void KVPMainMenu::uploadLogAction(pal::Object*) {
   helper->setShowDialog(true);
   helper->setKeyUpload(true);
   helper->upload();
+  // Without an upload service the helper only packs the logs: say where the archive is.
+  const pal::Value address = pal::Bundle::mainBundle()->objectForInfoDictionaryKey(kLogUploadAddressKey);
+  if (!address.asString() || address.asString()->empty()) {
+    std::string information = localized(kNoLogUploadInformationKey);
+    const std::string folder = logArchiveFolder();
+    if (const auto at = information.find("%@"); at != std::string::npos) {
+      information.replace(at, 2, folder);
+    }
+    showNotice(kNoLogUploadKey, information);
+  }
+}
+
+std::string KVPMainMenu::logArchiveFolder() {
+  const auto identifier = pal::Bundle::mainBundle()->bundleIdentifier();
+  return (std::filesystem::path(pal::StandardFolders::cachesDirectory()) /
+          (identifier ? *identifier : std::string("player")) / "LogUpload")
+      .string();
 }
 
 void KVPMainMenu::checkUpdateAction(pal::Object* sender) {

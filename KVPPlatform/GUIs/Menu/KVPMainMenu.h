@@ -103,9 +103,21 @@ class KVPMainMenu : public pal::Object, public pal::ActionResponder, public pal:
   void captionBackwordAction(pal::Object* sender);
   void resetCaptionSynchronizationAction(pal::Object* sender);
   void toggleForefrontAction(pal::Object* sender);
+  // Help: each says so in a notice through the host when its address is not set in this copy of the
+  // program (the web site, the feedback service, the log upload service), so no command does nothing.
   void gotoOfficialSiteAction(pal::Object* sender);
   void feedbackAction(pal::Object* sender);
   void uploadLogAction(pal::Object* sender);
+  // The notices' texts (localization keys); the log upload's names the folder of the packed logs.
+  static constexpr const char* kNoOfficialSiteKey = "Official Website Not Set";
+  static constexpr const char* kNoOfficialSiteInformationKey = "Official Website Not Set Information";
+  static constexpr const char* kNoFeedbackServiceKey = "Feedback Service Not Set";
+  static constexpr const char* kNoFeedbackServiceInformationKey = "Feedback Service Not Set Information";
+  static constexpr const char* kNoLogUploadKey = "Log Upload Service Not Set";
+  static constexpr const char* kNoLogUploadInformationKey = "Log Upload Service Not Set Information";
+  static constexpr const char* kLogUploadAddressKey = "MZRLogUploadAddress";
+  // Where the log-upload helper leaves its archive when it has no service to send it to.
+  static std::string logArchiveFolder();
   // The platform's standard commands that the desktop host does not carry itself.
   void checkUpdateAction(pal::Object* sender);
   void clearRecentDocuments(pal::Object* sender);
@@ -130,6 +142,7 @@ class KVPMainMenu : public pal::Object, public pal::ActionResponder, public pal:
   static const std::map<std::string, Handler, std::less<>>& actions();
 
   pal::Ref<pal::Object> source();
+  void showNotice(const char* messageKey, const std::string& information);
   bool isRunning() const;
   bool hasVideo() const;
   void seekStep(std::int64_t milliseconds);

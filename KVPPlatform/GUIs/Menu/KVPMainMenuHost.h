@@ -3,6 +3,7 @@
 // window's content controller, the main window, the recent documents, the feedback page window and the
 // updater. The application controller implements it; the menu holds it weakly.
 
+#include <string>
 #include <vector>
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
@@ -30,6 +31,9 @@ class KVPMainMenuHost {
   // loads the address in it (the application controller's feedback window). A host without a feedback
   // window opens the address in the desktop's browser.
   virtual void showFeedbackPage(const pal::URL& address, pal::Object* sender);
+  // Tells the user why a command did nothing: a message, a smaller explanation and one button. A host
+  // without a way to show it logs the message.
+  virtual void showNotice(const std::string& message, const std::string& information);
   // Asks the updater for its check.
   virtual void checkUpdate(pal::Object* /*sender*/) {}
   // Ends the program.

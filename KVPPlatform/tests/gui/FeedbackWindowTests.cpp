@@ -1,9 +1,14 @@
 // The feedback window with the desktop's web engine: the service's success scheme shows the sheet once and
-// closes the window when the sheet is dismissed; other pages load without a sheet.
+// closes the window when the sheet is dismissed; other pages of the service load without a sheet; links to
+// files, to the program's own scheme and to other sites never load in the window, and a link elsewhere
+// meant for a new window goes to the desktop's browser.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
+#include "KVPPlatform/GUIs/Menu/KVPWorkspace.h"
 #include "KVPView/tests/gui/BrowserWindowTestSupport.h"
 #include "pal/gtk/WindowPresenter.h"
 
@@ -52,8 +57,9 @@ TEST_F(FeedbackWindow, SuccessSchemeShowsTheSheetOnceAndDismissingItClosesTheWin
 
   controller->webView()->evaluateJavaScript("location.href = 'lurema://submitted?ok=1';", nullptr);
   ASSERT_TRUE(iterateUntil([&] { return !sheets.empty(); }));
-  // The engine cannot show the scheme's address: the base shows its error view.
-  ASSERT_TRUE(iterateUntil([&] { return controller->contentBoxView() == controller->errorView(); }));
+  // The signal is not a page: the form stays under the sheet, no error view.
+  EXPECT_EQ(controller->contentBoxView(), controller->webView());
+  EXPECT_EQ(controller->titleField()->stringValue(), "Form");
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_EQ(sheets[0].window, controller->window());
   EXPECT_EQ(sheets[0].alert.messageText, "Submitted. Thank you for your feedback.");
@@ -71,6 +77,51 @@ TEST_F(FeedbackWindow, SuccessSchemeShowsTheSheetOnceAndDismissingItClosesTheWin
   load("/page?title=Again");
   ASSERT_TRUE(titleIs("Again"));
   EXPECT_EQ(controller->contentBoxView(), controller->webView());
+}
+
+TEST_F(FeedbackWindow, OnlyTheServicesPagesLoadHereAndANewWindowLinkElsewhereGoesToTheBrowser) {
+  std::vector<std::string> opened;
+  const auto previous = KVPWorkspace::setOpener([&](const std::string& address) {
+    opened.push_back(address);
+    return true;
+  });
+  std::vector<std::string> shown;
+  auto seen =
+      controller->webView()->addObserver(pal::WebView::kURLKey, pal::KeyValueObservingOptionNew,
+                                         [&](pal::Object&, const std::string&, const pal::KeyValueChange&) {
+                                           shown.push_back(controller->webView()->URLString());
+                                         });
+  // The service's page; its origin is this server's.
+  load("/page?title=Service");
+  ASSERT_TRUE(titleIs("Service"));
+  const auto click = [&](const std::string& address, bool newWindow) {
+    controller->webView()->evaluateJavaScript(
+        "var a = document.createElement('a'); a.href = " +
+            MZRBrowserWindowController::javaScriptStringLiteral(address) + ";" +
+            (newWindow ? " a.target = '_blank';" : "") + " document.body.appendChild(a); a.click();",
+        nullptr);
+  };
+  // Elsewhere: the same server under another name is another site.
+  const std::string elsewhere = "http://localhost:" + std::to_string(server.port());
+  click("file:///etc/hostname", false);
+  click("kivoplayer://open?file=/etc/hostname", false);
+  click(elsewhere + "/page?title=Elsewhere", false);
+  click(elsewhere + "/page?title=Popup", true);
+  ASSERT_TRUE(iterateUntil([&] {
+    return std::find(opened.begin(), opened.end(), elsewhere + "/page?title=Popup") != opened.end();
+  }));
+  // A link for a new window on the service's own pages loads here; by then every click above was decided.
+  click(server.url("/page?title=Here"), true);
+  ASSERT_TRUE(titleIs("Here"));
+  for (const auto& address : shown) {
+    EXPECT_TRUE(address.rfind(server.url("/"), 0) == 0 || address == "about:blank") << address;
+  }
+  // Only web pages reach the browser: the file and the program's scheme went nowhere.
+  for (const auto& address : opened) {
+    EXPECT_EQ(address.rfind(elsewhere + "/", 0), 0u) << address;
+  }
+  EXPECT_TRUE(sheets.empty());
+  KVPWorkspace::setOpener(previous);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ class FilledView : public View {
  public:
   FilledView(Rect frame, Color color, bool flipped = false) : View(frame), color_(color), flipped_(flipped) {}
   bool isFlipped() const override { return flipped_; }
+  void setColor(Color color) { color_ = color; }
   void drawRect(Rect dirty) override {
     ++drawCount;
     lastDirty = dirty;

@@ -137,6 +137,40 @@ TEST(DrawingTree, DisplayIfNeededDrawsOnlyWhenSomethingIsMarked) {
   EXPECT_FALSE(a->needsDisplay());
 }
 
+// A view that changes its frame is repainted where it was and where it is: shrinking leaves nothing of it
+// beside its new frame, and a redraw it asked for before it grew covers its whole new frame.
+TEST(DrawingTree, AFrameChangeRepaintsTheOldAndTheNewPlace) {
+  struct Case {
+    const char* name;
+    Rect from;
+    Rect to;
+  };
+  const Case cases[] = {
+      {"shrinks", Rect(0, 0, 30, 10), Rect(0, 0, 10, 10)},
+      {"grows", Rect(0, 0, 10, 10), Rect(0, 0, 30, 10)},
+      {"moves", Rect(0, 0, 10, 10), Rect(20, 20, 10, 10)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = Window::make({40, 40});
+    auto box = std::make_shared<FilledView>(c.from, Color::redColor());
+    window->contentView()->addSubview(box);
+    window->display();
+    // The box changes its colour (a redraw of its bounds as they are now), then its frame.
+    box->setColor(Color::blueColor());
+    box->setNeedsDisplay(true);
+    box->setFrame(c.to);
+    EXPECT_TRUE(window->displayIfNeeded());
+    const Ref<Image> image = window->backingImage();
+    for (double x = 0.5; x < 40; x += 1) {
+      for (double y = 0.5; y < 40; y += 1) {
+        const bool inside = c.to.containsPoint({x, y});
+        ASSERT_EQ(pixelAtPoint(*image, x, y), inside ? kBlue : kClear) << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(DrawingTree, CacheDisplayInRectShowsTheViewAndItsSubviewsOnly) {
   auto window = Window::make({60, 60});
   auto background = std::make_shared<FilledView>(Rect(0, 0, 60, 60), Color::whiteColor());

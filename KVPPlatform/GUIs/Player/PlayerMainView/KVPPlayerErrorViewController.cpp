@@ -9,6 +9,7 @@
 #include "KVPView/Category/ColorAdditionals.h"
 #include "pal/dispatch/MainThread.h"
 #include "pal/foundation/Bundle.h"
+#include "pal/ui/Application.h"
 #include "pal/ui/Font.h"
 
 namespace {
@@ -94,6 +95,11 @@ void KVPPlayerErrorViewController::viewDidLoad() {
     look.foregroundColor = Additionals::colorWithHexString(kFeedbackTitleColor);
     button->setTitleAttributes(look, MZRHoverButtonStatusNormal);
     button->setTitleAttributes(look, MZRHoverButtonStatusHover);
+    // The button asks for feedback as Help > Feedback does: the application's feedback action, found along
+    // the responder chain, which shows the feedback page or says why it cannot.
+    button->setActionHandler([](pal::Control& sender) {
+      pal::Application::shared()->sendAction(kFeedbackAction, nullptr, &sender);
+    });
   }
   root->setPostsFrameChangedNotifications(true);
   pal::Weak<KVPPlayerErrorViewController> weakSelf = sharedFrom<KVPPlayerErrorViewController>();

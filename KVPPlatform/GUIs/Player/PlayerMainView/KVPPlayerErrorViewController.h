@@ -19,6 +19,8 @@ class KVPPlayerErrorViewController : public pal::ViewController {
   static constexpr const char* kFeedbackReportName = "反馈问题";
   static constexpr const char* kFeedbackTitleColor = "#0096FF";
   static constexpr double kFeedbackFontSize = 13;
+  // What the Feedback button sends along the responder chain.
+  static constexpr const char* kFeedbackAction = "feedbackAction:";
   static constexpr double kContentHeight = 120;
 
   KVPPlayerErrorViewController() = default;

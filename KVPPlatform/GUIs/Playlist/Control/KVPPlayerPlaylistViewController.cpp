@@ -7,6 +7,7 @@
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistGridUpdates.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPViewControllerPresenting.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistViewContextMenuItemView.h"
+#include "KVPView/View/MZRTrackingObjectContainer.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/Window.h"
 
@@ -80,7 +81,9 @@ void KVPPlayerPlaylistViewController::loadView() {
   root->addSubview(dismiss);
   dismissButton_ = dismiss;
 
-  auto container = std::make_shared<pal::View>(pal::Rect{0, 0, size.width, kContainerHeight});
+  // The band tells the grid's cells (tracking objects) when the pointer is over them.
+  auto container =
+      std::make_shared<MZRTrackingObjectContainer>(pal::Rect{0, 0, size.width, kContainerHeight});
   container->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewMaxYMargin);
   root->addSubview(container);
   containerView_ = container;

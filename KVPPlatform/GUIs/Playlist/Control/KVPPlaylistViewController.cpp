@@ -6,6 +6,7 @@
 #include "KVPPlatform/GUIs/Playlist/DisplayMode/KVPPlaylistViewDisplaySingleLineMode.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/MZRPlaylistAddButtonCell.h"
 #include "KVPPlatform/PlaylistManager/PlayerManagerOperations.h"
+#include "KVPView/View/MZRTrackingObjectContainer.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/ui/Window.h"
 
@@ -72,7 +73,9 @@ void KVPPlaylistViewController::loadView() {
       pal::Rect{0, (size.height - kBandHeight) / 2, size.width, kBandHeight});
   container->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewMinYMargin | pal::ViewMaxYMargin);
   container->setDrawsBackground(false);
-  container->setDocumentView(std::make_shared<pal::View>(pal::Rect{0, 0, size.width, kBandHeight}));
+  // The band tells the grid's cells (tracking objects) when the pointer is over them.
+  container->setDocumentView(
+      std::make_shared<MZRTrackingObjectContainer>(pal::Rect{0, 0, size.width, kBandHeight}));
   root->addSubview(container);
   containerScrollView_ = container;
 

@@ -382,6 +382,15 @@ void KVPPlaylistItemView::updateLayer() {
     titleBackground->setOpacity(1);
     title->setForegroundColor(pal::Color::whiteColor().withAlphaComponent(1.0));
   }
+  // A selected cell shows its blue border around the thumbnail (the whole cell while hovered), above the
+  // cell's other layers; it leaves as the selection goes.
+  const bool selected = viewModel_ && viewModel_->isSelected();
+  if (selected) {
+    const auto& border = selectionLayer();
+    cellLayer.addSublayer(border);
+  } else if (selectionLayer_) {
+    selectionLayer_->removeFromSuperlayer();
+  }
   if (selectionLayer_) {
     selectionLayer_->setFrame(hoverd_ ? b : thumbnail->frame());
   }

@@ -8,8 +8,8 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Common/KVPFileViewer.h"
+#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPMenuItemAppearance.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistItemView.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistViewContextMenuItemView.h"
@@ -58,8 +58,10 @@ long long integerValue(const std::string& text) {
 pal::Ref<KVPPlaylistViewListViewController> KVPPlaylistViewListViewController::initWithPlayerManager(
     const pal::Ref<ZNPPlayerManager>& playerManager) {
   auto controller = std::make_shared<KVPPlaylistViewListViewController>(PrivateTag{});
-  controller->view();
+  // The manager first: loading the view fills the grid from its playlist (made after, a grid for a
+  // playlist that already held entries stayed empty until the playlist changed).
   controller->playerManager_ = playerManager;
+  controller->view();
   controller->followPlayerManager(playerManager);
   // The desktop's file manager shows a file unless a caller gives another way.
   controller->revealer_ = [](const std::string& path, const std::string&) {

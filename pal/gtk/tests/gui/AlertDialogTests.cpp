@@ -6,17 +6,13 @@
 #include <gtk/gtk.h>
 
 #include "pal/gtk/AlertDialog.h"
-#include "pal/gtk/tests/gui/MainContextWait.h"
+#include "pal/gtk/tests/gui/GtkDisplayTest.h"
 
 namespace pal::gtk {
 namespace {
 
-using testsupport::iterateUntil;
-
-class AlertDialogTest : public ::testing::Test {
+class AlertDialogTest : public GtkDisplayTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display (run under xvfb-run)"; }
-
   GtkWindow* begin(std::vector<long>& answers) {
     if (parent) {
       gtk_window_destroy(parent);
@@ -52,6 +48,27 @@ TEST_F(AlertDialogTest, IsAModalDialogOverItsWindowWithItsButtonsInOrder) {
   g_signal_emit_by_name(cancel, "clicked");
   EXPECT_EQ(answers, std::vector<long>{1001});
   EXPECT_TRUE(AlertDialog::shown().empty());
+}
+
+// The text and the buttons keep a margin from the window's edges; the bare message dialog was a cramped
+// 343 x 60 window with its text and buttons against its edges.
+TEST_F(AlertDialogTest, GivesItsTextAndButtonsRoom) {
+  std::vector<long> answers;
+  GtkWindow* dialog = begin(answers);
+  ASSERT_TRUE(iterateUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(dialog)); }));
+  ASSERT_TRUE(iterateUntil([&] { return gtk_widget_get_width(GTK_WIDGET(dialog)) > 0; }));
+  EXPECT_GE(gtk_widget_get_width(GTK_WIDGET(dialog)), 400);
+  EXPECT_GE(gtk_widget_get_height(GTK_WIDGET(dialog)), 100);
+  GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), 0);
+  ASSERT_NE(ok, nullptr);
+  graphene_point_t corner{};
+  ASSERT_TRUE(gtk_widget_compute_point(ok, GTK_WIDGET(dialog), &corner, &corner));
+  EXPECT_GE(corner.x, 12) << "the first button stands clear of the left edge";
+  const double below = gtk_widget_get_height(GTK_WIDGET(dialog)) - (corner.y + gtk_widget_get_height(ok));
+  EXPECT_GE(below, 12) << "and of the bottom edge";
+  GtkWidget* text = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+  EXPECT_GE(gtk_widget_get_margin_top(text), 12);
+  gtk_dialog_response(GTK_DIALOG(dialog), 1);
 }
 
 TEST_F(AlertDialogTest, ReturnChoosesTheFirstButtonAndACloseIsADismissal) {
