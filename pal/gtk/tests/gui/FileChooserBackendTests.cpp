@@ -41,7 +41,7 @@ class FileChooserBackendTest : public GtkDisplayTest {
     return panel;
   }
 
-  testsupport::TempDir dir;
+  ::testsupport::TempDir dir;
   FileChooserBackend backend;
   std::optional<std::pair<ModalResponse, std::vector<URL>>> answer;
 };

@@ -129,7 +129,7 @@ TEST_F(HostHooks, RightClickMenuPopsUpAtThePointerPerformsTheChosenRowAndReports
   int closedCount = 0;
   int chosen = 0;
   ContextMenuPopup::install({[](const MenuItem& item) { return "Row " + item.title(); },
-                             [&](Menu&) { ++opened; }, [&](Menu&) { ++closedCount; }, nullptr});
+                             [&](Menu&) { ++opened; }, [&](Menu&) { ++closedCount; }, nullptr, {}});
   auto menu = Menu::make("context");
   auto first = MenuItem::make("one", [&](MenuItem&) { ++chosen; });
   menu->addItem(first);

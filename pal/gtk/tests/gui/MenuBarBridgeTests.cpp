@@ -224,7 +224,7 @@ TEST_F(MenuBarBridgeTest, OpeningAContextSubmenuTellsItsDelegateBeforeTheRowsAre
       row->setTitle((rate == current ? "* " : "- ") + rate);
     }
   };
-  ContextMenuPopup popup(top, {nullptr, refresh, nullptr});
+  ContextMenuPopup popup(top, {nullptr, refresh, nullptr, nullptr, {}});
   GMenuModel* root = popup.bridge().menuModel();
   GActionGroup* group = popup.bridge().actionGroup();
 
