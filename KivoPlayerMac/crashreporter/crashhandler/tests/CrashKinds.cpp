@@ -73,7 +73,9 @@ void waitForever() {
 extern "C" {
 __attribute__((noinline, no_sanitize("undefined"))) void stackCaseNullWrite() {
   markFault();
-  volatile int* nowhere = nullptr;
+  // A null the optimiser can see makes the call undefined, and an optimised build then drops the call
+  // altogether: the pointer itself is volatile, so its value is unknown until run time.
+  volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
 }
 __attribute__((noinline)) void stackCaseBus() {
@@ -140,7 +142,7 @@ __attribute__((noinline)) void stackCaseWorkerOverflow() {
 }
 __attribute__((noinline, no_sanitize("undefined"))) int stackCaseCompare(const void* a, const void* b) {
   markFault();
-  volatile int* nowhere = nullptr;
+  volatile int* volatile nowhere = nullptr;  // kept, as above
   *nowhere = *static_cast<const int*>(a) - *static_cast<const int*>(b);
   return 0;
 }

@@ -30,7 +30,9 @@
 // child before the signal these tests are about is raised.
 extern "C" {
 __attribute__((noinline, no_sanitize("undefined"))) void vynCrashTestNullWrite() {
-  volatile int* nowhere = nullptr;
+  // A null the optimiser can see makes the call undefined, and an optimised build then drops the call
+  // altogether: the pointer itself is volatile, so its value is unknown until run time.
+  volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
 }
 __attribute__((noinline)) void vynCrashTestAbort() {
