@@ -232,7 +232,12 @@ TEST(VynSigHandlerExceptionTest, UncaughtExceptionIsTypedWithTheAbortAndShowsWhe
   auto backtrace = log.find("Last Exception Backtrace :\n");
   ASSERT_NE(backtrace, std::string::npos) << log;
   std::string thrown = log.substr(backtrace, log.find("\n\n", backtrace) - backtrace);
-  EXPECT_TRUE(contains(thrown, "vynCrashTestThrow")) << log;
+  // The throwing function comes first: not the terminate handler's own frames nor the runtime's throw.
+  const auto firstLine = thrown.find('\n') + 1;
+  const std::string first = thrown.substr(firstLine, thrown.find('\n', firstLine) - firstLine);
+  EXPECT_TRUE(first.starts_with("0 ")) << log;
+  EXPECT_TRUE(contains(first, " vynCrashTestThrow + ")) << log;
+  EXPECT_TRUE(contains(thrown, " vynCrashTestOuter + ")) << log;
   // The crashed thread is the one that threw, not the main thread (a sanitizer may add threads of its own,
   // so the index is read back rather than assumed).
   const std::string crashedLine = "Crashed Thread: ";
@@ -240,8 +245,8 @@ TEST(VynSigHandlerExceptionTest, UncaughtExceptionIsTypedWithTheAbortAndShowsWhe
   ASSERT_NE(at, std::string::npos) << log;
   const int index = std::atoi(log.c_str() + at + crashedLine.size());
   EXPECT_GE(index, 1) << log;
-  const std::string block = "Thread " + std::to_string(index) + " Name: thrower\nThread " +
-                            std::to_string(index) + " Crashed: \n";
+  const std::string block =
+      "Thread " + std::to_string(index) + " Name: thrower\nThread " + std::to_string(index) + " Crashed: \n";
   EXPECT_TRUE(contains(log, block)) << log;
   EXPECT_EQ(result.marker, "previous handler ran for signal 06\n");
   EXPECT_TRUE(contains(result.record, "error=boom at the bottom\n")) << result.record;
