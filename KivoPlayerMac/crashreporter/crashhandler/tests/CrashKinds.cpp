@@ -224,6 +224,21 @@ __attribute__((noinline)) void stackCaseBesideMalloc() {
   }
   stackCaseNullWrite();
 }
+// Frees a block after overwriting the header of the block behind it: the allocator's own check aborts the
+// process inside free, with its arena's lock held by this thread.
+__attribute__((noinline)) void stackCaseCorruptFree() {
+  // The allocator takes its arena's lock only once the process has had a second thread.
+  std::thread([] {}).join();
+  auto* block = static_cast<char*>(std::malloc(0x5000));
+  void* behind = std::malloc(0x5000);
+  asm volatile("" : : "r"(behind) : "memory");
+  // The size field of the next block follows the usable bytes of this one.
+  auto* header = reinterpret_cast<volatile std::size_t*>(block + malloc_usable_size(block));
+  *header = 1;
+  markFault();
+  std::free(block);
+  asm volatile("" ::: "memory");
+}
 // Two threads fault at the same moment, from two places (so their records are two crashes, not one).
 __attribute__((noinline)) void stackCaseTwinMain(int which) {
   gTwinsReady.fetch_add(1);
@@ -436,8 +451,26 @@ const std::vector<Kind>& kinds() {
        "stackCaseNullWrite", "stackCaseTwinMain", nullptr, nullptr, false, 2},
       {"HungSavePath", stackCaseNullWrite, SIGSEGV, reinterpret_cast<const void*>(stackCaseNullWrite),
        "stackCaseNullWrite", "main", nullptr, nullptr, true},
+      {"CrashInsideMalloc", stackCaseCorruptFree, SIGABRT,
+       reinterpret_cast<const void*>(stackCaseCorruptFree), "stackCaseCorruptFree", "main", nullptr, nullptr,
+       false, 1, true,
+       "a sanitizer's allocator takes the place of the C library's: there is no arena header to overwrite"},
   };
   return all;
+}
+
+bool builtWithSanitizer() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
 }
 
 Run run(const Kind& kind, const std::string& folder, int timeoutSeconds) {
@@ -522,11 +555,15 @@ std::string checkRun(const Kind& kind, const Run& run) {
   if (run.faultToEndMs < 0 || run.faultToEndMs > watchdog + 2000) {
     return "ended " + std::to_string(run.faultToEndMs) + " ms after the fault, past the watchdog";
   }
+  if (kind.allocatorHeld && run.faultToEndMs >= watchdog) {
+    return "ended " + std::to_string(run.faultToEndMs) + " ms after the fault: it waited for the watchdog";
+  }
   if (run.faultToMinimalMs < 0) {
     return "no minimal record";
   }
-  if (run.recordWritten == kind.hangsSavePath) {
-    return kind.hangsSavePath ? "the save path did not hang" : "the save path stored no record";
+  const bool noFullRecord = kind.hangsSavePath || kind.allocatorHeld;
+  if (run.recordWritten == noFullRecord) {
+    return noFullRecord ? "the save path stored a record" : "the save path stored no record";
   }
   if (run.nextLaunchRecords != kind.records) {
     return "the next launch found " + std::to_string(run.nextLaunchRecords) + " records, not " +
