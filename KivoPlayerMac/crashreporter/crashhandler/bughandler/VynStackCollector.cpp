@@ -97,6 +97,28 @@ struct WalkState {
 };
 WalkState gWalk;
 
+// The hexadecimal number at text (an optional "0x" first); moves text past it.
+std::uint64_t parseHex(const char*& text) {
+  while (*text == ' ' || *text == '\t') {
+    ++text;
+  }
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text += 2;
+  }
+  std::uint64_t value = 0;
+  for (;; ++text) {
+    char c = *text;
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0) {
+      return value;
+    }
+    value = value * 16 + static_cast<std::uint64_t>(digit);
+  }
+}
+
 // True when the address lies in a loaded image just after a call instruction. Reads the code directly:
 // only within a guarded walk, where a fault ends the walk.
 bool looksLikeReturnAddress(std::uint64_t address) {
@@ -121,7 +143,12 @@ bool skipWithFramePointers(std::uint64_t rbp, ucontext_t& resume) {
   std::uint64_t lastCaller = 0;
   std::uint64_t lastReturn = 0;
   for (std::size_t skipped = 0; skipped < WalkState::kMaxSteps && frame != 0 && frame % 8 == 0; ++skipped) {
-    const auto* record = reinterpret_cast<const std::uint64_t*>(frame);
+    // Read safely: code without frame pointers may leave anything in rbp, and a fault here would end the
+    // whole walk with the innermost frames only.
+    std::uint64_t record[2];
+    if (!VynSafeMemory::read(frame, record, sizeof(record))) {
+      break;
+    }
     const std::uint64_t caller = record[0];
     const std::uint64_t address = record[1];
     if (!looksLikeReturnAddress(address)) {
@@ -144,6 +171,109 @@ bool skipWithFramePointers(std::uint64_t rbp, ucontext_t& resume) {
   resume.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(lastFrame + 16);
   resume.uc_mcontext.gregs[REG_RBP] = static_cast<greg_t>(lastCaller);
   return true;
+}
+
+// The end of the mapping of /proc/self/maps that holds the address (for a stack address: the top of that
+// thread's stack), 0 when none does. Raw reads, no allocation: signal-safe.
+std::uint64_t mappingEnd(std::uint64_t address) {
+  int fd = static_cast<int>(syscall(SYS_openat, AT_FDCWD, "/proc/self/maps", O_RDONLY | O_CLOEXEC));
+  if (fd < 0) {
+    return 0;
+  }
+  char chunk[4096];
+  char line[160];  // only the range at a line's start is read
+  std::size_t lineLength = 0;
+  std::uint64_t found = 0;
+  for (ssize_t n; found == 0 && (n = read(fd, chunk, sizeof(chunk))) > 0;) {
+    for (ssize_t i = 0; i < n && found == 0; ++i) {
+      if (chunk[i] != '\n') {
+        if (lineLength + 1 < sizeof(line)) {
+          line[lineLength++] = chunk[i];
+        }
+        continue;
+      }
+      line[lineLength] = '\0';
+      lineLength = 0;
+      const char* at = line;
+      const std::uint64_t start = parseHex(at);
+      if (*at != '-') {
+        continue;
+      }
+      ++at;
+      const std::uint64_t end = parseHex(at);
+      if (start <= address && address < end) {
+        found = end;
+      }
+    }
+  }
+  close(fd);
+  return found;
+}
+
+// Whether the unwinder, started in the state of a caller just returned to (instruction, stack pointer and
+// frame pointer), walks without a break to the end of the stack at top: each step further up, none past
+// top, the last frame one that has no caller (the thread's or the program's start). The frames go to the
+// walk's outermost frames when it does.
+bool chainReachesStackEnd(std::uint64_t ip, std::uint64_t sp, std::uint64_t rbp, std::uint64_t top) {
+  constexpr std::size_t kMaxChain = 64;
+  ucontext_t state = *gWalk.context;
+  state.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(ip);
+  state.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(sp);
+  state.uc_mcontext.gregs[REG_RBP] = static_cast<greg_t>(rbp);
+  unw_cursor_t cursor;
+  if (unw_init_local2(&cursor, &state, 0) != 0) {
+    return false;
+  }
+  std::uint64_t frames[kMaxChain];
+  std::size_t count = 0;
+  frames[count++] = ip;
+  std::uint64_t lastSp = sp;
+  for (std::size_t step = 0; step < kMaxChain; ++step) {
+    const int stepped = unw_step(&cursor);
+    if (stepped == 0) {
+      gWalk.tailCount = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        gWalk.tail[gWalk.tailCount++ % WalkState::kTailFrames] = frames[i];
+      }
+      return true;
+    }
+    unw_word_t nextIp = 0;
+    unw_word_t nextSp = 0;
+    if (stepped < 0 || unw_get_reg(&cursor, UNW_REG_IP, &nextIp) != 0 ||
+        unw_get_reg(&cursor, UNW_REG_SP, &nextSp) != 0 || nextIp == 0 || nextSp <= lastSp || nextSp > top ||
+        count == kMaxChain) {
+      return false;
+    }
+    frames[count++] = nextIp;
+    lastSp = nextSp;
+  }
+  return false;
+}
+
+// A deep stack of code built without frame pointers (a runaway recursion in such code runs to hundreds of
+// thousands of frames) cannot be passed quickly, step by step. Its outermost frames are found near the top
+// of the stack instead: the lowest return address in the stack's top part from which the unwinder walks
+// without a break to the stack's end. The frame pointer there is the one the callee saved right below the
+// return address, or, when the callee keeps none, the one the crash left (code without frame pointers
+// leaves it alone). True when the outermost frames were found.
+bool walkOutermostFrames(std::uint64_t sp, std::uint64_t rbp) {
+  constexpr std::uint64_t kTopPart = 64 * 1024;
+  const std::uint64_t top = mappingEnd(sp);
+  if (top <= sp + 16) {
+    return false;
+  }
+  std::uint64_t slot = top - sp > kTopPart ? top - kTopPart : sp + 8;
+  for (slot &= ~std::uint64_t{7}; slot + 8 <= top; slot += 8) {
+    std::uint64_t words[2];
+    if (!VynSafeMemory::read(slot - 8, words, sizeof(words)) || !looksLikeReturnAddress(words[1])) {
+      continue;
+    }
+    if (chainReachesStackEnd(words[1], slot + 8, words[0], top) ||
+        chainReachesStackEnd(words[1], slot + 8, rbp, top)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void walkWithUnwinder(const ucontext_t& context) {
@@ -174,6 +304,10 @@ void walkWithUnwinder(const ucontext_t& context) {
         }
         skipNextAddress = true;
         continue;
+      }
+      unw_word_t sp = 0;
+      if (unw_get_reg(&cursor, UNW_REG_SP, &sp) == 0 && walkOutermostFrames(sp, rbp)) {
+        break;
       }
     }
     if (unw_step(&cursor) <= 0) {
@@ -261,28 +395,6 @@ std::size_t readTaskFile(pid_t tid, const char* file, char* buffer, std::size_t 
   close(fd);
   buffer[length] = '\0';
   return length;
-}
-
-// The hexadecimal number at text (an optional "0x" first); moves text past it.
-std::uint64_t parseHex(const char*& text) {
-  while (*text == ' ' || *text == '\t') {
-    ++text;
-  }
-  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text += 2;
-  }
-  std::uint64_t value = 0;
-  for (;; ++text) {
-    char c = *text;
-    int digit = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
-    if (digit < 0) {
-      return value;
-    }
-    value = value * 16 + static_cast<std::uint64_t>(digit);
-  }
 }
 
 // Reads /proc/self/task/<tid>/comm into name without its line break.
@@ -419,12 +531,10 @@ std::size_t VynStackCollector::walkWaitingThread(pid_t tid, std::uint64_t* out, 
     if (*at == '\0' || *at == '\n') {
       break;
     }
-    const char* start = at;
     fields[count++] = parseHex(at);
     while (*at != ' ' && *at != '\0' && *at != '\n') {
       ++at;  // the first field is a decimal number (or -1): only the last two matter
     }
-    (void)start;
   }
   if (count < 3) {
     return 0;

@@ -134,6 +134,22 @@ __attribute__((noinline)) void stackCaseRecurse(int depth) {
 __attribute__((noinline)) void stackCaseOverflow() {
   stackCaseRecurse(0);
 }
+// The same runaway recursion in code built without frame pointers (as most libraries are) and in small
+// frames: over a hundred thousand of them, far more than a walk can step through one by one. Such code
+// may keep anything in rbp: here it holds a number that is no frame.
+__attribute__((noinline, optimize("omit-frame-pointer"))) void stackCaseRecurseLean(int depth) {
+  markFault();
+  volatile char bytes[32];
+  bytes[0] = static_cast<char>(depth);
+  asm volatile("mov $8, %%rbp" : : "r"(bytes) : "rbp", "memory");
+  if (gKeepRecursing) {
+    stackCaseRecurseLean(depth + 1);
+  }
+  bytes[1] = 0;
+}
+__attribute__((noinline)) void stackCaseLeanOverflow() {
+  stackCaseRecurseLean(0);
+}
 __attribute__((noinline)) void stackCaseWorkerOverflow() {
   pal::WorkerPool::shared().submit(pal::QualityOfService::Default, [] { stackCaseOverflow(); });
   for (;;) {
@@ -433,6 +449,8 @@ const std::vector<Kind>& kinds() {
        "stackCaseThrow", "stackCaseThreadMain", nullptr},
       {"StackOverflowMain", stackCaseOverflow, SIGSEGV, reinterpret_cast<const void*>(stackCaseRecurse),
        "stackCaseRecurse", "main", nullptr},
+      {"StackOverflowWithoutFramePointers", stackCaseLeanOverflow, SIGSEGV,
+       reinterpret_cast<const void*>(stackCaseRecurseLean), "stackCaseRecurseLean", "main", nullptr},
       {"StackOverflowWorker", stackCaseWorkerOverflow, SIGSEGV,
        reinterpret_cast<const void*>(stackCaseRecurse), "stackCaseRecurse", kWorkerStart, nullptr},
       {"CrashInQsortCallback", stackCaseSort, SIGSEGV, reinterpret_cast<const void*>(stackCaseCompare),
