@@ -306,6 +306,19 @@ void awaitSecondCrashRecord() {
 // the watchdog ends the process. The probe asks the allocator for a block it serves from its shared area
 // under that lock (too large for the thread's cache), with a timer aimed at this thread that abandons the
 // probe when the block does not come in time. A fault inside the probe (a corrupt heap) abandons it too.
+// Under a sanitizer the allocator is the sanitizer's own, not the C library's with its arena locks, and an
+// allocation begun in the probe's signal context left it unusable for the save path: no probe there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizerAllocator = true;
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
 constexpr long kProbeNanos = 250L * 1000 * 1000;
 constexpr std::size_t kProbeBytes = 4096;
 std::atomic<pid_t> gProbeThread{0};
@@ -338,6 +351,9 @@ __attribute__((noinline)) void probeAllocation() {
 // True when an allocation on this thread completes within the probe's time. Signal-safe apart from the
 // allocation itself, which is what it tries.
 bool allocatorAnswers(pid_t self) {
+  if (kSanitizerAllocator) {
+    return true;
+  }
   struct sigaction action {};
   action.sa_handler = probeExpired;
   sigemptyset(&action.sa_mask);
@@ -397,10 +413,17 @@ void unmapAltStack(char* stack) {
   munmap(stack - kGuard, kGuard + VynSigHandler::kAltStackSize);
 }
 
-// Registers the stack unless the thread has an alternate stack already. Signal-safe.
-bool registerAltStack(char* stack) {
-  stack_t current{};
-  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) {
+// Whether an alternate stack the thread has already will do for the handler: one of at least our size.
+// Another component's smaller one (a sanitizer's runtime gives every thread one of a few pages) would be
+// overrun by the save path, which then writes over whatever lies below it.
+bool altStackWillDo(const stack_t& stack) {
+  return !(stack.ss_flags & SS_DISABLE) && stack.ss_size >= VynSigHandler::kAltStackSize;
+}
+
+// Registers the stack unless the thread has a large enough alternate stack already; the one it replaces
+// goes to previous (disabled when there was none). Signal-safe.
+bool registerAltStack(char* stack, stack_t& previous) {
+  if (sigaltstack(nullptr, &previous) == 0 && altStackWillDo(previous)) {
     return false;
   }
   stack_t wanted{};
@@ -415,7 +438,7 @@ bool registerAltStack(char* stack) {
 void provisionHandler(int, siginfo_t*, void* raw) {
   int savedErrno = errno;
   auto* context = static_cast<ucontext_t*>(raw);
-  if (context != nullptr && (context->uc_stack.ss_flags & SS_DISABLE)) {
+  if (context != nullptr && !altStackWillDo(context->uc_stack)) {
     if (char* stack = mapAltStack()) {
       context->uc_stack.ss_sp = stack;
       context->uc_stack.ss_size = VynSigHandler::kAltStackSize;
@@ -481,10 +504,10 @@ const char* VynSigHandler::codeName(int signal, int code, char* buffer16) {
 }
 
 bool VynSigHandler::initAltStack() {
-  // A thread that has an alternate stack already keeps it: the process's own from an earlier install, or
-  // the one the thread start hook gave it.
+  // A thread that has a large enough alternate stack already keeps it: the process's own from an earlier
+  // install, or the one the thread start hook gave it.
   stack_t current{};
-  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) {
+  if (sigaltstack(nullptr, &current) == 0 && altStackWillDo(current)) {
     return true;
   }
   if (gAltStackRegistered) {
@@ -510,18 +533,23 @@ bool VynSigHandler::initAltStack() {
 }
 
 bool VynSigHandler::initAltStackForCurrentThread() {
-  // The stack is released when the thread ends, after it is no longer registered.
+  // The stack is released when the thread ends, after it is no longer registered; a smaller stack it
+  // replaced is registered again, so that its owner finds and releases its own.
   struct ThreadStack {
     char* stack = nullptr;
+    stack_t previous{};
     ~ThreadStack() {
       if (stack == nullptr) {
         return;
       }
       stack_t current{};
       if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == stack) {
-        stack_t disable{};
-        disable.ss_flags = SS_DISABLE;
-        sigaltstack(&disable, nullptr);
+        stack_t restored = previous;
+        if (restored.ss_flags & SS_DISABLE) {
+          restored = stack_t{};
+          restored.ss_flags = SS_DISABLE;
+        }
+        sigaltstack(&restored, nullptr);
       }
       unmapAltStack(stack);
     }
@@ -534,11 +562,13 @@ bool VynSigHandler::initAltStackForCurrentThread() {
   if (stack == nullptr) {
     return false;
   }
-  if (!registerAltStack(stack)) {
+  stack_t previous{};
+  if (!registerAltStack(stack, previous)) {
     unmapAltStack(stack);
     return false;
   }
   threadStack.stack = stack;
+  threadStack.previous = previous;
   return true;
 }
 

@@ -215,7 +215,9 @@ std::uint64_t mappingEnd(std::uint64_t address) {
 // top, the last frame one that has no caller (the thread's or the program's start). The frames go to the
 // walk's outermost frames when it does.
 bool chainReachesStackEnd(std::uint64_t ip, std::uint64_t sp, std::uint64_t rbp, std::uint64_t top) {
-  constexpr std::size_t kMaxChain = 64;
+  // The outer part of a stack (a toolkit's main loop, a test framework) can be a few hundred frames deep;
+  // the last kTailFrames of the chain are kept.
+  constexpr std::size_t kMaxChain = 1024;
   ucontext_t state = *gWalk.context;
   state.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(ip);
   state.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(sp);
@@ -224,27 +226,27 @@ bool chainReachesStackEnd(std::uint64_t ip, std::uint64_t sp, std::uint64_t rbp,
   if (unw_init_local2(&cursor, &state, 0) != 0) {
     return false;
   }
-  std::uint64_t frames[kMaxChain];
+  std::uint64_t frames[WalkState::kTailFrames];
   std::size_t count = 0;
-  frames[count++] = ip;
+  frames[count++ % WalkState::kTailFrames] = ip;
   std::uint64_t lastSp = sp;
   for (std::size_t step = 0; step < kMaxChain; ++step) {
     const int stepped = unw_step(&cursor);
     if (stepped == 0) {
+      const std::size_t keep = count < WalkState::kTailFrames ? count : WalkState::kTailFrames;
       gWalk.tailCount = 0;
-      for (std::size_t i = 0; i < count; ++i) {
-        gWalk.tail[gWalk.tailCount++ % WalkState::kTailFrames] = frames[i];
+      for (std::size_t i = count - keep; i < count; ++i) {
+        gWalk.tail[gWalk.tailCount++ % WalkState::kTailFrames] = frames[i % WalkState::kTailFrames];
       }
       return true;
     }
     unw_word_t nextIp = 0;
     unw_word_t nextSp = 0;
     if (stepped < 0 || unw_get_reg(&cursor, UNW_REG_IP, &nextIp) != 0 ||
-        unw_get_reg(&cursor, UNW_REG_SP, &nextSp) != 0 || nextIp == 0 || nextSp <= lastSp || nextSp > top ||
-        count == kMaxChain) {
+        unw_get_reg(&cursor, UNW_REG_SP, &nextSp) != 0 || nextIp == 0 || nextSp <= lastSp || nextSp > top) {
       return false;
     }
-    frames[count++] = nextIp;
+    frames[count++ % WalkState::kTailFrames] = nextIp;
     lastSp = nextSp;
   }
   return false;

@@ -624,8 +624,10 @@ std::string checkStacks(const Kind& kind, const std::string& log) {
     bool reporter =
         frame.symbol.find("Vyn") != std::string::npos || frame.symbol.find("vyn_") != std::string::npos;
     // The crash cases' own time stamp: a stack that runs out while the recursing function stamps the time
-    // faults inside the stamping helper, whose caller is then the crashing function.
-    bool stamp = frame.symbol.find("markFault") != std::string::npos;
+    // faults inside the stamping helper (or, built without inlining, the clock reading it calls), whose
+    // caller is then the crashing function.
+    bool stamp = frame.symbol.find("markFault") != std::string::npos ||
+                 frame.symbol.find("monotonicNanos") != std::string::npos;
     if (frame.module == own && !reporter && !stamp) {
       first = &frame;
       break;
