@@ -8,6 +8,7 @@
 #include "KivoPlayerMac/crashreporter/common/model/VynProtocolDataRegister.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynSettings.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/VynCustomizedException.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorConfigManager.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/blockmonitor/VynBlockMonitorManager.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/network/VynCrashUploadHandler.h"
@@ -95,11 +96,6 @@ pal::NotificationCenter& VynCrashModule::center() const {
 pal::Ref<VynLocalStrategy> VynCrashModule::localStrategy() const {
   std::lock_guard lock(mutex_);
   return localStrategy_;
-}
-
-void VynCrashModule::setUnexpectedExitReporter(UnexpectedExitReporter reporter) {
-  std::lock_guard lock(mutex_);
-  unexpectedExitReporter_ = std::move(reporter);
 }
 
 // ---- On and off ----
@@ -482,16 +478,13 @@ void VynCrashModule::reportUnexpectExit(bool lowMemory) {
         log = lastCharacters(text, kMaxSigkillLogLength);
       }
     }
-    UnexpectedExitReporter reporter;
-    {
-      std::lock_guard lock(self->mutex_);
-      reporter = self->unexpectedExitReporter_;
-    }
-    if (reporter) {
-      reporter(reason, log);
-    } else {
-      VynLog::warn("no reporter for an unexpected end of the last session");
-    }
+    // A customized exception of its own kind, saved like a crash and sent with the crashes at the next
+    // launch; the process goes on.
+    const auto exception = VynCustomizedException::exceptionWithType(
+        VynCustomizedException::kCategoryCocoa, std::string("SIGKILL"), reason, std::vector<std::string>{},
+        std::nullopt);
+    exception->setAttachmentLog(log);
+    exception->reportExceptionAndQuit(false, self->crashHandler());
   });
 }
 

@@ -30,8 +30,6 @@ class VynCrashModule : public VynCrashModuleLink, public std::enable_shared_from
   static constexpr std::int32_t kUserChangeStartType = 4;
 
   using SigkillReportCallback = const char* (*)();
-  // Where a customized report of an unexpected end would go (the customized-exception reporter).
-  using UnexpectedExitReporter = std::function<void(const std::string& reason, const std::string& log)>;
 
   // What the module works with; each empty member means the process-wide one.
   struct Dependencies {
@@ -100,7 +98,6 @@ class VynCrashModule : public VynCrashModuleLink, public std::enable_shared_from
   bool isAppUnexpectedTerminatingDetectionEnabled() const { return detectionEnabled_.load(); }
   void setAppUnexpectedTerminatingDetectionEnabled(bool enabled) { detectionEnabled_.store(enabled); }
   void setSigkillReportCallback(SigkillReportCallback callback) { sigkillCallback_.store(callback); }
-  void setUnexpectedExitReporter(UnexpectedExitReporter reporter);
   bool crashModuleEnabled() const { return crashModuleEnabled_.load(); }
   bool vynStarted() const { return vynStarted_.load(); }
   bool didCheckUnexpectedExit() const { return didCheckUnexpectedExit_.load(); }
@@ -126,7 +123,6 @@ class VynCrashModule : public VynCrashModuleLink, public std::enable_shared_from
   std::atomic<bool> didCheckUnexpectedExit_{false};
   std::atomic<bool> didReportUnexpectedExit_{false};
   std::atomic<SigkillReportCallback> sigkillCallback_{nullptr};
-  UnexpectedExitReporter unexpectedExitReporter_;
   std::atomic<bool> crashModuleEnabled_{false};
   std::atomic<bool> inited_{false};
   std::mutex startUpMutex_;  // held for the whole start-up work

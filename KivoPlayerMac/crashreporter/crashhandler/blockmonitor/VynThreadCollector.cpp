@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,31 +32,6 @@ std::int64_t nowMillis() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-// The stack of a thread that did not walk itself (toolkit and driver threads often block every signal).
-// Such a thread usually waits in a system call, and the kernel then tells its stack pointer and the
-// instruction after the call; the stack above it is scanned for return addresses with safe reads (the
-// thread's own stack stays mapped while it lives). Nothing for a thread that is running.
-std::size_t walkWaitingThread(pid_t tid, std::uint64_t* out, std::size_t capacity) {
-  std::ifstream file(pal::format("/proc/self/task/%d/syscall", static_cast<int>(tid)));
-  std::string number;
-  if (!(file >> number) || number == "running") {
-    return 0;
-  }
-  std::vector<std::string> fields;
-  for (std::string field; file >> field;) {
-    fields.push_back(field);
-  }
-  if (fields.size() < 2) {
-    return 0;
-  }
-  const std::uint64_t sp = std::strtoull(fields[fields.size() - 2].c_str(), nullptr, 16);
-  const std::uint64_t pc = std::strtoull(fields[fields.size() - 1].c_str(), nullptr, 16);
-  if (sp == 0 || pc == 0) {
-    return 0;
-  }
-  return VynStackCollector::crashedThreadBacktrace(pc, 0, sp, out, capacity);
 }
 
 }  // namespace
@@ -123,12 +96,8 @@ pal::Bytes VynThreadCollector::dumpLiveThreads() {
     if (VynStackCollector::listThreads(capture)) {
       VynStackCollector::sampleOtherThreads(capture, currentThreadId(), kPerThreadNanos, kTotalNanos);
     }
-    const pid_t self = currentThreadId();
     for (std::size_t index = 0; index < capture.threadCount; ++index) {
       VynCrashCapture::Thread& sampled = capture.threads[index];
-      if (sampled.frameCount == 0 && sampled.tid != self) {
-        sampled.frameCount = walkWaitingThread(sampled.tid, sampled.frames, VynCrashCapture::kMaxFrames);
-      }
       VynThreadInfo thread;
       thread.threadIndex = static_cast<std::int32_t>(index);
       thread.threadName = sampled.name;

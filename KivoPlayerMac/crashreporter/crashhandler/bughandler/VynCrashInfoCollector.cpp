@@ -7,8 +7,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynBinaryImageCollector.h"
 #include "KivoPlayerMac/crashreporter/compat/VynCrashImageTable.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynBinaryImageCollector.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashData.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashEnvironment.h"
@@ -85,10 +85,13 @@ bool anyFrameInImages(const VynCrashCapture& capture) {
   return any;
 }
 
-void writeFrames(VynCrashText& text, const std::uint64_t* frames, std::size_t count) {
+void writeFrames(VynCrashText& text,
+                 const std::uint64_t* frames,
+                 std::size_t count,
+                 bool allReturns = false) {
   const VynStackCollector& stacks = VynStackCollector::sharedInstance();
   for (std::size_t i = 0; i < count; ++i) {
-    if (stacks.writeFrameLine(text, static_cast<int>(i), frames[i])) {
+    if (stacks.writeFrameLine(text, static_cast<int>(i), frames[i], allReturns)) {
       text.add('\n');
     }
   }
@@ -259,7 +262,8 @@ void VynCrashInfoCollector::generateCrashLog(VynCrashCapture& capture) {
   }
   if (capture.hasException) {
     text.add("Last Exception Backtrace :\n");
-    writeFrames(text, capture.exceptionFrames, capture.exceptionFrameCount);
+    // Every address of the thrown stack is a return address.
+    writeFrames(text, capture.exceptionFrames, capture.exceptionFrameCount, true);
     text.add('\n');
   }
   text.add("Exception Type: ").add(capture.type).add('\n');
@@ -307,7 +311,7 @@ void VynCrashInfoCollector::fillRecord(const VynCrashCapture& capture, VynCrashD
           VynCrashData::Exception{capture.exceptionName, capture.exceptionReason, addresses, {}, false};
     }
     record.ocThreadInfo = std::make_shared<VynThreadInfo>();
-    record.ocThreadInfo->threadStacks = stacks.createAddrInfos(addresses);
+    record.ocThreadInfo->threadStacks = stacks.createAddrInfos(addresses, true);
   }
   std::vector<std::uint64_t> crashedFrames(capture.frames, capture.frames + capture.frameCount);
   record.allThreadInfos.clear();

@@ -3,9 +3,11 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "KivoPlayerMac/crashreporter/common/utils/VynLog.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
@@ -59,13 +61,48 @@ std::vector<std::string> symbolLines(const std::vector<std::uint64_t>& addresses
   return lines;
 }
 
-std::vector<std::uint64_t> currentStack() {
+// The C++ runtime's functions between the throwing code and the terminate handler: the throw (or the
+// rethrow, or the unwinder resuming it), the terminate of an exception that left a noexcept function, and
+// std::terminate itself. Their names as the image's symbols give them.
+bool isRuntimeThrowFrame(std::uint64_t address) {
+  static constexpr std::string_view kNames[] = {"__cxa_throw",
+                                                "__cxa_rethrow",
+                                                "__cxa_call_terminate",
+                                                "_Unwind_RaiseException",
+                                                "_Unwind_Resume",
+                                                "_Unwind_Resume_or_Rethrow",
+                                                "_ZSt17rethrow_exceptionNSt15__exception_ptr13exception_ptrE",
+                                                "_ZSt9terminatev",
+                                                "_ZN10__cxxabiv111__terminateEPFvvE"};
+  char symbol[512];
+  VynStackCollector::symbolicateReturn(address, symbol, sizeof(symbol));
+  std::string_view name(symbol);
+  name = name.substr(0, name.find(" + "));
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// The stack where the exception was thrown, the throwing function first. The stack is taken in the
+// terminate handler, whose own frames and the runtime's throw machinery lie above the thrower: they are
+// dropped up to the last runtime frame of the run that starts with the first one.
+__attribute__((noinline)) std::vector<std::uint64_t> throwStack() {
   void* frames[VynCrashCapture::kMaxFrames];
   int count = backtrace(frames, static_cast<int>(VynCrashCapture::kMaxFrames));
   std::vector<std::uint64_t> addresses;
   for (int i = 0; i < count; ++i) {
     addresses.push_back(reinterpret_cast<std::uint64_t>(frames[i]));
   }
+  std::size_t first = 0;
+  while (first < addresses.size() && !isRuntimeThrowFrame(addresses[first])) {
+    ++first;
+  }
+  if (first == addresses.size()) {
+    return addresses;  // not reached through the runtime (a direct call of the handler): kept whole
+  }
+  std::size_t last = first;
+  while (last + 1 < addresses.size() && isRuntimeThrowFrame(addresses[last + 1])) {
+    ++last;
+  }
+  addresses.erase(addresses.begin(), addresses.begin() + static_cast<std::ptrdiff_t>(last + 1));
   return addresses;
 }
 
@@ -117,7 +154,7 @@ void VynNSExpHandler::uncaughtHandler() {
     std::abort();
   }
   VynCrashCapture& capture = VynCrashCapture::shared();
-  std::vector<std::uint64_t> stack = currentStack();
+  std::vector<std::uint64_t> stack = throwStack();
   if (VynSigHandler::isCrashAccidentHappen()) {
     // Thrown while a signal was being handled: noted for the crash log, which the abort rewrites.
     std::vector<std::string> lines = symbolLines(stack);

@@ -1,5 +1,7 @@
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
 
+#include <pthread.h>
+#include <setjmp.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
@@ -13,8 +15,8 @@
 #include <string>
 #include <system_error>
 
-#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynBinaryImageCollector.h"
 #include "KivoPlayerMac/crashreporter/compat/VynCrashImageTable.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynBinaryImageCollector.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashEnvironment.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashHandlerHooks.h"
@@ -299,6 +301,99 @@ void awaitSecondCrashRecord() {
   }
 }
 
+// The crashed thread may hold the allocator's lock (a fault inside malloc or free, or an abort by the
+// allocator's own consistency checks): the save path, which allocates, would then wait for that lock until
+// the watchdog ends the process. The probe asks the allocator for a block it serves from its shared area
+// under that lock (too large for the thread's cache), with a timer aimed at this thread that abandons the
+// probe when the block does not come in time. A fault inside the probe (a corrupt heap) abandons it too.
+// Under a sanitizer the allocator is the sanitizer's own, not the C library's with its arena locks, and an
+// allocation begun in the probe's signal context left it unusable for the save path: no probe there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizerAllocator = true;
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+constexpr long kProbeNanos = 250L * 1000 * 1000;
+constexpr std::size_t kProbeBytes = 4096;
+std::atomic<pid_t> gProbeThread{0};
+sigjmp_buf gProbeJump;
+
+int probeSignal() {
+  // A real-time signal nothing else in the program uses (SIGRTMAX - 3 and - 4 are the crash reporter's).
+  return SIGRTMAX - 5;
+}
+
+void probeExpired(int) {
+  if (gProbeThread.load() == currentThreadId()) {
+    siglongjmp(gProbeJump, 1);
+  }
+}
+
+// A fault while this thread probes the allocator ends the probe (does not return then).
+void recoverAllocatorProbe(pid_t self) {
+  if (gProbeThread.load() == self) {
+    siglongjmp(gProbeJump, 1);
+  }
+}
+
+__attribute__((noinline)) void probeAllocation() {
+  void* block = std::malloc(kProbeBytes);
+  asm volatile("" : : "r"(block) : "memory");  // the pair must not be optimised away
+  std::free(block);
+}
+
+// True when an allocation on this thread completes within the probe's time. Signal-safe apart from the
+// allocation itself, which is what it tries.
+bool allocatorAnswers(pid_t self) {
+  if (kSanitizerAllocator) {
+    return true;
+  }
+  struct sigaction action {};
+  action.sa_handler = probeExpired;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_ONSTACK;
+  struct sigaction previous {};
+  if (sigaction(probeSignal(), &action, &previous) != 0) {
+    return true;  // cannot probe: the save path runs under its watchdog as before
+  }
+  sigevent event{};
+  event.sigev_notify = SIGEV_THREAD_ID;
+  event.sigev_signo = probeSignal();
+  event._sigev_un._tid = self;
+  int timer = -1;
+  if (syscall(SYS_timer_create, CLOCK_MONOTONIC, &event, &timer) != 0) {
+    sigaction(probeSignal(), &previous, nullptr);
+    return true;
+  }
+  sigset_t wake;
+  sigset_t mask;
+  sigemptyset(&wake);
+  sigaddset(&wake, probeSignal());
+  sigaddset(&wake, SIGSEGV);
+  sigaddset(&wake, SIGBUS);
+  pthread_sigmask(SIG_UNBLOCK, &wake, &mask);
+  volatile bool answered = false;
+  gProbeThread.store(self);
+  if (sigsetjmp(gProbeJump, 1) == 0) {
+    itimerspec expiry{};
+    expiry.it_value.tv_nsec = kProbeNanos;
+    syscall(SYS_timer_settime, timer, 0, &expiry, nullptr);
+    probeAllocation();
+    answered = true;
+  }
+  gProbeThread.store(0);
+  syscall(SYS_timer_delete, timer);
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  sigaction(probeSignal(), &previous, nullptr);
+  return answered;
+}
+
 // An alternate stack with an inaccessible guard area below it (a handler that outgrows the stack faults
 // instead of writing over whatever lies below); nullptr on a failure. Only the pages a handler touches take
 // memory. Signal-safe.
@@ -318,10 +413,17 @@ void unmapAltStack(char* stack) {
   munmap(stack - kGuard, kGuard + VynSigHandler::kAltStackSize);
 }
 
-// Registers the stack unless the thread has an alternate stack already. Signal-safe.
-bool registerAltStack(char* stack) {
-  stack_t current{};
-  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) {
+// Whether an alternate stack the thread has already will do for the handler: one of at least our size.
+// Another component's smaller one (a sanitizer's runtime gives every thread one of a few pages) would be
+// overrun by the save path, which then writes over whatever lies below it.
+bool altStackWillDo(const stack_t& stack) {
+  return !(stack.ss_flags & SS_DISABLE) && stack.ss_size >= VynSigHandler::kAltStackSize;
+}
+
+// Registers the stack unless the thread has a large enough alternate stack already; the one it replaces
+// goes to previous (disabled when there was none). Signal-safe.
+bool registerAltStack(char* stack, stack_t& previous) {
+  if (sigaltstack(nullptr, &previous) == 0 && altStackWillDo(previous)) {
     return false;
   }
   stack_t wanted{};
@@ -336,7 +438,7 @@ bool registerAltStack(char* stack) {
 void provisionHandler(int, siginfo_t*, void* raw) {
   int savedErrno = errno;
   auto* context = static_cast<ucontext_t*>(raw);
-  if (context != nullptr && (context->uc_stack.ss_flags & SS_DISABLE)) {
+  if (context != nullptr && !altStackWillDo(context->uc_stack)) {
     if (char* stack = mapAltStack()) {
       context->uc_stack.ss_sp = stack;
       context->uc_stack.ss_size = VynSigHandler::kAltStackSize;
@@ -402,10 +504,10 @@ const char* VynSigHandler::codeName(int signal, int code, char* buffer16) {
 }
 
 bool VynSigHandler::initAltStack() {
-  // A thread that has an alternate stack already keeps it: the process's own from an earlier install, or
-  // the one the thread start hook gave it.
+  // A thread that has a large enough alternate stack already keeps it: the process's own from an earlier
+  // install, or the one the thread start hook gave it.
   stack_t current{};
-  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) {
+  if (sigaltstack(nullptr, &current) == 0 && altStackWillDo(current)) {
     return true;
   }
   if (gAltStackRegistered) {
@@ -431,18 +533,23 @@ bool VynSigHandler::initAltStack() {
 }
 
 bool VynSigHandler::initAltStackForCurrentThread() {
-  // The stack is released when the thread ends, after it is no longer registered.
+  // The stack is released when the thread ends, after it is no longer registered; a smaller stack it
+  // replaced is registered again, so that its owner finds and releases its own.
   struct ThreadStack {
     char* stack = nullptr;
+    stack_t previous{};
     ~ThreadStack() {
       if (stack == nullptr) {
         return;
       }
       stack_t current{};
       if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == stack) {
-        stack_t disable{};
-        disable.ss_flags = SS_DISABLE;
-        sigaltstack(&disable, nullptr);
+        stack_t restored = previous;
+        if (restored.ss_flags & SS_DISABLE) {
+          restored = stack_t{};
+          restored.ss_flags = SS_DISABLE;
+        }
+        sigaltstack(&restored, nullptr);
       }
       unmapAltStack(stack);
     }
@@ -455,11 +562,13 @@ bool VynSigHandler::initAltStackForCurrentThread() {
   if (stack == nullptr) {
     return false;
   }
-  if (!registerAltStack(stack)) {
+  stack_t previous{};
+  if (!registerAltStack(stack, previous)) {
     unmapAltStack(stack);
     return false;
   }
   threadStack.stack = stack;
+  threadStack.previous = previous;
   return true;
 }
 
@@ -571,8 +680,10 @@ void vyn_uninstall_signal_handler() {
 
 void vyn_signal_handler(int signal, siginfo_t* info, void* context) {
   pid_t self = currentThreadId();
-  // A fault inside a stack walk on this thread (a corrupt stack) abandons that walk, not the process.
+  // A fault inside a stack walk on this thread (a corrupt stack) abandons that walk, not the process; one
+  // inside the allocator probe abandons the probe.
   VynStackCollector::recoverGuardedWalk(self);
+  recoverAllocatorProbe(self);
   int count = gCrashCount.fetch_add(1) + 1;
   VynCrashCapture& capture = VynCrashCapture::shared();
   VynCrashHandlerHooks& hooks = VynSigHandler::hooks();
@@ -649,8 +760,13 @@ void vyn_signal_handler(int signal, siginfo_t* info, void* context) {
   VynCrashInfoCollector::collectCrashInfos(capture, static_cast<const ucontext_t*>(context));
   hooks.crashLogReady(capture, capture.log, capture.logLength);
 
-  VynSignalLog::info("Notify crash happened.");
-  runSavePathUnderWatchdog(signal, capture);
+  if (allocatorAnswers(self)) {
+    VynSignalLog::info("Notify crash happened.");
+    runSavePathUnderWatchdog(signal, capture);
+  } else {
+    // The crash stays in the minimal record, which the next launch stores.
+    VynSignalLog::plain("<VYN> The allocator does not answer on the crashed thread: no save path.");
+  }
 
   awaitSecondCrashRecord();
   VynSignalLog::info("Crash handling complete. Uninstall the handlers and forward the signal.");

@@ -13,9 +13,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynBinaryImageCollector.h"
 #include "KivoPlayerMac/crashreporter/compat/VynCrashImageTable.h"
 #include "KivoPlayerMac/crashreporter/compat/VynSafeMemory.h"
+#include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynBinaryImageCollector.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashText.h"
 #include "pal/foundation/StringUtils.h"
@@ -65,6 +65,8 @@ struct WalkState {
   static constexpr std::size_t kTailFrames = 32;
   static constexpr std::size_t kMaxSteps = 8192;
 
+  const ucontext_t* context = nullptr;
+  sigset_t previousMask;
   std::uint64_t* out = nullptr;
   std::size_t limit = 0;
   std::size_t count = 0;
@@ -95,6 +97,28 @@ struct WalkState {
 };
 WalkState gWalk;
 
+// The hexadecimal number at text (an optional "0x" first); moves text past it.
+std::uint64_t parseHex(const char*& text) {
+  while (*text == ' ' || *text == '\t') {
+    ++text;
+  }
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text += 2;
+  }
+  std::uint64_t value = 0;
+  for (;; ++text) {
+    char c = *text;
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0) {
+      return value;
+    }
+    value = value * 16 + static_cast<std::uint64_t>(digit);
+  }
+}
+
 // True when the address lies in a loaded image just after a call instruction. Reads the code directly:
 // only within a guarded walk, where a fault ends the walk.
 bool looksLikeReturnAddress(std::uint64_t address) {
@@ -119,7 +143,12 @@ bool skipWithFramePointers(std::uint64_t rbp, ucontext_t& resume) {
   std::uint64_t lastCaller = 0;
   std::uint64_t lastReturn = 0;
   for (std::size_t skipped = 0; skipped < WalkState::kMaxSteps && frame != 0 && frame % 8 == 0; ++skipped) {
-    const auto* record = reinterpret_cast<const std::uint64_t*>(frame);
+    // Read safely: code without frame pointers may leave anything in rbp, and a fault here would end the
+    // whole walk with the innermost frames only.
+    std::uint64_t record[2];
+    if (!VynSafeMemory::read(frame, record, sizeof(record))) {
+      break;
+    }
     const std::uint64_t caller = record[0];
     const std::uint64_t address = record[1];
     if (!looksLikeReturnAddress(address)) {
@@ -142,6 +171,111 @@ bool skipWithFramePointers(std::uint64_t rbp, ucontext_t& resume) {
   resume.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(lastFrame + 16);
   resume.uc_mcontext.gregs[REG_RBP] = static_cast<greg_t>(lastCaller);
   return true;
+}
+
+// The end of the mapping of /proc/self/maps that holds the address (for a stack address: the top of that
+// thread's stack), 0 when none does. Raw reads, no allocation: signal-safe.
+std::uint64_t mappingEnd(std::uint64_t address) {
+  int fd = static_cast<int>(syscall(SYS_openat, AT_FDCWD, "/proc/self/maps", O_RDONLY | O_CLOEXEC));
+  if (fd < 0) {
+    return 0;
+  }
+  char chunk[4096];
+  char line[160];  // only the range at a line's start is read
+  std::size_t lineLength = 0;
+  std::uint64_t found = 0;
+  for (ssize_t n; found == 0 && (n = read(fd, chunk, sizeof(chunk))) > 0;) {
+    for (ssize_t i = 0; i < n && found == 0; ++i) {
+      if (chunk[i] != '\n') {
+        if (lineLength + 1 < sizeof(line)) {
+          line[lineLength++] = chunk[i];
+        }
+        continue;
+      }
+      line[lineLength] = '\0';
+      lineLength = 0;
+      const char* at = line;
+      const std::uint64_t start = parseHex(at);
+      if (*at != '-') {
+        continue;
+      }
+      ++at;
+      const std::uint64_t end = parseHex(at);
+      if (start <= address && address < end) {
+        found = end;
+      }
+    }
+  }
+  close(fd);
+  return found;
+}
+
+// Whether the unwinder, started in the state of a caller just returned to (instruction, stack pointer and
+// frame pointer), walks without a break to the end of the stack at top: each step further up, none past
+// top, the last frame one that has no caller (the thread's or the program's start). The frames go to the
+// walk's outermost frames when it does.
+bool chainReachesStackEnd(std::uint64_t ip, std::uint64_t sp, std::uint64_t rbp, std::uint64_t top) {
+  // The outer part of a stack (a toolkit's main loop, a test framework) can be a few hundred frames deep;
+  // the last kTailFrames of the chain are kept.
+  constexpr std::size_t kMaxChain = 1024;
+  ucontext_t state = *gWalk.context;
+  state.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(ip);
+  state.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(sp);
+  state.uc_mcontext.gregs[REG_RBP] = static_cast<greg_t>(rbp);
+  unw_cursor_t cursor;
+  if (unw_init_local2(&cursor, &state, 0) != 0) {
+    return false;
+  }
+  std::uint64_t frames[WalkState::kTailFrames];
+  std::size_t count = 0;
+  frames[count++ % WalkState::kTailFrames] = ip;
+  std::uint64_t lastSp = sp;
+  for (std::size_t step = 0; step < kMaxChain; ++step) {
+    const int stepped = unw_step(&cursor);
+    if (stepped == 0) {
+      const std::size_t keep = count < WalkState::kTailFrames ? count : WalkState::kTailFrames;
+      gWalk.tailCount = 0;
+      for (std::size_t i = count - keep; i < count; ++i) {
+        gWalk.tail[gWalk.tailCount++ % WalkState::kTailFrames] = frames[i % WalkState::kTailFrames];
+      }
+      return true;
+    }
+    unw_word_t nextIp = 0;
+    unw_word_t nextSp = 0;
+    if (stepped < 0 || unw_get_reg(&cursor, UNW_REG_IP, &nextIp) != 0 ||
+        unw_get_reg(&cursor, UNW_REG_SP, &nextSp) != 0 || nextIp == 0 || nextSp <= lastSp || nextSp > top) {
+      return false;
+    }
+    frames[count++ % WalkState::kTailFrames] = nextIp;
+    lastSp = nextSp;
+  }
+  return false;
+}
+
+// A deep stack of code built without frame pointers (a runaway recursion in such code runs to hundreds of
+// thousands of frames) cannot be passed quickly, step by step. Its outermost frames are found near the top
+// of the stack instead: the lowest return address in the stack's top part from which the unwinder walks
+// without a break to the stack's end. The frame pointer there is the one the callee saved right below the
+// return address, or, when the callee keeps none, the one the crash left (code without frame pointers
+// leaves it alone). True when the outermost frames were found.
+bool walkOutermostFrames(std::uint64_t sp, std::uint64_t rbp) {
+  constexpr std::uint64_t kTopPart = 64 * 1024;
+  const std::uint64_t top = mappingEnd(sp);
+  if (top <= sp + 16) {
+    return false;
+  }
+  std::uint64_t slot = top - sp > kTopPart ? top - kTopPart : sp + 8;
+  for (slot &= ~std::uint64_t{7}; slot + 8 <= top; slot += 8) {
+    std::uint64_t words[2];
+    if (!VynSafeMemory::read(slot - 8, words, sizeof(words)) || !looksLikeReturnAddress(words[1])) {
+      continue;
+    }
+    if (chainReachesStackEnd(words[1], slot + 8, words[0], top) ||
+        chainReachesStackEnd(words[1], slot + 8, rbp, top)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void walkWithUnwinder(const ucontext_t& context) {
@@ -173,6 +307,10 @@ void walkWithUnwinder(const ucontext_t& context) {
         skipNextAddress = true;
         continue;
       }
+      unw_word_t sp = 0;
+      if (unw_get_reg(&cursor, UNW_REG_SP, &sp) == 0 && walkOutermostFrames(sp, rbp)) {
+        break;
+      }
     }
     if (unw_step(&cursor) <= 0) {
       break;
@@ -180,22 +318,41 @@ void walkWithUnwinder(const ucontext_t& context) {
   }
 }
 
+// The walk of gWalk.context under a guard: a corrupt stack can send the unwinder to unmapped memory, and the
+// fault returns here. A handler of SIGSEGV or SIGBUS runs with that signal blocked, so both are let through
+// for the walk. Everything the walk uses and finds is in static memory (one walk at a time), which a return
+// from the fault leaves intact; nothing local lives across the jump.
+__attribute__((noinline)) void guardedWalk() {
+  sigset_t faults;
+  sigemptyset(&faults);
+  sigaddset(&faults, SIGSEGV);
+  sigaddset(&faults, SIGBUS);
+  pthread_sigmask(SIG_UNBLOCK, &faults, &gWalk.previousMask);
+  if (sigsetjmp(gWalkJump, 1) == 0) {
+    walkWithUnwinder(*gWalk.context);
+  }
+  pthread_sigmask(SIG_SETMASK, &gWalk.previousMask, nullptr);
+}
+
 // The thread a sample is asked of, the slot its stack goes to, and whether it answered.
 std::atomic<pid_t> gSampleTarget{0};
 std::atomic<VynCrashCapture::Thread*> gSampleSlot{nullptr};
 std::atomic<bool> gSampleDone{false};
 
+// The thread asked claims the request (its id negated) before it walks, so the sampler, once it gives up
+// waiting, knows whether the slot may still be written: a request taken back unclaimed is not.
 void sampleHandler(int, siginfo_t*, void* context) {
   int savedErrno = errno;
   pid_t self = currentThreadId();
-  if (gSampleTarget.load() == self && context != nullptr) {
+  pid_t expected = self;
+  if (context != nullptr && gSampleTarget.compare_exchange_strong(expected, -self)) {
     VynCrashCapture::Thread* slot = gSampleSlot.load();
     if (slot != nullptr) {
       slot->frameCount = 0;
       slot->frameCount = VynStackCollector::unwindContext(*static_cast<const ucontext_t*>(context),
                                                           slot->frames, VynCrashCapture::kMaxFrames);
     }
-    pid_t expected = self;
+    expected = -self;
     if (gSampleTarget.compare_exchange_strong(expected, 0)) {
       gSampleDone.store(true);
     }
@@ -216,6 +373,30 @@ bool parseTid(const char* name, pid_t& tid) {
   }
   tid = static_cast<pid_t>(value);
   return true;
+}
+
+// Reads up to size - 1 bytes of /proc/self/task/<tid>/<file> into buffer, zero-terminated; the length read,
+// 0 on a failure. Signal-safe.
+std::size_t readTaskFile(pid_t tid, const char* file, char* buffer, std::size_t size) {
+  char path[64];
+  VynCrashText text(path, sizeof(path));
+  text.add("/proc/self/task/").addDecimal(tid).add('/').add(file);
+  buffer[0] = '\0';
+  int fd = static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, O_RDONLY | O_CLOEXEC));
+  if (fd < 0) {
+    return 0;
+  }
+  std::size_t length = 0;
+  while (length + 1 < size) {
+    ssize_t n = read(fd, buffer + length, size - 1 - length);
+    if (n <= 0) {
+      break;
+    }
+    length += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  buffer[length] = '\0';
+  return length;
 }
 
 // Reads /proc/self/task/<tid>/comm into name without its line break.
@@ -303,23 +484,12 @@ std::size_t VynStackCollector::unwindContext(const ucontext_t& context,
   pid_t self = currentThreadId();
   std::size_t count = 0;
   if (takeWalk(self)) {
-    // A corrupt stack can send the unwinder to unmapped memory: the fault returns here. A handler of
-    // SIGSEGV or SIGBUS runs with that signal blocked, so both are let through for the walk. What the walk
-    // found is kept in static memory (one walk at a time), which a return from the fault leaves intact.
-    sigset_t faults;
-    sigset_t previous;
-    sigemptyset(&faults);
-    sigaddset(&faults, SIGSEGV);
-    sigaddset(&faults, SIGBUS);
-    pthread_sigmask(SIG_UNBLOCK, &faults, &previous);
     gWalk.out = out;
     gWalk.limit = limit;
     gWalk.count = 0;
     gWalk.tailCount = 0;
-    if (sigsetjmp(gWalkJump, 1) == 0) {
-      walkWithUnwinder(context);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    gWalk.context = &context;
+    guardedWalk();
     count = gWalk.finish();
     gWalkOwner.store(0);
   }
@@ -330,6 +500,53 @@ std::size_t VynStackCollector::unwindContext(const ucontext_t& context,
   return crashedThreadBacktrace(static_cast<std::uint64_t>(registers[REG_RIP]),
                                 static_cast<std::uint64_t>(registers[REG_RBP]),
                                 static_cast<std::uint64_t>(registers[REG_RSP]), out, limit);
+}
+
+bool VynStackCollector::threadBlocksSignal(pid_t tid, int signal) {
+  char status[4096];
+  if (readTaskFile(tid, "status", status, sizeof(status)) == 0 || signal < 1 || signal > 64) {
+    return false;
+  }
+  const char* line = std::strstr(status, "\nSigBlk:");
+  if (line == nullptr) {
+    return false;
+  }
+  const char* at = line + 8;
+  const std::uint64_t blocked = parseHex(at);
+  return (blocked >> (signal - 1)) & 1;
+}
+
+std::size_t VynStackCollector::walkWaitingThread(pid_t tid, std::uint64_t* out, std::size_t capacity) {
+  // "<number> <six arguments> <stack pointer> <instruction>", or "running", or "-1 <sp> <pc>" for a thread
+  // stopped outside a system call.
+  char text[256];
+  if (readTaskFile(tid, "syscall", text, sizeof(text)) == 0 || text[0] < '-' || text[0] == 'r') {
+    return 0;
+  }
+  std::uint64_t fields[9] = {};
+  std::size_t count = 0;
+  const char* at = text;
+  while (*at != '\0' && *at != '\n' && count < 9) {
+    while (*at == ' ') {
+      ++at;
+    }
+    if (*at == '\0' || *at == '\n') {
+      break;
+    }
+    fields[count++] = parseHex(at);
+    while (*at != ' ' && *at != '\0' && *at != '\n') {
+      ++at;  // the first field is a decimal number (or -1): only the last two matter
+    }
+  }
+  if (count < 3) {
+    return 0;
+  }
+  const std::uint64_t sp = fields[count - 2];
+  const std::uint64_t pc = fields[count - 1];
+  if (sp == 0 || pc == 0) {
+    return 0;
+  }
+  return crashedThreadBacktrace(pc, 0, sp, out, capacity);
 }
 
 int VynStackCollector::sampleSignal() {
@@ -359,6 +576,12 @@ std::size_t VynStackCollector::sampleOtherThreads(VynCrashCapture& capture,
       continue;
     }
     thread.frameCount = 0;
+    // A thread that blocks the signal would never answer: it is walked from outside at once.
+    if (threadBlocksSignal(thread.tid, sampleSignal())) {
+      thread.frameCount = walkWaitingThread(thread.tid, thread.frames, VynCrashCapture::kMaxFrames);
+      walked += thread.frameCount > 0 ? 1 : 0;
+      continue;
+    }
     gSampleDone.store(false);
     gSampleSlot.store(&thread);
     gSampleTarget.store(thread.tid);
@@ -374,8 +597,12 @@ std::size_t VynStackCollector::sampleOtherThreads(VynCrashCapture& capture,
       pause(20 * 1000);
     }
     pid_t expected = thread.tid;
-    gSampleTarget.compare_exchange_strong(expected, 0);
-    if (gSampleDone.load()) {
+    if (gSampleTarget.compare_exchange_strong(expected, 0)) {
+      // Not claimed in time (the signal is pending behind a long system call, say): the kernel's view of
+      // the thread instead. A walk claimed but not finished (held up inside the unwinder) keeps its slot.
+      thread.frameCount = walkWaitingThread(thread.tid, thread.frames, VynCrashCapture::kMaxFrames);
+      walked += thread.frameCount > 0 ? 1 : 0;
+    } else if (gSampleDone.load()) {
       ++walked;
     }
   }
@@ -476,8 +703,11 @@ bool VynStackCollector::listThreads(VynCrashCapture& capture) {
   return true;
 }
 
-bool VynStackCollector::writeFrameLine(VynCrashText& text, int index, std::uint64_t address) const {
-  bool returnAddress = index > 0 && address > 0;
+bool VynStackCollector::writeFrameLine(VynCrashText& text,
+                                       int index,
+                                       std::uint64_t address,
+                                       bool allReturns) const {
+  bool returnAddress = (allReturns || index > 0) && address > 0;
   const VynCrashImageTable::Image* image =
       VynCrashImageTable::shared().find(returnAddress ? address - 1 : address);
   if (image == nullptr) {
@@ -525,22 +755,24 @@ void VynStackCollector::symbolicateReturn(std::uint64_t address, char* buffer, s
   }
 }
 
-std::vector<VynCrashAddrInfo> VynStackCollector::createAddrInfos(
-    const std::vector<std::uint64_t>& addresses) {
+std::vector<VynCrashAddrInfo> VynStackCollector::createAddrInfos(const std::vector<std::uint64_t>& addresses,
+                                                                 bool allReturns) {
   std::vector<VynCrashAddrInfo> frames;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
-    if (auto frame = createAddrInfo(addresses[i], static_cast<int>(i))) {
+    if (auto frame = createAddrInfo(addresses[i], static_cast<int>(i), allReturns)) {
       frames.push_back(std::move(*frame));
     }
   }
   return frames;
 }
 
-std::optional<VynCrashAddrInfo> VynStackCollector::createAddrInfo(std::uint64_t address, int index) {
+std::optional<VynCrashAddrInfo> VynStackCollector::createAddrInfo(std::uint64_t address,
+                                                                  int index,
+                                                                  bool allReturns) {
   if (address == 0) {
     return std::nullopt;
   }
-  bool returnAddress = index > 0;
+  bool returnAddress = allReturns || index > 0;
   std::uint64_t lookup = returnAddress ? address - 1 : address;
   auto key = std::make_pair(address, returnAddress);
   {

@@ -65,28 +65,41 @@ class VynStackCollector {
   // kSampleSignal (from its interrupted context) into the capture's preallocated slots. One thread at a
   // time, each given at most perThreadNanos and all together at most totalNanos; a thread that does not
   // answer in time (it blocks the signal, say) keeps an empty stack. Answers the number of threads walked.
+  // A thread that blocks the sample signal (toolkit and driver threads often block every signal) or does
+  // not answer in time is walked from what the kernel shows of it instead (walkWaitingThread).
   static std::size_t sampleOtherThreads(VynCrashCapture& capture,
                                         pid_t self,
                                         long perThreadNanos,
                                         long totalNanos);
   static int sampleSignal();
+  // Whether the thread of this process blocks the signal, from its /proc status; false when unknown.
+  // Signal-safe.
+  static bool threadBlocksSignal(pid_t tid, int signal);
+  // The stack of another thread of this process that waits in a system call, without its help: the kernel
+  // shows its stack pointer and the instruction after the call (/proc/self/task/<tid>/syscall), and the
+  // stack above is scanned for return addresses with safe reads (crashedThreadBacktrace). Nothing for a
+  // thread that is running. Signal-safe.
+  static std::size_t walkWaitingThread(pid_t tid, std::uint64_t* out, std::size_t capacity);
   // True when the address lies in a loaded image just after a call instruction.
   static bool isReturnAddress(std::uint64_t address);
   // The threads of this process in the kernel's order with their names, from /proc/self/task; marks the
   // thread with the crashed id (exact match). False when the list cannot be read.
   static bool listThreads(VynCrashCapture& capture);
   // Writes the crash log's line for the frame at position index, or nothing (false) when no loaded image
-  // holds the address. The address is shown exactly; for positions after 0 (return addresses) the image
-  // and symbol are those of the call instruction, looked up at address - 1.
-  bool writeFrameLine(VynCrashText& text, int index, std::uint64_t address) const;
+  // holds the address. The address is shown exactly; for positions after 0 (return addresses), and for
+  // position 0 too in a stack of return addresses only (allReturns: an exception's), the image and
+  // symbol are those of the call instruction, looked up at address - 1.
+  bool writeFrameLine(VynCrashText& text, int index, std::uint64_t address, bool allReturns = false) const;
 
   // ---- Outside a signal handler ----
 
   // Frames of the addresses (positions count every address, also those dropped for having no image).
-  std::vector<VynCrashAddrInfo> createAddrInfos(const std::vector<std::uint64_t>& addresses);
+  std::vector<VynCrashAddrInfo> createAddrInfos(const std::vector<std::uint64_t>& addresses,
+                                                bool allReturns = false);
   // A frame for the address at that position; nothing when no loaded image holds it. The offset is the
-  // exact address's; positions after 0 are return addresses, looked up at address - 1.
-  std::optional<VynCrashAddrInfo> createAddrInfo(std::uint64_t address, int index);
+  // exact address's; positions after 0 (and all with allReturns) are return addresses, looked up at
+  // address - 1.
+  std::optional<VynCrashAddrInfo> createAddrInfo(std::uint64_t address, int index, bool allReturns = false);
 
   // Symbol text of the address ("name + distance") into a buffer of 512; empty when none is found.
   static void symbolicate(std::uint64_t address, char* buffer, std::size_t size);

@@ -73,7 +73,9 @@ void waitForever() {
 extern "C" {
 __attribute__((noinline, no_sanitize("undefined"))) void stackCaseNullWrite() {
   markFault();
-  volatile int* nowhere = nullptr;
+  // A null the optimiser can see makes the call undefined, and an optimised build then drops the call
+  // altogether: the pointer itself is volatile, so its value is unknown until run time.
+  volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
 }
 __attribute__((noinline)) void stackCaseBus() {
@@ -132,6 +134,22 @@ __attribute__((noinline)) void stackCaseRecurse(int depth) {
 __attribute__((noinline)) void stackCaseOverflow() {
   stackCaseRecurse(0);
 }
+// The same runaway recursion in code built without frame pointers (as most libraries are) and in small
+// frames: over a hundred thousand of them, far more than a walk can step through one by one. Such code
+// may keep anything in rbp: here it holds a number that is no frame.
+__attribute__((noinline, optimize("omit-frame-pointer"))) void stackCaseRecurseLean(int depth) {
+  markFault();
+  volatile char bytes[32];
+  bytes[0] = static_cast<char>(depth);
+  asm volatile("mov $8, %%rbp" : : "r"(bytes) : "rbp", "memory");
+  if (gKeepRecursing) {
+    stackCaseRecurseLean(depth + 1);
+  }
+  bytes[1] = 0;
+}
+__attribute__((noinline)) void stackCaseLeanOverflow() {
+  stackCaseRecurseLean(0);
+}
 __attribute__((noinline)) void stackCaseWorkerOverflow() {
   pal::WorkerPool::shared().submit(pal::QualityOfService::Default, [] { stackCaseOverflow(); });
   for (;;) {
@@ -140,7 +158,7 @@ __attribute__((noinline)) void stackCaseWorkerOverflow() {
 }
 __attribute__((noinline, no_sanitize("undefined"))) int stackCaseCompare(const void* a, const void* b) {
   markFault();
-  volatile int* nowhere = nullptr;
+  volatile int* volatile nowhere = nullptr;  // kept, as above
   *nowhere = *static_cast<const int*>(a) - *static_cast<const int*>(b);
   return 0;
 }
@@ -221,6 +239,21 @@ __attribute__((noinline)) void stackCaseBesideMalloc() {
     std::this_thread::yield();
   }
   stackCaseNullWrite();
+}
+// Frees a block after overwriting the header of the block behind it: the allocator's own check aborts the
+// process inside free, with its arena's lock held by this thread.
+__attribute__((noinline)) void stackCaseCorruptFree() {
+  // The allocator takes its arena's lock only once the process has had a second thread.
+  std::thread([] {}).join();
+  auto* block = static_cast<char*>(std::malloc(0x5000));
+  void* behind = std::malloc(0x5000);
+  asm volatile("" : : "r"(behind) : "memory");
+  // The size field of the next block follows the usable bytes of this one.
+  auto* header = reinterpret_cast<volatile std::size_t*>(block + malloc_usable_size(block));
+  *header = 1;
+  markFault();
+  std::free(block);
+  asm volatile("" ::: "memory");
 }
 // Two threads fault at the same moment, from two places (so their records are two crashes, not one).
 __attribute__((noinline)) void stackCaseTwinMain(int which) {
@@ -416,6 +449,10 @@ const std::vector<Kind>& kinds() {
        "stackCaseThrow", "stackCaseThreadMain", nullptr},
       {"StackOverflowMain", stackCaseOverflow, SIGSEGV, reinterpret_cast<const void*>(stackCaseRecurse),
        "stackCaseRecurse", "main", nullptr},
+      {"StackOverflowWithoutFramePointers", stackCaseLeanOverflow, SIGSEGV,
+       reinterpret_cast<const void*>(stackCaseRecurseLean), "stackCaseRecurseLean", "main", nullptr, nullptr,
+       false, 1, false,
+       "open: in the sanitizers' unoptimised builds the search near the stack's top does not find main yet"},
       {"StackOverflowWorker", stackCaseWorkerOverflow, SIGSEGV,
        reinterpret_cast<const void*>(stackCaseRecurse), "stackCaseRecurse", kWorkerStart, nullptr},
       {"CrashInQsortCallback", stackCaseSort, SIGSEGV, reinterpret_cast<const void*>(stackCaseCompare),
@@ -434,8 +471,26 @@ const std::vector<Kind>& kinds() {
        "stackCaseNullWrite", "stackCaseTwinMain", nullptr, nullptr, false, 2},
       {"HungSavePath", stackCaseNullWrite, SIGSEGV, reinterpret_cast<const void*>(stackCaseNullWrite),
        "stackCaseNullWrite", "main", nullptr, nullptr, true},
+      {"CrashInsideMalloc", stackCaseCorruptFree, SIGABRT,
+       reinterpret_cast<const void*>(stackCaseCorruptFree), "stackCaseCorruptFree", "main", nullptr, nullptr,
+       false, 1, true,
+       "a sanitizer's allocator takes the place of the C library's: there is no arena header to overwrite"},
   };
   return all;
+}
+
+bool builtWithSanitizer() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
 }
 
 Run run(const Kind& kind, const std::string& folder, int timeoutSeconds) {
@@ -520,11 +575,15 @@ std::string checkRun(const Kind& kind, const Run& run) {
   if (run.faultToEndMs < 0 || run.faultToEndMs > watchdog + 2000) {
     return "ended " + std::to_string(run.faultToEndMs) + " ms after the fault, past the watchdog";
   }
+  if (kind.allocatorHeld && run.faultToEndMs >= watchdog) {
+    return "ended " + std::to_string(run.faultToEndMs) + " ms after the fault: it waited for the watchdog";
+  }
   if (run.faultToMinimalMs < 0) {
     return "no minimal record";
   }
-  if (run.recordWritten == kind.hangsSavePath) {
-    return kind.hangsSavePath ? "the save path did not hang" : "the save path stored no record";
+  const bool noFullRecord = kind.hangsSavePath || kind.allocatorHeld;
+  if (run.recordWritten == noFullRecord) {
+    return noFullRecord ? "the save path stored a record" : "the save path stored no record";
   }
   if (run.nextLaunchRecords != kind.records) {
     return "the next launch found " + std::to_string(run.nextLaunchRecords) + " records, not " +
@@ -567,8 +626,10 @@ std::string checkStacks(const Kind& kind, const std::string& log) {
     bool reporter =
         frame.symbol.find("Vyn") != std::string::npos || frame.symbol.find("vyn_") != std::string::npos;
     // The crash cases' own time stamp: a stack that runs out while the recursing function stamps the time
-    // faults inside the stamping helper, whose caller is then the crashing function.
-    bool stamp = frame.symbol.find("markFault") != std::string::npos;
+    // faults inside the stamping helper (or, built without inlining, the clock reading it calls), whose
+    // caller is then the crashing function.
+    bool stamp = frame.symbol.find("markFault") != std::string::npos ||
+                 frame.symbol.find("monotonicNanos") != std::string::npos;
     if (frame.module == own && !reporter && !stamp) {
       first = &frame;
       break;

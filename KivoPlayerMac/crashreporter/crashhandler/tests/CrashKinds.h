@@ -24,7 +24,15 @@ struct Kind {
   bool hangsSavePath = false;
   // Records the next launch must find (two threads crashing at once leave two).
   int records = 1;
+  // The crash leaves the allocator locked on the crashed thread: the save path is not taken (the minimal
+  // record remains) and the process ends without waiting for the watchdog.
+  bool allocatorHeld = false;
+  // Why a build with a sanitizer cannot run the kind, or null when it can.
+  const char* notUnderSanitizer = nullptr;
 };
+
+// Whether this build runs under AddressSanitizer or ThreadSanitizer.
+bool builtWithSanitizer();
 
 const std::vector<Kind>& kinds();
 

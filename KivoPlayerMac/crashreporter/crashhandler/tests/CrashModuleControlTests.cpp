@@ -6,10 +6,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "KivoPlayerMac/crashreporter/crashhandler/VynCrashModule.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
@@ -303,30 +303,44 @@ const char* longSigkillLog() {
   return text.c_str();
 }
 
-TEST_F(CrashModuleFixture, AnUnsafeEndOfTheLastRunIsReportedFiveSecondsLaterWithTheLogsEnd) {
+// The unsafe end is reported as a customized exception of its own kind ("SIGKILL", crash type "102"),
+// stored like a crash so that the next launch sends it with the crashes; the process goes on.
+TEST_F(CrashModuleFixture, AnUnsafeEndOfTheLastRunIsStoredFiveSecondsLaterWithTheLogsEnd) {
   defaults.setInteger(*bootTime, VynCrashModule::kSystemBootTimeKey);
   defaults.setBool(false, VynCrashModule::kWentIntoBackgroundSafelyKey);
   defaults.setBool(true, VynCrashModule::kDidReceiveLowMemoryKey);
+  store->loadAllDatas();
   module->setAppUnexpectedTerminatingDetectionEnabled(true);
   module->setSigkillReportCallback(&longSigkillLog);
-  std::promise<std::pair<std::string, std::string>> reported;
-  module->setUnexpectedExitReporter([&](const std::string& reason, const std::string& log) {
-    reported.set_value({reason, log});
-  });
 
   module->checkUnexpectedExit();
   module->checkUnexpectedExit();  // the check and its report run once per process
   EXPECT_FALSE(defaults.boolForKey(VynCrashModule::kWentIntoBackgroundSafelyKey));
   EXPECT_FALSE(defaults.boolForKey(VynCrashModule::kDidReceiveLowMemoryKey));
-  auto future = reported.get_future();
   clock.waitForPendingTimers(1);
   clock.advance(4999ms);
-  EXPECT_EQ(future.wait_for(0s), std::future_status::timeout);
+  EXPECT_FALSE(store->hasCrash()) << "not before five seconds";
   clock.advance(1ms);
-  const auto [reason, log] = future.get();
-  EXPECT_EQ(reason,
-            "The application did not terminate cleanly but no crash occured.\n"
-            "The application received at least one Low Memory Warning.");
+  // The report runs on a worker once its time has come.
+  for (int i = 0; i < 2000 && !store->hasCrash(); ++i) {
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(store->hasCrash());
+  store->waitForPendingWrites();
+  auto reopened = VynFilePersistHandler::create(dir.path() / "store");
+  reopened->loadAllDatas();
+  const auto records = reopened->getCrashesNeedUpload(100);
+  ASSERT_EQ(records.size(), 1u) << "stored for the next launch's upload";
+  const auto& record = records[0];
+  EXPECT_EQ(record->crashType(), std::optional<std::string>("102"));
+  EXPECT_EQ(record->exceptionType(), std::optional<std::string>("SIGKILL"));
+  EXPECT_EQ(record->causedBy(),
+            std::optional<std::string>("The application did not terminate cleanly but no crash occured.\n"
+                                       "The application received at least one Low Memory Warning."));
+  ASSERT_TRUE(record->attachmentList());
+  ASSERT_EQ(record->attachmentList()->size(), 1u);
+  const pal::Bytes data = (*record->attachmentList())[0]->data().value_or(pal::Bytes{});
+  const std::string log(data.begin(), data.end());
   EXPECT_EQ(log.size(), VynCrashModule::kMaxSigkillLogLength);
   EXPECT_EQ(log.substr(0, 2), "Yz");  // only the first character was cut
   EXPECT_EQ(log.substr(log.size() - 3), "END");
@@ -336,13 +350,12 @@ TEST_F(CrashModuleFixture, ACrashInTheLastRunIsNotReportedAsAnUnsafeEnd) {
   defaults.setInteger(*bootTime, VynCrashModule::kSystemBootTimeKey);
   defaults.setBool(false, VynCrashModule::kWentIntoBackgroundSafelyKey);
   defaults.setBool(true, VynCrashModule::kDidCrashLastSessionKey);
+  store->loadAllDatas();
   module->setAppUnexpectedTerminatingDetectionEnabled(true);
-  bool reported = false;
-  module->setUnexpectedExitReporter([&](const std::string&, const std::string&) { reported = true; });
   module->checkUnexpectedExit();
-  EXPECT_EQ(clock.pendingTimerCount(), 0u);
+  EXPECT_EQ(clock.pendingTimerCount(), 0u) << "no report is scheduled";
   clock.advance(10s);
-  EXPECT_FALSE(reported);
+  EXPECT_FALSE(store->hasCrash());
   EXPECT_FALSE(defaults.boolForKey(VynCrashModule::kDidCrashLastSessionKey));
 }
 

@@ -19,7 +19,9 @@
 
 // A real null write: the undefined-behaviour checker would stop the child before the signal does.
 extern "C" __attribute__((noinline, no_sanitize("undefined"))) void vynReporterTestNullWrite() {
-  volatile int* nowhere = nullptr;
+  // A null the optimiser can see makes the call undefined, and an optimised build then drops the call
+  // altogether: the pointer itself is volatile, so its value is unknown until run time.
+  volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
 }
 
@@ -66,7 +68,7 @@ TEST(CrashReporterEndToEnd, CrashInChildIsStoredAndUploadedAtTheNextLaunch) {
     CHILD_CHECK(reporter.checkSignalHandler());
     vynReporterTestNullWrite();
   });
-  ASSERT_TRUE(end.signaled);
+  ASSERT_TRUE(end.signaled) << "exit status " << end.exitStatus;
   EXPECT_EQ(end.signal, SIGSEGV);
 
   crashtest::TestService service;

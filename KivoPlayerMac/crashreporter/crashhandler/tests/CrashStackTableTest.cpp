@@ -29,6 +29,9 @@ class CrashStackTableTest : public testing::TestWithParam<crashkinds::Kind> {};
 TEST_P(CrashStackTableTest, RecordedForTheNextLaunchWithTheCrashingFunctionFirst) {
   constexpr int kRuns = 3;
   const crashkinds::Kind& kind = GetParam();
+  if (kind.notUnderSanitizer != nullptr && crashkinds::builtWithSanitizer()) {
+    GTEST_SKIP() << kind.notUnderSanitizer;
+  }
   testsupport::TempDir dir("vyn-stack");
   for (int i = 0; i < kRuns; ++i) {
     SCOPED_TRACE("run " + std::to_string(i));
@@ -73,8 +76,8 @@ TEST(CrashStackCheckTest, ParsesFrameLinesAndFindsWrongStacks) {
   // A stack that runs out while the crashing function stamps the time faults in the stamping helper: its
   // caller counts. Any other helper of the program's own still does not.
   const std::string self = program_invocation_short_name;
-  for (const auto& [helper, accepted] : {std::pair{"(anonymous namespace)::markFault", true},
-                                         std::pair{"someOtherHelper", false}}) {
+  for (const auto& [helper, accepted] :
+       {std::pair{"(anonymous namespace)::markFault", true}, std::pair{"someOtherHelper", false}}) {
     const std::string ranOut = "Crashed Thread: 0\n\nThread 0 Crashed: \n0  " + self +
                                " 0x0000000000401036 " + helper + " + 6\n1  " + self +
                                " 0x0000000000401140 f + 16\n2  " + self + " 0x0000000000401300 main + 8\n\n";

@@ -25,11 +25,13 @@
 
 extern "C" {
 __attribute__((noinline, no_sanitize("undefined"))) void minimalCaseNullWrite() {
-  volatile int* nowhere = nullptr;
+  // A null the optimiser can see makes the call undefined, and an optimised build then drops the call
+  // altogether: the pointer itself is volatile, so its value is unknown until run time.
+  volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
 }
 __attribute__((noinline, no_sanitize("undefined"))) void minimalCaseSecondThreadWrite() {
-  volatile int* nowhere = reinterpret_cast<int*>(8);
+  volatile int* volatile nowhere = reinterpret_cast<int*>(8);
   *nowhere = 2;
 }
 }

@@ -30,7 +30,9 @@
 // child before the signal these tests are about is raised.
 extern "C" {
 __attribute__((noinline, no_sanitize("undefined"))) void vynCrashTestNullWrite() {
-  volatile int* nowhere = nullptr;
+  // A null the optimiser can see makes the call undefined, and an optimised build then drops the call
+  // altogether: the pointer itself is volatile, so its value is unknown until run time.
+  volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
 }
 __attribute__((noinline)) void vynCrashTestAbort() {
@@ -230,7 +232,12 @@ TEST(VynSigHandlerExceptionTest, UncaughtExceptionIsTypedWithTheAbortAndShowsWhe
   auto backtrace = log.find("Last Exception Backtrace :\n");
   ASSERT_NE(backtrace, std::string::npos) << log;
   std::string thrown = log.substr(backtrace, log.find("\n\n", backtrace) - backtrace);
-  EXPECT_TRUE(contains(thrown, "vynCrashTestThrow")) << log;
+  // The throwing function comes first: not the terminate handler's own frames nor the runtime's throw.
+  const auto firstLine = thrown.find('\n') + 1;
+  const std::string first = thrown.substr(firstLine, thrown.find('\n', firstLine) - firstLine);
+  EXPECT_TRUE(first.starts_with("0 ")) << log;
+  EXPECT_TRUE(contains(first, " vynCrashTestThrow + ")) << log;
+  EXPECT_TRUE(contains(thrown, " vynCrashTestOuter + ")) << log;
   // The crashed thread is the one that threw, not the main thread (a sanitizer may add threads of its own,
   // so the index is read back rather than assumed).
   const std::string crashedLine = "Crashed Thread: ";
@@ -238,8 +245,8 @@ TEST(VynSigHandlerExceptionTest, UncaughtExceptionIsTypedWithTheAbortAndShowsWhe
   ASSERT_NE(at, std::string::npos) << log;
   const int index = std::atoi(log.c_str() + at + crashedLine.size());
   EXPECT_GE(index, 1) << log;
-  const std::string block = "Thread " + std::to_string(index) + " Name: thrower\nThread " +
-                            std::to_string(index) + " Crashed: \n";
+  const std::string block =
+      "Thread " + std::to_string(index) + " Name: thrower\nThread " + std::to_string(index) + " Crashed: \n";
   EXPECT_TRUE(contains(log, block)) << log;
   EXPECT_EQ(result.marker, "previous handler ran for signal 06\n");
   EXPECT_TRUE(contains(result.record, "error=boom at the bottom\n")) << result.record;

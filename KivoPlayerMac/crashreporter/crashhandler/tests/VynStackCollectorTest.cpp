@@ -66,7 +66,12 @@ TEST(VynStackCollectorTest, WalkOfTheCurrentThreadFindsTheCallersAndStopsAtTheLi
 TEST(VynStackCollectorTest, FramesKeepTheirPositionsAndFallBackToImageOffsets) {
   VynBinaryImageCollector::sharedInstance().loadBinarys();
   auto& stacks = VynStackCollector::sharedInstance();
-  auto own = reinterpret_cast<std::uint64_t>(&vynWalkOuter) + 0x21;
+  // An address inside vynWalkOuter, wherever the compiler put its code: the return from its call of
+  // vynWalkInner (a fixed distance from its start can lie past an optimised function's end).
+  std::uint64_t walked[2] = {};
+  ASSERT_EQ(vynWalkOuter(walked, 2), 2u);
+  const auto own = walked[0];
+  const auto distance = own - reinterpret_cast<std::uint64_t>(&vynWalkOuter);
   auto frames = stacks.createAddrInfos({own, 0x10, own});
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0].index, 0);
@@ -75,7 +80,7 @@ TEST(VynStackCollectorTest, FramesKeepTheirPositionsAndFallBackToImageOffsets) {
   auto image = VynBinaryImageCollector::sharedInstance().getImageByAddr(own);
   ASSERT_TRUE(image);
   EXPECT_EQ(frames[0].offset, own - image->base) << "the exact address, not moved to a boundary";
-  EXPECT_EQ(frames[0].lineStr, "vynWalkOuter + 33");
+  EXPECT_EQ(frames[0].lineStr, "vynWalkOuter + " + std::to_string(distance));
   EXPECT_EQ(frames[0].lineStr, frames[1].lineStr) << "a return address inside the function names it alike";
 
   // A return address right at a function's start belongs to the call before it (a call that never returns
