@@ -12,6 +12,7 @@
 #include "pal/gtk/MainLoopSource.h"
 #include "pal/gtk/RecentFiles.h"
 #include "pal/gtk/RendererChoice.h"
+#include "pal/gtk/UncompositedPopups.h"
 #include "pal/gtk/WebKitWebViewEngine.h"
 #include "pal/gtk/WindowPresenter.h"
 #include "pal/ui/ApplicationNotifications.h"
@@ -75,6 +76,7 @@ void Application::startup(GApplication*, gpointer data) {
   auto* self = static_cast<Application*>(data);
   // Before any window exists: a window's renderer is chosen when it is realised.
   RendererChoice::apply(gdk_display_get_default());
+  UncompositedPopups::follow(gdk_display_get_default());
   self->loopSource_ = std::make_unique<MainLoopSource>();
   // The application stays up without windows until it is told to quit.
   g_application_hold(G_APPLICATION(self->application_.get()));
