@@ -5,10 +5,10 @@
 #include "KVPPlatform/DataReport/KVPDataReportHooks.h"
 #include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItemView.h"
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPPScreenShotController.h"
-#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistClearController.h"
 #include "KVPPlatform/Subtitle/SubtitleAlert.h"
 #include "pal/foundation/Bundle.h"
@@ -16,6 +16,7 @@
 #include "pal/gtk/ContextMenuPopup.h"
 #include "pal/gtk/HostWindow.h"
 #include "pal/gtk/WindowPresenter.h"
+#include "pal/ui/WindowNotifications.h"
 
 namespace {
 
@@ -33,7 +34,11 @@ KVPDesktopApplication::KVPDesktopApplication()
     : delegate_(std::make_shared<KivoPlayerMacDelegate>()),
       application_(std::make_unique<pal::gtk::Application>(applicationIdentifier(), this, /*unique=*/true)) {}
 
-KVPDesktopApplication::~KVPDesktopApplication() = default;
+KVPDesktopApplication::~KVPDesktopApplication() {
+  if (quitIdle_) {
+    g_source_remove(quitIdle_);
+  }
+}
 
 int KVPDesktopApplication::run(int argc, char** argv) {
   // The usage reports watch the interface from before the launch (they send nothing unless the collect
@@ -55,6 +60,30 @@ void KVPDesktopApplication::quit() {
   quitting_ = true;
   closeMainWindow();
   application_->quit();
+}
+
+void KVPDesktopApplication::quitWhenMainWindowCloses() {
+  const auto& controller = delegate_->mainWindowController();
+  if (!controller) {
+    return;
+  }
+  const pal::Ref<pal::Object> window = controller->window();
+  // Linux programs end with their last main window: one left running without a window would hold the
+  // single-instance name with nothing to show. The window's own close steps (unloading the entry, the
+  // incognito purge, saving the playlist) run on the same notice; the quit waits for the next turn.
+  mainWindowClosing_ = pal::NotificationCenter::defaultCenter().addObserver(
+      pal::kWindowWillCloseNotification, window, [this](const pal::Notification&) {
+        if (!quitting_ && !quitIdle_) {
+          quitIdle_ = g_idle_add(&KVPDesktopApplication::quitAfterMainWindowClosed, this);
+        }
+      });
+}
+
+gboolean KVPDesktopApplication::quitAfterMainWindowClosed(gpointer data) {
+  auto* self = static_cast<KVPDesktopApplication*>(data);
+  self->quitIdle_ = 0;
+  self->quit();
+  return G_SOURCE_REMOVE;
 }
 
 void KVPDesktopApplication::closeMainWindow() {
@@ -154,10 +183,10 @@ void KVPDesktopApplication::installMenuAlertAndClipboardHooks() {
       over = delegate_->mainWindowController()->window().get();
     }
     pal::gtk::HostWindow* host = over ? pal::gtk::HostWindow::hostFor(over) : nullptr;
-    pal::gtk::AlertDialog::begin(host ? host->gtkWindow() : nullptr,
-                                 {pal::gtk::AlertDialog::Style::Warning, content.messageText, {},
-                                  content.buttonTitles},
-                                 std::move(handler));
+    pal::gtk::AlertDialog::begin(
+        host ? host->gtkWindow() : nullptr,
+        {pal::gtk::AlertDialog::Style::Warning, content.messageText, {}, content.buttonTitles},
+        std::move(handler));
   });
 
   // The feedback window's success sheet: an informational dialog over the window, not waited for; the
@@ -238,6 +267,7 @@ void KVPDesktopApplication::applicationDidFinishLaunching(pal::gtk::Application&
   if (controller && presenter) {
     presenter->hostFor(*controller->window()).setUnderlayColor(pal::Color::blackColor());
   }
+  quitWhenMainWindowCloses();
 }
 
 void KVPDesktopApplication::openFiles(pal::gtk::Application&, const std::vector<std::string>& paths) {
@@ -257,7 +287,9 @@ void KVPDesktopApplication::applicationShouldHandleReopen(pal::gtk::Application&
 
 void KVPDesktopApplication::applicationWillTerminate(pal::gtk::Application&) {
   // A quit that did not come through the quit command (a signal) still saves what the window holds.
+  quitting_ = true;
   closeMainWindow();
+  mainWindowClosing_ = {};
   delegate_->applicationWillTerminate();
   KVPPScreenShotController::generalPasteboard()->setChangeHandler(nullptr);
   SubtitleAlert::setPresenter(nullptr);

@@ -20,6 +20,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
+#include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
 #include "pal/ui/PNGCodec.h"
 
 extern char** environ;
@@ -221,6 +222,12 @@ Process ProgramSession::start(const std::vector<std::string>& arguments, bool wi
   return Process(spawn(argv, environment(withDisplay), output), output);
 }
 
+Process ProgramSession::startCommand(const std::vector<std::string>& command) {
+  static int count = 0;
+  const auto output = scratch_ / ("started-" + std::to_string(++count) + ".log");
+  return Process(spawn(command, environment(true), output), output);
+}
+
 int ProgramSession::run(const std::vector<std::string>& command, std::string* output) {
   static int count = 0;
   const auto path = scratch_ / ("command-" + std::to_string(++count) + ".log");
@@ -307,9 +314,11 @@ bool ProgramSession::startWindowManager() {
     return true;
   }
   windowManager_ = spawn({"openbox"}, environment(true), scratch_ / "openbox.log");
-  return windowManager_ > 0 &&
-         waitUntil([&] { return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0; },
-                   std::chrono::seconds(20), std::chrono::milliseconds(200));
+  return windowManager_ > 0 && waitUntil(
+                                   [&] {
+                                     return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}) == 0;
+                                   },
+                                   std::chrono::seconds(20), std::chrono::milliseconds(200));
 }
 
 bool ProgramSession::sendQuit() {
@@ -391,6 +400,11 @@ long whitePixels(const pal::Image& image, int x, int y, int width, int height) {
     }
   }
   return white;
+}
+
+pal::Ref<ZNPPlaylist> savedPlaylist() {
+  const auto path = ProgramSession::findFile("index.plist");
+  return path ? PlaylistStorage::restorePlaylistFromPath(path->string()) : nullptr;
 }
 
 std::filesystem::path mediaFolder(const std::string& prefix) {
