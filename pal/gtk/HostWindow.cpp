@@ -677,8 +677,12 @@ std::optional<GdkRectangle> HostWindow::contentOnDesktop() const {
   graphene_point_t inWindow{};
   const graphene_point_t origin{0, 0};
   if (gtk_widget_compute_point(area_, GTK_WIDGET(gtkWindow_.get()), &origin, &inWindow)) {
-    x += static_cast<int>(inWindow.x);
-    y += static_cast<int>(inWindow.y);
+    // A window that GTK decorates itself has its frame around the widget inside the X window.
+    double frameX = 0;
+    double frameY = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(gtkWindow_.get()), &frameX, &frameY);
+    x += static_cast<int>(inWindow.x + frameX);
+    y += static_cast<int>(inWindow.y + frameY);
   }
   return GdkRectangle{x, y, width, height};
 #else

@@ -30,7 +30,7 @@ class KVPPlayerHeaderTitleField : public pal::TextField {
   // The shadow (spread over its blur radius), then the text: one line centred in the height and raised
   // by the baseline offset, within the width less the side margins, truncated as the paragraph style says.
   void drawRect(pal::Rect dirtyRect) override;
-  // Part of the window's title area, as the bar behind it.
+  // Belongs to the window's title area, as the bar behind it does.
   bool mouseDownCanMoveWindow() const override { return true; }
 
   std::string className() const override { return "KVPPlayerHeaderTitleField"; }
