@@ -18,6 +18,7 @@
 #include "pal/gtk/ContextMenuPopup.h"
 #include "pal/gtk/HostWindow.h"
 #include "pal/gtk/WindowPresenter.h"
+#include "pal/ui/WindowNotifications.h"
 
 namespace {
 
@@ -48,7 +49,11 @@ KVPDesktopApplication::KVPDesktopApplication()
     : delegate_(std::make_shared<KivoPlayerMacDelegate>()),
       application_(std::make_unique<pal::gtk::Application>(applicationIdentifier(), this, /*unique=*/true)) {}
 
-KVPDesktopApplication::~KVPDesktopApplication() = default;
+KVPDesktopApplication::~KVPDesktopApplication() {
+  if (quitIdle_) {
+    g_source_remove(quitIdle_);
+  }
+}
 
 void KVPDesktopApplication::installProcessHooks() {
   ThreadSafe::load();
@@ -75,6 +80,30 @@ void KVPDesktopApplication::quit() {
   quitting_ = true;
   closeMainWindow();
   application_->quit();
+}
+
+void KVPDesktopApplication::quitWhenMainWindowCloses() {
+  const auto& controller = delegate_->mainWindowController();
+  if (!controller) {
+    return;
+  }
+  const pal::Ref<pal::Object> window = controller->window();
+  // Linux programs end with their last main window: one left running without a window would hold the
+  // single-instance name with nothing to show. The window's own close steps (unloading the entry, the
+  // incognito purge, saving the playlist) run on the same notice; the quit waits for the next turn.
+  mainWindowClosing_ = pal::NotificationCenter::defaultCenter().addObserver(
+      pal::kWindowWillCloseNotification, window, [this](const pal::Notification&) {
+        if (!quitting_ && !quitIdle_) {
+          quitIdle_ = g_idle_add(&KVPDesktopApplication::quitAfterMainWindowClosed, this);
+        }
+      });
+}
+
+gboolean KVPDesktopApplication::quitAfterMainWindowClosed(gpointer data) {
+  auto* self = static_cast<KVPDesktopApplication*>(data);
+  self->quitIdle_ = 0;
+  self->quit();
+  return G_SOURCE_REMOVE;
 }
 
 void KVPDesktopApplication::closeMainWindow() {
@@ -283,6 +312,7 @@ void KVPDesktopApplication::applicationDidFinishLaunching(pal::gtk::Application&
   if (controller && presenter) {
     presenter->hostFor(*controller->window()).setUnderlayColor(pal::Color::blackColor());
   }
+  quitWhenMainWindowCloses();
 }
 
 void KVPDesktopApplication::openFiles(pal::gtk::Application&, const std::vector<std::string>& paths) {
@@ -310,7 +340,9 @@ void KVPDesktopApplication::applicationShouldHandleReopen(pal::gtk::Application&
 
 void KVPDesktopApplication::applicationWillTerminate(pal::gtk::Application&) {
   // A quit that did not come through the quit command (a signal) still saves what the window holds.
+  quitting_ = true;
   closeMainWindow();
+  mainWindowClosing_ = {};
   delegate_->applicationWillTerminate();
   KVPPScreenShotController::generalPasteboard()->setChangeHandler(nullptr);
   SubtitleAlert::setPresenter(nullptr);

@@ -4,13 +4,14 @@
 // terminate calls, and connects the application's windows to the desktop: the window host, full screen,
 // screen frames, the renderer check and its alert, the context menus, the alert sheets, the clipboard, and
 // the quit command (which closes the main window first, so the playlist and the playing entry's position are
-// saved).
+// saved). Closing the main window quits the program as the quit command does.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "KivoPlayerMac/KivoPlayerMacDelegate.h"
+#include "pal/foundation/NotificationCenter.h"
 #include "pal/gtk/Application.h"
 #include "pal/gtk/ApplicationDelegate.h"
 #include "pal/gtk/ClipboardBridge.h"
@@ -55,10 +56,15 @@ class KVPDesktopApplication : public pal::gtk::ApplicationDelegate {
                  const std::string& button,
                  pal::Window* over = nullptr);
   void installMenuAlertAndClipboardHooks();
+  // Closing the main window (its close button, the desktop's close) quits, once its close has saved.
+  void quitWhenMainWindowCloses();
+  static gboolean quitAfterMainWindowClosed(gpointer self);
 
   pal::Ref<KivoPlayerMacDelegate> delegate_;
   std::unique_ptr<pal::gtk::Application> application_;
   std::unique_ptr<pal::gtk::MenuBarBridge> menuBar_;
   std::unique_ptr<pal::gtk::ClipboardBridge> clipboard_;
+  pal::ObservationToken mainWindowClosing_;
+  guint quitIdle_ = 0;
   bool quitting_ = false;
 };

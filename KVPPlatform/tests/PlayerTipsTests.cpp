@@ -15,9 +15,9 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Player/PlayerTips/KVPPlayerTipItem.h"
 #include "KVPPlatform/GUIs/Player/PlayerTips/KVPPlayerTipsViewController.h"
-#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/ManualClock.h"
 #include "pal/dispatch/RunLoop.h"
@@ -355,6 +355,14 @@ TEST_F(PlayerTipsTest, PinningThePlayerWindowIsAnnounced) {
   hide();
   WindowTop::setFontTop(*KVPScreenWindow::make({100, 100}), true);
   EXPECT_FALSE(showing()) << "another window";
+}
+
+// A pin the desktop cannot honour is announced as refused, not as pinned.
+TEST_F(PlayerTipsTest, APinTheDesktopRefusesIsAnnouncedAsRefused) {
+  pal::NotificationCenter::defaultCenter().post(WindowTop::KVPPlayerNotifyDidChangeWindowTop, window,
+                                                {{WindowTop::kWindowTopUnavailableKey, pal::Value(true)}});
+  EXPECT_EQ(shownText(), text("Tip Pin Window Unavailable"));
+  EXPECT_FALSE(WindowTop::fontTop(*window));
 }
 
 TEST_F(PlayerTipsTest, IncognitoChangesAreAnnounced) {

@@ -10,6 +10,7 @@
 #include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/WindowNotifications.h"
+#include "pal/ui/tests/QuietWindowHost.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class WindowTopTest : public ::testing::Test {
           pal::kWindowDidExitFullScreenNotification}) {
       tokens_.push_back(pal::NotificationCenter::defaultCenter().addObserver(
           name, nullptr, [this](const pal::Notification& n) {
-            posted.push_back({n.name, n.object});
+            posted.push_back({n.name, n.object, n.userInfo});
           }));
     }
   }
@@ -41,6 +42,7 @@ class WindowTopTest : public ::testing::Test {
   struct Posted {
     std::string name;
     pal::Ref<pal::Object> object;
+    pal::Dictionary userInfo;
   };
   std::vector<std::string> postedNames() const {
     std::vector<std::string> names;
@@ -76,6 +78,30 @@ TEST_F(WindowTopTest, PinningOutsideFullScreenSetsTheLevelAtOnceAndAnnouncesIt) 
     EXPECT_EQ(posted[0].name, WindowTop::KVPPlayerNotifyDidChangeWindowTop);
     EXPECT_EQ(posted[0].object, window);
   }
+}
+
+// A desktop that can keep no window above the others (no window manager, a Wayland compositor): a pin is
+// refused, the window stays at the normal level and the notice says why; unpinning still goes through.
+TEST_F(WindowTopTest, APinTheDesktopCannotHonourIsRefusedAndSaysSo) {
+  class NoAboveHost : public paltest::QuietWindowHost {
+   public:
+    bool canKeepWindowAbove(const pal::Window&) override { return false; }
+  };
+  pal::Window::setHost(std::make_shared<NoAboveHost>());
+  std::shared_ptr<void> uninstall(nullptr, [](void*) { pal::Window::setHost(nullptr); });
+  WindowTop::setFontTop(*window, true);
+  EXPECT_FALSE(WindowTop::fontTop(*window));
+  EXPECT_EQ(window->level(), kNormal);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].name, WindowTop::KVPPlayerNotifyDidChangeWindowTop);
+  ASSERT_TRUE(posted[0].userInfo.contains(WindowTop::kWindowTopUnavailableKey));
+  EXPECT_TRUE(posted[0].userInfo.at(WindowTop::kWindowTopUnavailableKey).boolValue());
+
+  posted.clear();
+  WindowTop::setFontTop(*window, false);
+  EXPECT_FALSE(WindowTop::fontTop(*window));
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_TRUE(posted[0].userInfo.empty());
 }
 
 TEST_F(WindowTopTest, TheFlagBelongsToEachWindow) {
@@ -142,11 +168,12 @@ TEST_F(WindowTopTest, APlatformThatStaysInTransitionLeavesThePinnedWindowAtTheNo
   EXPECT_EQ(window->level(), kNormal);
 }
 
-TEST_F(WindowTopTest, AWindowWithoutAPlaceOnScreenKeepsTheFlagAndHasNoLevel) {
+// The level is every window's (the desktop keeps any pinned window above), not only a placed one's.
+TEST_F(WindowTopTest, AWindowWithoutAPlaceOnScreenIsPinnedAsWell) {
   auto plain = pal::Window::make({200, 100});
   WindowTop::setFontTop(*plain, true);
   EXPECT_TRUE(WindowTop::fontTop(*plain));
-  EXPECT_EQ(WindowTop::windowLevel(*plain), kNormal);
+  EXPECT_EQ(WindowTop::windowLevel(*plain), kFloating);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].object, plain);
   WindowTop::toggleFullScreen(*plain, nullptr);

@@ -44,6 +44,8 @@ void MZRTrafficlightView::installTrafficlight(pal::Rect area) {
   observe(pal::kWindowDidBecomeKeyNotification, &MZRTrafficlightView::windowDidBecomeKey);
   observe(pal::kWindowWillBeginSheetNotification, &MZRTrafficlightView::windowWillBeginSheet);
   observe(pal::kWindowDidEndSheetNotification, &MZRTrafficlightView::windowDidEndSheet);
+  observe(pal::kWindowStandardButtonsDidChangeNotification,
+          &MZRTrafficlightView::windowStandardButtonsDidChange);
 
   const unsigned mask = host->styleMask();
   closeButton_ = makeButton(pal::WindowButtonKind::Close, "performClose:", mask);
@@ -67,6 +69,8 @@ void MZRTrafficlightView::installTrafficlight(pal::Rect area) {
   place(closeButton_, area.minX());
   place(minimizeButton_, area.minX() + area.width() / 2 - w / 2);
   place(zoomButton_, area.minX() + area.width() - w);
+
+  followHiddenButtons();
 
   buttonArea_ = pal::TrackingArea::make(area, pal::TrackingMouseEnteredAndExited | pal::TrackingActiveAlways,
                                         sharedFrom<MZRTrafficlightView>());
@@ -150,6 +154,24 @@ void MZRTrafficlightView::windowDidEndSheet(const pal::Notification& notificatio
 void MZRTrafficlightView::windowDidResignKey(const pal::Notification& notification) {
   if (isAboutMyWindow(notification)) {
     updateTrafficlight();
+  }
+}
+
+void MZRTrafficlightView::windowStandardButtonsDidChange(const pal::Notification& notification) {
+  if (isAboutMyWindow(notification)) {
+    followHiddenButtons();
+  }
+}
+
+void MZRTrafficlightView::followHiddenButtons() {
+  const pal::Window* host = window();
+  if (!host) {
+    return;
+  }
+  for (const pal::Ref<pal::WindowButton>& button : {closeButton_, minimizeButton_, zoomButton_}) {
+    if (button) {
+      button->setHidden(host->isStandardButtonHidden(button->kind()));
+    }
   }
 }
 

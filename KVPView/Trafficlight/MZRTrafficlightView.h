@@ -2,8 +2,9 @@
 // MZRTrafficlightView: hosts a window's close, minimise and zoom buttons in an area of the window's
 // content (for windows that draw their own title area). It installs the buttons the window's style calls
 // for when it enters a window, shows their symbols while the mouse is over the group, redraws them when
-// the window's key state changes, disables closing while a sheet is open, and uninstalls itself when it
-// leaves the window. Main thread only.
+// the window's key state changes, disables closing while a sheet is open, hides each button the window
+// hides (its standard-button state), and uninstalls itself when it leaves the window. The area between the
+// buttons is the window's title area (a drag there moves the window). Main thread only.
 
 #include <vector>
 
@@ -32,6 +33,7 @@ class MZRTrafficlightView : public pal::View {
   bool mouseInGroup(const pal::WindowButton& button) const;
 
   bool isFlipped() const override { return true; }
+  bool mouseDownCanMoveWindow() const override { return true; }
   // A click in an inactive window reaches the buttons at once.
   bool acceptsFirstMouse(const pal::Event* /*event*/) const { return true; }
 
@@ -44,11 +46,13 @@ class MZRTrafficlightView : public pal::View {
   void windowDidEndSheet(const pal::Notification& notification);
   void windowDidResignKey(const pal::Notification& notification);
   void windowDidBecomeKey(const pal::Notification& notification);
+  void windowStandardButtonsDidChange(const pal::Notification& notification);
 
   std::string className() const override { return "MZRTrafficlightView"; }
 
  private:
   bool isAboutMyWindow(const pal::Notification& notification) const;
+  void followHiddenButtons();
   pal::Ref<pal::WindowButton> makeButton(pal::WindowButtonKind kind, const char* action, unsigned styleMask);
 
   pal::Ref<pal::WindowButton> closeButton_;

@@ -181,3 +181,35 @@ TEST_F(TrafficLightTest, LeavingTheWindowUninstallsAndAnotherWindowInstallsAfres
 }
 
 }  // namespace
+
+// The buttons the window hides (the player hides them with its controls) leave the view, and come back
+// when the window shows them again; a new install starts with the window's state.
+TEST_F(TrafficLightTest, ButtonsFollowTheWindowsHiddenState) {
+  window->setStandardButtonHidden(pal::WindowButtonKind::Close, true);
+  window->setStandardButtonHidden(pal::WindowButtonKind::Zoom, true);
+  EXPECT_TRUE(view->closeButton()->isHidden());
+  EXPECT_FALSE(view->minimizeButton()->isHidden());
+  EXPECT_TRUE(view->zoomButton()->isHidden());
+
+  view->installTrafficlight(view->bounds());
+  EXPECT_TRUE(view->closeButton()->isHidden());
+  EXPECT_TRUE(view->zoomButton()->isHidden());
+
+  window->setStandardButtonHidden(pal::WindowButtonKind::Close, false);
+  window->setStandardButtonHidden(pal::WindowButtonKind::Zoom, false);
+  for (const auto& button : buttons()) {
+    EXPECT_FALSE(button->isHidden());
+  }
+  // Another window's buttons are no concern of this view.
+  auto other = pal::Window::make({100, 100});
+  other->setStandardButtonHidden(pal::WindowButtonKind::Close, true);
+  EXPECT_FALSE(view->closeButton()->isHidden());
+}
+
+// The space between the buttons is the window's title area; the buttons themselves are not.
+TEST_F(TrafficLightTest, TheGapsBetweenTheButtonsAreTheTitleArea) {
+  EXPECT_TRUE(view->mouseDownCanMoveWindow());
+  for (const auto& button : buttons()) {
+    EXPECT_FALSE(button->mouseDownCanMoveWindow());
+  }
+}

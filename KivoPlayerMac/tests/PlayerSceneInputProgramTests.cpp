@@ -205,7 +205,8 @@ TEST(PlayerSceneInputProgram, ControlsFadeWhenThePointerRestedOnTheWindowFromThe
   ASSERT_TRUE(std::stoi(x[1]) > frame->x && std::stoi(x[1]) < frame->x + frame->width &&
               std::stoi(y[1]) > frame->y + 30 && std::stoi(y[1]) < frame->y + frame->height)
       << "the pointer rests on the video: " << pointer;
-  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") > 0; }, 30s, 100ms)) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") > 0; }, 30s, 100ms))
+      << program.output();
 
   EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).hidden(); }, 15s, 100ms))
       << "title " << controlsInk(session, *window).title << ", control bar "
@@ -394,4 +395,69 @@ TEST(PlayerSceneInputProgram, TheControlsStayWhileTheRightClickMenuIsUp) {
   ASSERT_EQ(session.run({"xdotool", "key", "Escape"}), 0);
   EXPECT_TRUE(waitUntil([&] { return !otherWindows(session, *window).contains(*popup); }, 5s, 100ms));
   quit(session, program);
+}
+
+// Once a menu of the menu bar has closed, the player answers the pointer and the keys at once: the controls
+// fade after the rest and a move brings them back, and Control+I opens the media information. GTK left
+// the keyboard focus on the bar (the player's keys went nowhere), and without a window manager the
+// keyboard itself fell to the desktop's root until a click.
+TEST(PlayerSceneInputProgram, AfterAMenuClosesMovesAndKeysReachThePlayer) {
+  for (const bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+    ProgramSession session;
+    if (managed) {
+      ASSERT_TRUE(session.startWindowManager());
+    }
+    std::optional<programtest::Process> program;
+    std::optional<std::string> window;
+    startPlaying(session, managed ? "Menu Closed Managed" : "Menu Closed", program, window);
+    ASSERT_FALSE(HasFatalFailure());
+    // The application's menu, first in the bar along the window's top.
+    const auto before = otherWindows(session, *window);
+    ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "40", "16", "click", "1"}), 0);
+    const auto popup = newWindow(session, *window, before, 10s);
+    ASSERT_TRUE(popup) << "no menu opened\n" << program->output();
+    ASSERT_EQ(session.run({"xdotool", "key", "Escape"}), 0);
+    ASSERT_TRUE(waitUntil([&] { return !otherWindows(session, *window).contains(*popup); }, 10s, 100ms))
+        << "the menu stayed";
+
+    ASSERT_EQ(movePointer(session, *window, 320, 170), 0);
+    EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).hidden(); }, 20s, 200ms))
+        << "the controls never faded after the menu";
+    ASSERT_EQ(movePointer(session, *window, 340, 180), 0);
+    EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).shown(); }, 10s, 100ms))
+        << "a move did not bring the controls back";
+
+    ASSERT_EQ(session.run({"xdotool", "key", "ctrl+i"}), 0);
+    EXPECT_TRUE(session.findWindow("^Media Information$", 10s)) << "Control+I did nothing\n"
+                                                                << program->output();
+    quit(session, *program);
+  }
+}
+
+// Without a compositor (this display has none, with or without a window manager) a window's transparent
+// pixels show black: the menu is drawn square, to its edges, with no black corners or margins around it.
+TEST(PlayerSceneInputProgram, TheRightClickMenuHasNoBlackCornersWithoutACompositor) {
+  ProgramSession session;
+  ASSERT_TRUE(session.startWindowManager());
+  std::optional<programtest::Process> program;
+  std::optional<std::string> window;
+  startPlaying(session, "Square Menu", program, window);
+  ASSERT_FALSE(HasFatalFailure());
+  std::optional<std::string> popup;
+  openContextMenu(session, *program, *window, popup);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto shot = session.screenshot(*popup);
+  ASSERT_TRUE(shot);
+  long black = 0;
+  for (int y = 0; y < shot->height(); ++y) {
+    for (int x = 0; x < shot->width(); ++x) {
+      // The band along the edges, inside the menu's one-pixel border.
+      const bool inside = x >= 2 && y >= 2 && x < shot->width() - 2 && y < shot->height() - 2;
+      const bool edge = inside && (x < 12 || y < 12 || x >= shot->width() - 12 || y >= shot->height() - 12);
+      black += edge && luma(shot->pixelAt(x, y)) < 24 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(black, 0) << "black pixels along the menu's edges";
+  quit(session, *program);
 }

@@ -22,6 +22,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
+#include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
 #include "pal/ui/PNGCodec.h"
 
 extern char** environ;
@@ -221,6 +222,12 @@ Process ProgramSession::start(const std::vector<std::string>& arguments, bool wi
   std::vector<std::string> argv = {PLAYER_PROGRAM_PATH};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return Process(spawn(argv, environment(withDisplay), output), output);
+}
+
+Process ProgramSession::startCommand(const std::vector<std::string>& command) {
+  static int count = 0;
+  const auto output = scratch_ / ("started-" + std::to_string(++count) + ".log");
+  return Process(spawn(command, environment(true), output), output);
 }
 
 int ProgramSession::run(const std::vector<std::string>& command, std::string* output) {
@@ -460,6 +467,11 @@ long whitePixels(const pal::Image& image, int x, int y, int width, int height) {
     }
   }
   return white;
+}
+
+pal::Ref<ZNPPlaylist> savedPlaylist() {
+  const auto path = ProgramSession::findFile("index.plist");
+  return path ? PlaylistStorage::restorePlaylistFromPath(path->string()) : nullptr;
 }
 
 std::filesystem::path mediaFolder(const std::string& prefix) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CocoaZenbarPlayer/Core/ZNPPlaylist.h"
 #include "pal/ui/Image.h"
 
 namespace programtest {
@@ -71,6 +72,8 @@ class ProgramSession {
   pal::Ref<pal::Image> screenshot(const std::string& window);
   // The program's quit command over the session bus.
   bool sendQuit();
+  // Starts a command with this session's display and bus and leaves it running (another program's window).
+  Process startCommand(const std::vector<std::string>& command);
   // Runs a command with this session's display and bus; answers its exit status and output.
   int run(const std::vector<std::string>& command, std::string* output = nullptr);
 
@@ -105,6 +108,10 @@ struct WindowGeometry {
   int bottom() const { return y + height; }
 };
 std::optional<WindowGeometry> windowGeometry(ProgramSession& session, const std::string& window);
+
+// The playlist the program saved under the test's home folder, read as the next start reads it; null when
+// there is none.
+pal::Ref<ZNPPlaylist> savedPlaylist();
 
 // A folder of its own for the test media of one test file and process (<temp>/<prefix>-<pid>), made when
 // missing.

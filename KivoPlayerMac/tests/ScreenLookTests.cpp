@@ -202,7 +202,33 @@ pal::Ref<pal::Image> doubledSmoothly(const pal::Image& whole,
                                     pixels.size());
 }
 
+// The top rows of a screenshot.
+pal::Ref<pal::Image> topRows(const pal::Image& whole, int rows) {
+  const int height = std::min(rows, whole.height());
+  const std::size_t stride = static_cast<std::size_t>(whole.width()) * 4;
+  return pal::Image::makeWithPixels(whole.width(), height, stride, whole.pixels().data(), stride * height);
+}
+
 }  // namespace
+
+// The player window's own title area on a desktop with a window manager (which adds no frame): the menu
+// bar, then the title bar over the picture with the window's buttons at its left, the title in the middle
+// and the pin at its right.
+TEST(ProgramLook, TheMainWindowsOwnTitleArea) {
+  ProgramSession session;
+  ASSERT_TRUE(session.startWindowManager());
+  auto program = session.start({stillClip("Still Bars.mp4")});
+  const auto player = pausedPlayerWithControls(session, program);
+  ASSERT_TRUE(player);
+  const auto strip = topRows(*player->shot, 80);
+  if (std::getenv("PLAYER_LOOK_SHOTS")) {
+    referencepicture::writePng(*strip,
+                               std::filesystem::path(std::getenv("PLAYER_LOOK_SHOTS")) / "title-area.png");
+  }
+  referencepicture::expectMatches(strip, referenceFolder(), "main-window-title-area", kScreenTolerance);
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_EQ(program.wait(20s).status, 0) << program.output();
+}
 
 TEST(ProgramLook, WelcomeScene) {
   ProgramSession session;

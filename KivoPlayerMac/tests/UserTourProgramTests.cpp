@@ -112,7 +112,9 @@ double pictureWidthShare(ProgramSession& session, const std::string& window) {
   const int y = shot->height() / 3;
   int first = -1;
   int last = -1;
-  for (int x = 0; x < shot->width(); ++x) {
+  // The window's own frame (a few light pixels at each side) is no picture.
+  constexpr int kFrame = 8;
+  for (int x = kFrame; x < shot->width() - kFrame; ++x) {
     if (programtest::luma(shot->pixelAt(x, y)) > 24) {
       first = first < 0 ? x : first;
       last = x;

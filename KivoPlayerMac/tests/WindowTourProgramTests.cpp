@@ -6,13 +6,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
 #include "outside/vxengine/tests/TestMedia.h"
 
@@ -126,4 +130,165 @@ TEST(ProgramWindowTour, AQuickClickOnThePicturePausesAndTheNextPlaysAgain) {
       << program.output();
   ASSERT_TRUE(session.sendQuit());
   EXPECT_TRUE(program.wait(20s).exited) << program.output();
+}
+
+namespace {
+
+// The window manager's state of a window (_NET_WM_STATE), as xprop prints it.
+std::string windowManagerState(ProgramSession& session, const std::string& window) {
+  std::string output;
+  session.run({"xprop", "-id", window, "_NET_WM_STATE"}, &output);
+  return output;
+}
+
+// The managed windows from the bottom of the stack to its top, as the window manager lists them.
+std::vector<unsigned long> stackingOrder(ProgramSession& session) {
+  std::string output;
+  session.run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, &output);
+  std::vector<unsigned long> windows;
+  const std::regex id("0x[0-9a-fA-F]+");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), id); it != std::sregex_iterator(); ++it) {
+    windows.push_back(std::stoul(it->str(), nullptr, 16));
+  }
+  return windows;
+}
+
+// Where a window stands in the stack (higher is nearer the top); -1 when it is not listed.
+long stackPosition(ProgramSession& session, const std::string& window) {
+  const auto order = stackingOrder(session);
+  const auto found = std::find(order.begin(), order.end(), std::stoul(window));
+  return found == order.end() ? -1 : static_cast<long>(found - order.begin());
+}
+
+}  // namespace
+
+// Closing the player's window ends the program as the quit command does: nothing is left running without
+// a window (holding the single-instance name), and the playing entry keeps its position for the next start.
+// The close comes from the window manager (Alt+F4), as from the desktop's own close.
+TEST(ProgramWindowTour, ClosingTheMainWindowQuitsAndKeepsThePosition) {
+  ProgramSession session;
+  ASSERT_TRUE(session.startWindowManager());
+  auto program = session.start({clip("Close Quits Clip.mp4")});
+  const auto window = session.findWindow("^Close Quits Clip$");
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(programtest::videoSettles(session, *window, /*still=*/false, 30s)) << program.output();
+  // Played for a few seconds, less than the 10 s after which the position is saved while playing anyway.
+  std::this_thread::sleep_for(3s);
+  ASSERT_EQ(session.run({"xdotool", "windowactivate", "--sync", *window, "key", "alt+F4"}), 0);
+  const auto exit = program.wait(20s);
+  ASSERT_TRUE(exit.exited) << "still running without its window\n" << program.output();
+  EXPECT_EQ(exit.status, 0);
+  const auto playlist = programtest::savedPlaylist();
+  ASSERT_TRUE(playlist);
+  ASSERT_EQ(playlist->count(), 1u);
+  const double kept = PlayAttributes::progress(*playlist->allItems()[0]);
+  EXPECT_GT(kept, 2000);
+  EXPECT_LT(kept, 60000);
+}
+
+// Keep on Top (Control+T) asks the window manager to keep the player above other windows: a window that
+// opens afterwards stays below it; Control+T again lets it go.
+TEST(ProgramWindowTour, KeepOnTopKeepsThePlayerAboveAWindowOpenedLater) {
+  ProgramSession session;
+  ASSERT_TRUE(session.startWindowManager());
+  auto program = session.start({clip("Pin Clip.mp4")});
+  const auto window = session.findWindow("^Pin Clip$");
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_EQ(session.run({"xdotool", "windowactivate", "--sync", *window, "key", "ctrl+t"}), 0);
+  EXPECT_TRUE(waitUntil(
+      [&] { return count(windowManagerState(session, *window), "_NET_WM_STATE_ABOVE") == 1; }, 10s, 100ms))
+      << windowManagerState(session, *window) << program.output();
+
+  auto other = session.startCommand({"xclock"});
+  const auto clock = session.findWindow("^xclock$", 30s);
+  ASSERT_TRUE(clock);
+  EXPECT_TRUE(waitUntil([&] { return stackPosition(session, *clock) >= 0; }, 10s, 100ms));
+  EXPECT_GT(stackPosition(session, *window), stackPosition(session, *clock))
+      << "the new window covers the player";
+
+  ASSERT_EQ(session.run({"xdotool", "windowactivate", "--sync", *window, "key", "ctrl+t"}), 0);
+  EXPECT_TRUE(waitUntil(
+      [&] { return count(windowManagerState(session, *window), "_NET_WM_STATE_ABOVE") == 0; }, 10s, 100ms))
+      << windowManagerState(session, *window);
+  other.kill(SIGTERM);
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited) << program.output();
+}
+
+// Without a window manager nothing can keep a window above the others: the pin is refused and says so,
+// rather than showing a pin that does nothing.
+TEST(ProgramWindowTour, KeepOnTopWithoutAWindowManagerIsRefusedHonestly) {
+  ProgramSession session;
+  auto program = session.start({clip("Pin Refused Clip.mp4")});
+  const auto window = session.findWindow("^Pin Refused Clip$");
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "300", "200", "key", "ctrl+t"}), 0);
+  EXPECT_TRUE(waitUntil([&] { return count(program.output(), "keep on top refused") == 1; }, 10s, 100ms))
+      << program.output();
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited) << program.output();
+}
+
+// The player's window draws its own title area: the window manager frames it with no title bar of its own
+// (there were two), a drag on the player's title bar moves the window through the window manager, and the
+// window's own close button ends the program as the desktop's close does.
+TEST(ProgramWindowTour, TheWindowsOwnTitleAreaMovesItAndItsCloseButtonQuits) {
+  ProgramSession session;
+  ASSERT_TRUE(session.startWindowManager());
+  auto program = session.start({clip("Own Title Clip.mp4")});
+  const auto window = session.findWindow("^Own Title Clip$");
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(programtest::videoSettles(session, *window, /*still=*/false, 30s)) << program.output();
+  std::string extents;
+  session.run({"xprop", "-id", *window, "_NET_FRAME_EXTENTS"}, &extents);
+  EXPECT_NE(extents.find("= 0, 0, 0, 0"), std::string::npos) << "the window manager frames it: " << extents;
+
+  // The title bar lies below the menu bar, along the top of the picture.
+  const auto before = windowGeometry(session, *window);
+  ASSERT_TRUE(before);
+  ASSERT_EQ(session.run({"xdotool",
+                         "mousemove",
+                         "--window",
+                         *window,
+                         "500",
+                         "300",
+                         "sleep",
+                         "0.5",
+                         "mousemove",
+                         "--window",
+                         *window,
+                         "400",
+                         "48",
+                         "mousedown",
+                         "1",
+                         "mousemove_relative",
+                         "20",
+                         "10",
+                         "sleep",
+                         "0.2",
+                         "mousemove_relative",
+                         "100",
+                         "50",
+                         "sleep",
+                         "0.3",
+                         "mouseup",
+                         "1"}),
+            0);
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto after = windowGeometry(session, *window);
+        return after && after->x > before->x + 60 && after->y > before->y + 30;
+      },
+      10s, 100ms))
+      << "the window did not move";
+
+  // The close button is the first of the window's buttons at the title bar's left end, shown with the
+  // controls.
+  ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "500", "300", "sleep", "1", "mousemove",
+                         "--window", *window, "24", "48", "sleep", "0.3", "click", "1"}),
+            0);
+  const auto exit = program.wait(20s);
+  ASSERT_TRUE(exit.exited) << "the close button did not end the program\n" << program.output();
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_TRUE(programtest::savedPlaylist());
 }

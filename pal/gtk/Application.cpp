@@ -15,6 +15,7 @@
 #include "pal/gtk/MainLoopSource.h"
 #include "pal/gtk/RecentFiles.h"
 #include "pal/gtk/RendererChoice.h"
+#include "pal/gtk/UncompositedPopups.h"
 #include "pal/gtk/WebKitWebViewEngine.h"
 #include "pal/gtk/WindowPresenter.h"
 #include "pal/foundation/ApplicationNotifications.h"
@@ -113,6 +114,7 @@ void Application::startup(GApplication*, gpointer data) {
   // Before any window exists: a window's renderer is chosen when it is realised.
   RendererChoice::apply(gdk_display_get_default());
   adoptApplicationIdentity(G_APPLICATION(self->application_.get()));
+  UncompositedPopups::follow(gdk_display_get_default());
   self->loopSource_ = std::make_unique<MainLoopSource>();
   // The application stays up without windows until it is told to quit.
   g_application_hold(G_APPLICATION(self->application_.get()));

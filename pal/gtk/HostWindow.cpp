@@ -57,6 +57,15 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
   // A window without a title bar (a floating preview) gets no desktop decorations either.
   if (!(window_->styleMask() & WindowStyleMaskTitled)) {
     gtk_window_set_decorated(gtkWindow_.get(), FALSE);
+  } else if (window_->styleMask() & WindowStyleMaskFullSizeContentView) {
+    // The content reaches the window's top edge and draws the title area and its buttons itself: the
+    // window is decorated by GTK (client side), with an empty title bar of its own, so the desktop adds
+    // none above it.
+    // GTK then draws the window's frame itself and resizes the window from it through the desktop.
+    GtkWidget* titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_visible(titlebar, FALSE);
+    gtk_window_set_titlebar(gtkWindow_.get(), titlebar);
+    ownTitleArea_ = true;
   }
 
   area_ = gtk_drawing_area_new();
@@ -115,6 +124,8 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
 
   g_signal_connect(gtkWindow_.get(), "close-request", G_CALLBACK(&HostWindow::closeRequested), this);
   g_signal_connect(gtkWindow_.get(), "notify::is-active", G_CALLBACK(&HostWindow::activeChanged), this);
+  g_signal_connect(gtkWindow_.get(), "notify::focus-widget", G_CALLBACK(&HostWindow::focusWidgetChanged),
+                   this);
   g_signal_connect(gtkWindow_.get(), "notify::fullscreened", G_CALLBACK(&HostWindow::fullScreenChanged),
                    this);
   g_signal_connect(area_, "notify::scale-factor", G_CALLBACK(&HostWindow::scaleChanged), this);
@@ -127,6 +138,7 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
   applyContentMinSize(window_->minSize());
   window_->setStandardButtonsHandler([this] { applyStandardButtons(); });
   applyStandardButtons();
+  window_->setLevelHandler([this](int) { applyLevel(); });
   hosts()[window_.get()] = this;
   setPointerHidden(Cursor::isHiddenUntilMouseMoves());
 }
@@ -135,6 +147,9 @@ HostWindow::~HostWindow() {
   *alive_ = nullptr;
   if (viewsDrawTimer_) {
     g_source_remove(viewsDrawTimer_);
+  }
+  if (focusReturnIdle_) {
+    g_source_remove(focusReturnIdle_);
   }
   for (const NativePlacement& placed : nativeViews_) {
     gtk_overlay_remove_overlay(GTK_OVERLAY(overlay_), placed.widget);
@@ -148,6 +163,7 @@ HostWindow::~HostWindow() {
   window_->setMinSizeHandler(nullptr);
   window_->setMaxSizeHandler(nullptr);
   window_->setStandardButtonsHandler(nullptr);
+  window_->setLevelHandler(nullptr);
   if (surface_) {
     g_signal_handlers_disconnect_by_data(surface_, this);
     g_object_unref(surface_);
@@ -251,6 +267,27 @@ void HostWindow::miniaturize() {
   }
 }
 
+void HostWindow::followZoom() {
+  if (window_->isZoomed()) {
+    gtk_window_maximize(gtkWindow_.get());
+  } else {
+    gtk_window_unmaximize(gtkWindow_.get());
+  }
+}
+
+void HostWindow::beginMove() {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(gtkWindow_.get()));
+  if (!surface || !GDK_IS_TOPLEVEL(surface) || !pressDevice_) {
+    return;
+  }
+  // The desktop takes the pointer and the release with it: the press ends here.
+  leftDown_ = false;
+  clicks_.reset();
+  window_->endMousePressTakenElsewhere();
+  gdk_toplevel_begin_move(GDK_TOPLEVEL(surface), pressDevice_, GDK_BUTTON_PRIMARY, pressSurfaceX_,
+                          pressSurfaceY_, lastEventTime_);
+}
+
 void HostWindow::realized(GtkWidget*, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(self->gtkWindow_.get()));
@@ -283,7 +320,10 @@ void HostWindow::surfaceStateChanged(GObject*, GParamSpec*, gpointer data) {
   if (!GDK_IS_TOPLEVEL(self->surface_)) {
     return;
   }
-  const bool minimized = gdk_toplevel_get_state(GDK_TOPLEVEL(self->surface_)) & GDK_TOPLEVEL_STATE_MINIMIZED;
+  const GdkToplevelState state = gdk_toplevel_get_state(GDK_TOPLEVEL(self->surface_));
+  // Maximised or restored by the desktop (a double click on the title area): the zoom follows.
+  self->window_->noteZoomed(state & GDK_TOPLEVEL_STATE_MAXIMIZED);
+  const bool minimized = state & GDK_TOPLEVEL_STATE_MINIMIZED;
   if (minimized == self->minimized_) {
     return;
   }
@@ -303,6 +343,11 @@ void HostWindow::surfaceStateChanged(GObject*, GParamSpec*, gpointer data) {
 }
 
 void HostWindow::applyStandardButtons() {
+  // A window that draws its own title area draws its buttons too; hiding them must not keep the desktop
+  // from closing it.
+  if (ownTitleArea_) {
+    return;
+  }
   // GTK's own title bar has no per-button visibility but for the close button (the window's deletable
   // state); the minimise and zoom buttons stay as the desktop draws them.
   gtk_window_set_deletable(gtkWindow_.get(), !window_->isStandardButtonHidden(WindowButtonKind::Close));
@@ -393,9 +438,48 @@ gboolean HostWindow::closeRequested(GtkWindow*, gpointer data) {
   return TRUE;
 }
 
+namespace {
+
+// Whether a menu of the menu bar (a popover below it) is open now.
+bool hasOpenPopover(GtkWidget* widget) {
+  if (GTK_IS_POPOVER(widget) && gtk_widget_get_visible(widget)) {
+    return true;
+  }
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (hasOpenPopover(child)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void HostWindow::focusWidgetChanged(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  GtkWidget* focus = gtk_window_get_focus(self->gtkWindow_.get());
+  if (self->menuBar_ && focus && gtk_widget_is_ancestor(focus, self->menuBar_) && !self->focusReturnIdle_) {
+    // Once the menu's popover has gone (it closes after the focus moved).
+    self->focusReturnIdle_ = g_idle_add(&HostWindow::returnFocusFromMenuBar, self);
+  }
+}
+
+gboolean HostWindow::returnFocusFromMenuBar(gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  self->focusReturnIdle_ = 0;
+  GtkWidget* focus = gtk_window_get_focus(self->gtkWindow_.get());
+  if (self->menuBar_ && focus && gtk_widget_is_ancestor(focus, self->menuBar_) &&
+      !hasOpenPopover(self->menuBar_)) {
+    gtk_widget_grab_focus(self->area_);
+  }
+  return G_SOURCE_REMOVE;
+}
+
 void HostWindow::activeChanged(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
   if (gtk_window_is_active(self->gtkWindow_.get()) && self->window_->canBecomeKeyWindow()) {
+    self->lastActivated_ = g_get_monotonic_time();
     self->window_->makeKeyWindow();
     self->window_->makeMainWindow();
     self->notePointerAlreadyInside();
@@ -478,8 +562,14 @@ void HostWindow::followContentSize() {
 
 void HostWindow::setMenuBar(GtkWidget* bar) {
   menuBar_ = bar;
-  gtk_box_prepend(GTK_BOX(column_), bar);
-  gtk_widget_set_visible(bar, !fullScreen_);
+  if (ownTitleArea_) {
+    // With no title bar of the desktop's above it, the bar's empty stretch is a title area too: a drag
+    // there moves the window, a double click maximises it.
+    menuBar_ = gtk_window_handle_new();
+    gtk_window_handle_set_child(GTK_WINDOW_HANDLE(menuBar_), bar);
+  }
+  gtk_box_prepend(GTK_BOX(column_), menuBar_);
+  gtk_widget_set_visible(menuBar_, !fullScreen_);
 }
 
 void HostWindow::setUnderlayColor(std::optional<Color> color) {
@@ -495,7 +585,59 @@ void HostWindow::placeAt(int x, int y) {
 }
 
 void HostWindow::mapped(GtkWidget*, gpointer data) {
-  static_cast<HostWindow*>(data)->applyPlacement();
+  auto* self = static_cast<HostWindow*>(data);
+  self->applyPlacement();
+  // The window manager forgets the state of a window it unmapped (closed): it is asked again each time.
+  if (self->window_->level() > 0) {
+    self->applyLevel();
+  }
+}
+
+bool HostWindow::hasWindowManager(GdkDisplay* display) {
+#ifdef GDK_WINDOWING_X11
+  if (display && GDK_IS_X11_DISPLAY(display)) {
+    return gdk_x11_screen_supports_net_wm_hint(gdk_x11_display_get_screen(display), "_NET_ACTIVE_WINDOW");
+  }
+#else
+  (void)display;
+#endif
+  return true;
+}
+
+bool HostWindow::canKeepAbove(GdkDisplay* display) {
+#ifdef GDK_WINDOWING_X11
+  if (display && GDK_IS_X11_DISPLAY(display)) {
+    return gdk_x11_screen_supports_net_wm_hint(gdk_x11_display_get_screen(display), "_NET_WM_STATE_ABOVE");
+  }
+#else
+  (void)display;
+#endif
+  return false;
+}
+
+void HostWindow::applyLevel() {
+#ifdef GDK_WINDOWING_X11
+  // GTK 4 has no call for it: on X11 the window manager is asked through the extended hints, as GTK 3 did.
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(gtkWindow_.get()));
+  if (!surface || !GDK_IS_X11_SURFACE(surface) || !gtk_widget_get_mapped(GTK_WIDGET(gtkWindow_.get()))) {
+    return;  // applied when it maps
+  }
+  GdkDisplay* display = gdk_surface_get_display(surface);
+  Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+  XClientMessageEvent message{};
+  message.type = ClientMessage;
+  message.window = gdk_x11_surface_get_xid(surface);
+  message.message_type = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE");
+  message.format = 32;
+  message.data.l[0] = window_->level() > 0 ? 1 : 0;  // _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
+  message.data.l[1] =
+      static_cast<long>(gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_ABOVE"));
+  message.data.l[2] = 0;
+  message.data.l[3] = 1;  // asked by an application
+  XSendEvent(xdisplay, DefaultRootWindow(xdisplay), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             reinterpret_cast<XEvent*>(&message));
+  XFlush(xdisplay);
+#endif
 }
 
 void HostWindow::applyPlacement() {
@@ -547,8 +689,12 @@ std::optional<GdkRectangle> HostWindow::contentOnDesktop() const {
   graphene_point_t inWindow{};
   const graphene_point_t origin{0, 0};
   if (gtk_widget_compute_point(area_, GTK_WIDGET(gtkWindow_.get()), &origin, &inWindow)) {
-    x += static_cast<int>(inWindow.x);
-    y += static_cast<int>(inWindow.y);
+    // A window that GTK decorates itself has its frame around the widget inside the X window.
+    double frameX = 0;
+    double frameY = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(gtkWindow_.get()), &frameX, &frameY);
+    x += static_cast<int>(inWindow.x + frameX);
+    y += static_cast<int>(inWindow.y + frameY);
   }
   return GdkRectangle{x, y, width, height};
 #else
@@ -926,10 +1072,16 @@ void HostWindow::keyChanged(bool pressed, guint keyval, GdkModifierType state, d
 gboolean HostWindow::handleEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
   const double time = seconds(gdk_event_get_time(event));
+  self->lastEventTime_ = gdk_event_get_time(event);
   const GdkModifierType state = gdk_event_get_modifier_state(event);
   double x = 0;
   double y = 0;
   if (gdk_event_get_position(event, &x, &y)) {
+    if (gdk_event_get_event_type(event) == GDK_BUTTON_PRESS) {
+      self->pressDevice_ = gdk_event_get_device(event);
+      self->pressSurfaceX_ = x;
+      self->pressSurfaceY_ = y;
+    }
     // Event positions are on the surface; the drawing area may sit below a title bar inside it.
     GtkNative* native = gtk_widget_get_native(self->area_);
     double sx = 0;

@@ -53,9 +53,21 @@ class HostWindow {
   void setContentMaxSize(Size size);
   std::optional<Size> contentMaxSize() const { return maxSize_; }
 
+  // When the window last became the desktop's active window (monotonic microseconds; 0: never).
+  gint64 lastActivated() const { return lastActivated_; }
+  // Whether a window manager hands the keyboard around on the display (otherwise the program does).
+  static bool hasWindowManager(GdkDisplay* display);
+
   bool isFullScreen() const { return fullScreen_; }
   void toggleFullScreen();
   void miniaturize();
+  // Maximises the window or gives it its size back, as the pal::Window's zoomed state says.
+  void followZoom();
+  // The desktop moves the window from the last press on, until its button is released (a drag of the
+  // window's own title area).
+  void beginMove();
+  // Whether the window draws its own title area (client-side decorations: no title bar of the desktop).
+  bool drawsOwnTitleArea() const { return ownTitleArea_; }
   // Posts will-close, closes the GtkWindow and marks the pal::Window closed.
   void close();
 
@@ -73,6 +85,9 @@ class HostWindow {
   // Puts the window's top-left corner at the point (desktop coordinates, top-left origin, as GDK measures):
   // at once when shown, otherwise as soon as it is mapped.
   void placeAt(int x, int y);
+  // Whether the desktop of the display can keep a window above the others (an X11 window manager that
+  // knows the above state; a Wayland compositor, or X11 without a window manager, offers no way).
+  static bool canKeepAbove(GdkDisplay* display);
   // Where the desktop shows the content area now (desktop coordinates, top-left origin); none while the
   // window is not on screen or the desktop cannot tell.
   std::optional<GdkRectangle> contentOnDesktop() const;
@@ -145,6 +160,11 @@ class HostWindow {
   static void scaleChanged(GObject* object, GParamSpec* pspec, gpointer self);
   static void realized(GtkWidget* widget, gpointer self);
   static void surfaceStateChanged(GObject* object, GParamSpec* pspec, gpointer self);
+  // GTK leaves the keyboard focus on the menu bar once one of its menus closed: the content's keys (the
+  // program's shortcuts among them) then went nowhere. The content takes it back.
+  static void focusWidgetChanged(GObject* object, GParamSpec* pspec, gpointer self);
+  static gboolean returnFocusFromMenuBar(gpointer self);
+  guint focusReturnIdle_ = 0;
   // Asks the desktop never to give the window the keyboard (a window that cannot become key).
   void refuseDesktopFocus();
   // Asks the desktop for the keyboard when a press lands in the window while another has it.
@@ -208,6 +228,14 @@ class HostWindow {
   bool fullScreen_ = false;
   bool fullScreenRequested_ = false;
   bool closed_ = false;
+  bool ownTitleArea_ = false;
+  gint64 lastActivated_ = 0;
+  // The last press's device and place on the surface, and the time of the newest event: what the desktop
+  // needs to take a move over from the window.
+  GdkDevice* pressDevice_ = nullptr;
+  double pressSurfaceX_ = 0;
+  double pressSurfaceY_ = 0;
+  guint32 lastEventTime_ = GDK_CURRENT_TIME;
   bool paintedVideo_ = false;
   // While video frames arrive, a change of the views is drawn with the next frame (viewsNeedDisplay).
   gint64 lastVideoFrameUs_ = 0;  // monotonic time of the last frame's redraw request
@@ -217,6 +245,8 @@ class HostWindow {
   // Placement and ground (see setUnderlayColor, placeAt).
   static void mapped(GtkWidget* widget, gpointer self);
   void applyPlacement();
+  // Tells the window manager whether to keep the window above the others (the pal::Window's level).
+  void applyLevel();
   std::optional<Color> underlay_;
   std::optional<std::pair<int, int>> placement_;
   GtkWidget* menuBar_ = nullptr;

@@ -12,6 +12,7 @@ WindowPresenter::~WindowPresenter() {
   if (watchedDisplay_) {
     g_signal_handlers_disconnect_by_data(watchedDisplay_, this);
   }
+
   closeAll();
 }
 
@@ -19,6 +20,10 @@ void WindowPresenter::closeAll() {
   if (placementIdle_) {
     g_source_remove(placementIdle_);
     placementIdle_ = 0;
+  }
+  if (keyboardIdle_) {
+    g_source_remove(keyboardIdle_);
+    keyboardIdle_ = 0;
   }
   children_.clear();
   released_.clear();
@@ -36,6 +41,7 @@ HostWindow& WindowPresenter::hostFor(Window& window) {
   if (found != hosts_.end()) {
     return *found->second;
   }
+  watchDesktopEvents();
   auto host = std::make_unique<HostWindow>(window.sharedFrom<Window>(), application_);
   host->setTitle(window.title());
   HostWindow& made = *host;
@@ -77,6 +83,20 @@ void WindowPresenter::miniaturize(Window& window) {
   auto found = hosts_.find(&window);
   if (found != hosts_.end()) {
     found->second->miniaturize();
+  }
+}
+
+void WindowPresenter::zoom(Window& window) {
+  auto found = hosts_.find(&window);
+  if (found != hosts_.end()) {
+    found->second->followZoom();
+  }
+}
+
+void WindowPresenter::beginWindowMove(Window& window) {
+  auto found = hosts_.find(&window);
+  if (found != hosts_.end()) {
+    found->second->beginMove();
   }
 }
 
@@ -170,6 +190,13 @@ std::optional<Rect> WindowPresenter::contentFrameOnScreen(const Window& window) 
   return flipped(*content, static_cast<int>(screen->maxY()));
 }
 
+bool WindowPresenter::canKeepWindowAbove(const Window& window) {
+  auto found = hosts_.find(&window);
+  return HostWindow::canKeepAbove(found != hosts_.end()
+                                      ? gtk_widget_get_display(GTK_WIDGET(found->second->gtkWindow()))
+                                      : gdk_display_get_default());
+}
+
 void WindowPresenter::frameOriginChanged(Window& window, Point origin) {
   const std::optional<Rect> screen = screenFrame(&window);
   if (!screen) {
@@ -226,7 +253,6 @@ void WindowPresenter::addChildWindow(Window& parent, Window& child, std::functio
   gtk_window_set_decorated(childHost.gtkWindow(), FALSE);
   gtk_window_set_resizable(childHost.gtkWindow(), FALSE);
   followParentGeometry(parentHost);
-  watchDesktopMoves();
   if (gtk_widget_get_visible(GTK_WIDGET(childHost.gtkWindow()))) {
     placeChild(child);
   }
@@ -267,7 +293,7 @@ void WindowPresenter::parentResized(GtkDrawingArea* area, int, int, gpointer dat
   }
 }
 
-void WindowPresenter::watchDesktopMoves() {
+void WindowPresenter::watchDesktopEvents() {
 #ifdef GDK_WINDOWING_X11
   GdkDisplay* display = gdk_display_get_default();
   if (watchedDisplay_ || !display || !GDK_IS_X11_DISPLAY(display)) {
@@ -287,8 +313,43 @@ gboolean WindowPresenter::desktopEvent(GdkDisplay*, gpointer xevent, gpointer da
     // GDK takes the event in after this handler: the children move once it has.
     self->schedulePlacement();
   }
+  if (event->type == UnmapNotify) {
+    self->scheduleKeyboardCheck();
+  }
 #endif
   return FALSE;
+}
+
+void WindowPresenter::scheduleKeyboardCheck() {
+  if (!keyboardIdle_ && watchedDisplay_ && !HostWindow::hasWindowManager(watchedDisplay_)) {
+    keyboardIdle_ = g_idle_add(&WindowPresenter::keyboardCheckDue, this);
+  }
+}
+
+gboolean WindowPresenter::keyboardCheckDue(gpointer data) {
+  auto* self = static_cast<WindowPresenter*>(data);
+  self->keyboardIdle_ = 0;
+#ifdef GDK_WINDOWING_X11
+  Display* xdisplay = gdk_x11_display_get_xdisplay(self->watchedDisplay_);
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(xdisplay, &focus, &revert);
+  if (focus != None && focus != PointerRoot && focus != DefaultRootWindow(xdisplay)) {
+    return G_SOURCE_REMOVE;  // some window has it
+  }
+  HostWindow* last = nullptr;
+  for (const auto& [window, host] : self->hosts_) {
+    GtkWidget* widget = GTK_WIDGET(host->gtkWindow());
+    if (gtk_widget_get_mapped(widget) && window->canBecomeKeyWindow() && host->lastActivated() > 0 &&
+        (!last || host->lastActivated() > last->lastActivated())) {
+      last = host.get();
+    }
+  }
+  if (last) {
+    gtk_window_present(last->gtkWindow());
+  }
+#endif
+  return G_SOURCE_REMOVE;
 }
 
 void WindowPresenter::schedulePlacement() {

@@ -29,6 +29,8 @@ class WindowPresenter : public WindowHost {
   void orderFront(Window& window) override;
   void close(Window& window) override;
   void miniaturize(Window& window) override;
+  void zoom(Window& window) override;
+  void beginWindowMove(Window& window) override;
   void titleChanged(Window& window) override;
   void contentSizeChanged(Window& window) override;
   std::optional<Rect> screenVisibleFrame(const Window* window) override;
@@ -43,6 +45,7 @@ class WindowPresenter : public WindowHost {
   void placeChild(const Window& child);
   std::optional<Rect> contentFrameOnScreen(const Window& window) override;
   void frameOriginChanged(Window& window, Point origin) override;
+  bool canKeepWindowAbove(const Window& window) override;
 
   // Lets every host go (their GtkWindows are destroyed).
   void closeAll();
@@ -50,7 +53,14 @@ class WindowPresenter : public WindowHost {
  private:
   GdkMonitor* monitorFor(const Window* window) const;
   void followParentGeometry(HostWindow& parent);
-  void watchDesktopMoves();
+  // From the first window on: X11 tells of windows moved by the desktop (children follow their parent)
+  // and of windows unmapped (the keyboard may need a new home).
+  void watchDesktopEvents();
+  // Without a window manager nobody gives the keyboard back when the window that had it goes (a menu's
+  // popup, a panel): it fell to the desktop's root, and the player ignored keys until a click. The window
+  // of ours that was active last takes it again.
+  void scheduleKeyboardCheck();
+  static gboolean keyboardCheckDue(gpointer self);
   void schedulePlacement();
   static void parentResized(GtkDrawingArea* area, int width, int height, gpointer self);
   static gboolean desktopEvent(GdkDisplay* display, gpointer xevent, gpointer self);
@@ -65,8 +75,9 @@ class WindowPresenter : public WindowHost {
   std::map<const Window*, std::unique_ptr<HostWindow>> hosts_;
   std::map<const Window*, ChildLink> children_;
   std::set<const Window*> released_;      // former children whose host goes once they have closed
-  GdkDisplay* watchedDisplay_ = nullptr;  // whose X events tell of parents moved by the desktop
+  GdkDisplay* watchedDisplay_ = nullptr;  // whose X events tell of windows moved or unmapped
   guint placementIdle_ = 0;
+  guint keyboardIdle_ = 0;
 };
 
 }  // namespace pal::gtk

@@ -60,6 +60,9 @@ class View : public Responder {
 
   // Whether y grows downwards from the top of the bounds.
   virtual bool isFlipped() const { return false; }
+  // Whether a press on this view (when it is the view under the mouse) is the window's title area: a drag
+  // from it moves the window and a double click zooms it, and the view gets no mouse events of its own.
+  virtual bool mouseDownCanMoveWindow() const { return false; }
 
   bool isHidden() const { return hidden_; }
   virtual void setHidden(bool hidden);

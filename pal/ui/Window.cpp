@@ -1,6 +1,7 @@
 #include "pal/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -276,6 +277,13 @@ void Window::performClose() {
   visible_ = false;
 }
 
+void Window::performZoom() {
+  zoomed_ = !zoomed_;
+  if (WindowHost* h = host()) {
+    h->zoom(*this);
+  }
+}
+
 void Window::performMiniaturize() {
   if (WindowHost* h = host(); h && !miniaturized_) {
     h->miniaturize(*this);
@@ -385,6 +393,19 @@ void Window::setStandardButtonHidden(WindowButtonKind kind, bool hidden) {
   if (standardButtonsHandler_) {
     standardButtonsHandler_();
   }
+  // The buttons a window draws in its own title area follow too.
+  postAbout(*this, kWindowStandardButtonsDidChangeNotification);
+}
+
+void Window::setLevel(int level) {
+  MainThread::check("Window::setLevel");
+  if (level == level_) {
+    return;
+  }
+  level_ = level;
+  if (levelHandler_) {
+    levelHandler_(level);
+  }
 }
 
 void Window::sendEvent(const Event& original) {
@@ -416,6 +437,18 @@ void Window::sendEvent(const Event& original) {
       trackMouse(event, false);
       View* hit = viewUnder(location);
       leftButtonDown_ = true;
+      titleAreaPress_.reset();
+      if (hit && hit->mouseDownCanMoveWindow()) {
+        // The title area: the press waits for a drag (the desktop moves the window) or is a double click.
+        mouseDownView_.reset();
+        titleAreaPress_ = location;
+        if (event.clickCount() == 2) {
+          // The release that follows is no view's either, and no move.
+          titleAreaPress_ = Point{std::nan(""), std::nan("")};
+          performZoom();
+        }
+        break;
+      }
       mouseDownView_ = hit ? std::static_pointer_cast<View>(hit->shared_from_this()) : nullptr;
       if (hit && hit->acceptsFirstResponder()) {
         makeFirstResponder(hit);
@@ -433,6 +466,19 @@ void Window::sendEvent(const Event& original) {
     case EventType::LeftMouseDragged:
     case EventType::RightMouseDragged: {
       trackMouse(event, false);
+      if (event.type() == EventType::LeftMouseDragged && titleAreaPress_) {
+        // Past a few points the drag is a move, which the desktop carries out until the release (it takes
+        // the pointer; whatever still comes here until then is no view's).
+        constexpr double kMoveThreshold = 3;
+        // Once the move is handed over the press point is forgotten (not a number: no distance passes).
+        if (std::hypot(location.x - titleAreaPress_->x, location.y - titleAreaPress_->y) > kMoveThreshold) {
+          titleAreaPress_ = Point{std::nan(""), std::nan("")};
+          if (WindowHost* h = host()) {
+            h->beginWindowMove(*this);
+          }
+        }
+        break;
+      }
       const Ref<View> target =
           targetOf(event.type() == EventType::LeftMouseDragged ? mouseDownView_ : rightMouseDownView_);
       deliverTo(target ? target.get() : viewUnder(location));
@@ -441,6 +487,12 @@ void Window::sendEvent(const Event& original) {
     case EventType::LeftMouseUp:
     case EventType::RightMouseUp: {
       const bool left = event.type() == EventType::LeftMouseUp;
+      if (left && titleAreaPress_) {
+        titleAreaPress_.reset();
+        leftButtonDown_ = false;
+        trackMouse(event, false);
+        break;
+      }
       const Ref<View> target = targetOf(left ? mouseDownView_ : rightMouseDownView_);
       (left ? mouseDownView_ : rightMouseDownView_).reset();
       if (left) {

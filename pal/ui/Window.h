@@ -33,6 +33,9 @@ inline constexpr const char* kWindowDidBecomeMainNotification = "NSWindowDidBeco
 inline constexpr const char* kWindowDidResignMainNotification = "NSWindowDidResignMainNotification";
 inline constexpr const char* kWindowWillBeginSheetNotification = "NSWindowWillBeginSheetNotification";
 inline constexpr const char* kWindowDidEndSheetNotification = "NSWindowDidEndSheetNotification";
+// A standard title-bar button was hidden or shown (setStandardButtonHidden).
+inline constexpr const char* kWindowStandardButtonsDidChangeNotification =
+    "PALWindowStandardButtonsDidChangeNotification";
 
 class DraggingDestination;
 class WindowButton;
@@ -72,6 +75,13 @@ class Window : public Responder, public ActionTarget {
   void setStandardButtonsHandler(std::function<void()> handler) {
     standardButtonsHandler_ = std::move(handler);
   }
+
+  // The window's level on the desktop: 0 is the normal level, a higher one keeps the window above the
+  // windows of the normal level (a window pinned on top). A headless window only keeps it; a host applies
+  // it and hears each change through the handler.
+  int level() const { return level_; }
+  void setLevel(int level);
+  void setLevelHandler(std::function<void(int)> handler) { levelHandler_ = std::move(handler); }
 
   // The colour the content area is filled with before the view tree draws (clear by default: a window whose
   // views cover it has no use for one).
@@ -169,7 +179,10 @@ class Window : public Responder, public ActionTarget {
   void performMiniaturize();
   void deminiaturize() { miniaturized_ = false; }
   bool isZoomed() const { return zoomed_; }
-  void performZoom() { zoomed_ = !zoomed_; }
+  // Zooms the window (the desktop maximises it) or gives it its size back.
+  void performZoom();
+  // What a host calls when the desktop zoomed the window or gave it its size back on its own.
+  void noteZoomed(bool zoomed) { zoomed_ = zoomed; }
   bool performAction(std::string_view action, Control& sender) override;
 
   // A new standard title-bar button of the kind, for a window of that style: enabled when the style has
@@ -260,6 +273,9 @@ class Window : public Responder, public ActionTarget {
   Weak<View> mouseDownView_;
   Weak<View> rightMouseDownView_;
   bool leftButtonDown_ = false;
+  // A left press on the title area (a view that can move the window): where it was, until the drag that
+  // hands the move to the desktop or the release.
+  std::optional<Point> titleAreaPress_;
   std::optional<Point> mouseLocation_;
   bool trackingNeedsUpdate_ = true;
   Size minSize_;
@@ -268,6 +284,8 @@ class Window : public Responder, public ActionTarget {
   std::function<void(Size)> maxSizeHandler_;
   bool standardButtonHidden_[3] = {false, false, false};  // by WindowButtonKind
   std::function<void()> standardButtonsHandler_;
+  int level_ = 0;
+  std::function<void(int)> levelHandler_;
   const Event* currentEvent_ = nullptr;
 };
 

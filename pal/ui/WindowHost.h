@@ -21,6 +21,11 @@ class WindowHost {
   // The window leaves the screen as a close does: will-close is posted first.
   virtual void close(Window& window) = 0;
   virtual void miniaturize(Window& window) = 0;
+  // The window is zoomed (maximised) or given its size back, as Window::isZoomed now says.
+  virtual void zoom(Window& /*window*/) {}
+  // The user drags the window's title area with the button still held from the window's last press: the
+  // desktop moves the window from here on, until the button is released.
+  virtual void beginWindowMove(Window& /*window*/) {}
   virtual void titleChanged(Window& window) = 0;
   // The program changed the content size (a host's own resize does not come back here).
   virtual void contentSizeChanged(Window& window) = 0;
@@ -40,6 +45,9 @@ class WindowHost {
   virtual std::optional<Rect> contentFrameOnScreen(const Window&) { return std::nullopt; }
   // The program put the window's frame (decorations included) at the origin: the desktop moves it there.
   virtual void frameOriginChanged(Window&, Point) {}
+  // Whether the desktop can keep the window above the others (a level above the normal one); a desktop
+  // that gives no way to do it answers false, and the program should not claim it did.
+  virtual bool canKeepWindowAbove(const Window&) { return true; }
 };
 
 }  // namespace pal

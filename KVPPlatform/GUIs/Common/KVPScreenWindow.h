@@ -23,8 +23,6 @@ class KVPScreenWindow : public pal::Window {
   static pal::Rect mainScreenVisibleFrame();
   static void setMainScreenVisibleFrame(pal::Rect frame);
 
-  int level() const { return level_; }
-  void setLevel(int level) { level_ = level; }
   bool isMovableByWindowBackground() const { return movableByBackground_; }
   void setMovableByWindowBackground(bool movable) { movableByBackground_ = movable; }
   // The zoom and minimise buttons of the title bar, hidden from view or not.
@@ -71,7 +69,6 @@ class KVPScreenWindow : public pal::Window {
   double decorationHeight() const { return frame().size.height - contentSize().height; }
 
   pal::Point origin_;
-  int level_{kNormalWindowLevel};
   bool movableByBackground_{false};
   bool zoomButtonHidden_{false};
   bool miniaturizeButtonHidden_{false};

@@ -3,10 +3,12 @@
 #include <mutex>
 #include <utility>
 
+#include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "pal/foundation/NotificationCenter.h"
-#include "pal/ui/WindowNotifications.h"
 #include "pal/runtime/AssociatedObjects.h"
+#include "pal/ui/WindowHost.h"
+#include "pal/ui/WindowNotifications.h"
 
 namespace WindowTop {
 
@@ -37,14 +39,11 @@ bool isFullScreen(const pal::Window& window) {
 }
 
 int windowLevel(const pal::Window& window) {
-  const auto* placed = dynamic_cast<const KVPScreenWindow*>(&window);
-  return placed ? placed->level() : KVPScreenWindow::kNormalWindowLevel;
+  return window.level();
 }
 
 void setWindowLevel(pal::Window& window, int level) {
-  if (auto* placed = dynamic_cast<KVPScreenWindow*>(&window)) {
-    placed->setLevel(level);
-  }
+  window.setLevel(level);
 }
 
 bool fontTop(const pal::Window& window) {
@@ -52,6 +51,15 @@ bool fontTop(const pal::Window& window) {
 }
 
 void setFontTop(pal::Window& window, bool top) {
+  pal::WindowHost* host = pal::Window::host();
+  if (top && host && !host->canKeepWindowAbove(window)) {
+    // The desktop cannot keep it above the others: the window stays as it is, and whoever shows the pin
+    // hears that it was refused rather than a pin that does nothing.
+    MZR_LOG_INFO(std::string("keep on top refused: this desktop cannot keep a window above the others"));
+    pal::NotificationCenter::defaultCenter().post(KVPPlayerNotifyDidChangeWindowTop, objectOf(window),
+                                                  {{kWindowTopUnavailableKey, pal::Value(true)}});
+    return;
+  }
   pal::runtime::setAssociatedObject(window, kFontTopKey, pal::Value(top));
   if (!isFullScreen(window)) {
     setWindowLevel(window, top ? KVPScreenWindow::kFloatingWindowLevel : KVPScreenWindow::kNormalWindowLevel);

@@ -10,22 +10,25 @@
 
 namespace WindowTop {
 
-// Posted on the default centre whenever a window's pin flag is set; the object is the window.
+// Posted on the default centre whenever a window's pin flag is set; the object is the window. When the
+// desktop cannot keep windows above others, a pin is refused (the flag stays off) and the notification
+// carries kWindowTopUnavailableKey with true in its user info.
 inline constexpr char KVPPlayerNotifyDidChangeWindowTop[] = "KVPPlayerNotifyDidChangeWindowTop";
+inline constexpr char kWindowTopUnavailableKey[] = "KVPWindowTopUnavailable";
 
 // The platform's style-mask bit of a window that is in full screen.
 inline constexpr unsigned kWindowStyleMaskFullScreen = 1u << 14;
 
 bool isFullScreen(const pal::Window& window);
 
-// The window's level: a window with a place on the screen (KVPScreenWindow) has one; any other window
-// reads the normal level and ignores a new one.
+// The window's level (KVPScreenWindow's normal and floating levels).
 int windowLevel(const pal::Window& window);
 void setWindowLevel(pal::Window& window, int level);
 
 bool fontTop(const pal::Window& window);
 // Keeps the flag with the window; outside full screen the level becomes floating (pinned) or normal at
-// once, in full screen the level is left to the toggle. The notification is posted in both cases.
+// once, in full screen the level is left to the toggle. The notification is posted in both cases. A pin
+// that the desktop cannot honour is refused (see kWindowTopUnavailableKey).
 void setFontTop(pal::Window& window, bool top);
 
 // Enters or leaves full screen: the level drops to normal, the platform's toggle runs with the sender, and

@@ -100,6 +100,7 @@ void KVPMainWindowContentViewController::loadView() {
     return self && self->gestureRecognizerShouldBegin(r);
   });
   pal::MagnificationGestureRecognizer::attach(*root, magnification_);
+  addWindowButtons();
 }
 
 bool KVPMainWindowContentViewController::gestureRecognizerShouldBegin(pal::MagnificationGestureRecognizer&) {
@@ -153,6 +154,37 @@ void KVPMainWindowContentViewController::handleMagnificationGesture(
   placed->setFrame(pal::Rect(origin, target), true, false);
   if (pal::WindowHost* host = pal::Window::host(); host && placed->isOnScreen()) {
     host->frameOriginChanged(*placed, origin);
+  }
+}
+
+void KVPMainWindowContentViewController::addWindowButtons() {
+  // As tall as the player's title bar, whose buttons they are while it shows; its title leaves them room.
+  constexpr double kLeft = 12;
+  constexpr double kHeight = 40;
+  constexpr double kWidth = 3 * pal::WindowButton::kSize.width + 2 * 8;
+  const pal::Ref<pal::View>& root = view();
+  windowButtons_ = std::make_shared<MZRTrafficlightView>(
+      pal::Rect{kLeft, root->frame().height() - kHeight, kWidth, kHeight});
+  windowButtons_->setAutoresizingMask(pal::ViewMaxXMargin | pal::ViewMinYMargin);
+  root->addSubview(windowButtons_);
+  std::weak_ptr<KVPMainWindowContentViewController> weak = sharedFrom<KVPMainWindowContentViewController>();
+  for (const auto& [name, entering] : {std::pair{pal::kWindowWillEnterFullScreenNotification, true},
+                                       std::pair{pal::kWindowDidExitFullScreenNotification, false}}) {
+    const bool enters = entering;
+    fullScreenObservations_.push_back(pal::NotificationCenter::defaultCenter().addObserver(
+        name, nullptr, [weak, enters](const pal::Notification& notification) {
+          if (auto controller = weak.lock()) {
+            controller->windowFullScreenWillChange(notification, enters);
+          }
+        }));
+  }
+}
+
+void KVPMainWindowContentViewController::windowFullScreenWillChange(const pal::Notification& notification,
+                                                                    bool entering) {
+  const pal::Window* window = isViewLoaded() ? view()->window() : nullptr;
+  if (window && notification.object.get() == static_cast<const pal::Object*>(window)) {
+    windowButtons_->setHidden(entering);
   }
 }
 
@@ -219,7 +251,9 @@ void KVPMainWindowContentViewController::setContentViewController(const pal::Ref
     contentViewController_->viewWillDisappear();
   }
   for (const auto& subview : old) {
-    subview->removeFromSuperview();
+    if (subview != windowButtons_) {
+      subview->removeFromSuperview();
+    }
   }
   if (contentViewController_) {
     contentViewController_->viewDidDisappear();
@@ -228,7 +262,7 @@ void KVPMainWindowContentViewController::setContentViewController(const pal::Ref
   pageView->setFrame(pal::Rect{{0, 0}, root->frame().size});
   pageView->setAutoresizingMask(pal::ViewWidthSizable | pal::ViewHeightSizable);
   page->viewWillAppear();
-  root->addSubview(pageView);
+  root->addSubview(pageView, pal::WindowOrderingMode::Below, windowButtons_.get());
   contentViewController_ = page;
   if (root->window()) {
     page->viewDidAppear();

@@ -19,6 +19,7 @@
 #include "KVPPlatform/GUIs/Main/KVPMainWindowPlayerHost.h"
 #include "KVPPlatform/GUIs/Main/KVPMainWindowPlayerMonitor.h"
 #include "KVPPlatform/GUIs/Main/KVPWelcomeViewController.h"
+#include "KVPView/Trafficlight/MZRTrafficlightView.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/MagnificationGestureRecognizer.h"
@@ -115,6 +116,10 @@ class KVPMainWindowContentViewController : public pal::ViewController,
   bool isOwnPlaylist(const ZNPPlaylist& playlist) const;
   bool showsPlaylistPage() const;
   bool showsWelcomeScene() const;
+  // The window draws its own title area: its close, minimise and zoom buttons stand at the top left over
+  // every page (the player scene hides them with its controls); full screen has none.
+  void addWindowButtons();
+  void windowFullScreenWillChange(const pal::Notification& notification, bool entering);
   // The archive follows the playlist between the saves at unload and close, so that a program that is
   // killed or crashes loses neither the files the user opened nor much of where playback stood: a change
   // of the entries saves it at the next turn of the main loop, and while playing the current entry's
@@ -128,6 +133,8 @@ class KVPMainWindowContentViewController : public pal::ViewController,
   pal::Ref<pal::ViewController> contentViewController_;
   pal::Ref<KVPMainWindowPlayerMonitor> monitor_;
   pal::ObservationToken windowCloseObservation_;
+  pal::Ref<MZRTrafficlightView> windowButtons_;
+  std::vector<pal::ObservationToken> fullScreenObservations_;
   bool archiveSaveScheduled_ = false;
   pal::RunLoop::Timer positionTimer_;
   double lastNotedPosition_ = -1;

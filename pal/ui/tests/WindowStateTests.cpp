@@ -12,6 +12,7 @@
 #include "pal/ui/ToolbarView.h"
 #include "pal/ui/Window.h"
 #include "pal/ui/WindowButton.h"
+#include "pal/ui/tests/QuietWindowHost.h"
 
 namespace {
 
@@ -179,4 +180,87 @@ TEST(ToolbarView, DrawsTheItemsCentredAndAClickSelectsOne) {
   EXPECT_FALSE(inkIn(pal::Rect{0, 0, 70, 56}));
   window->sendEvent(pal::Event::mouseEvent(pal::EventType::LeftMouseDown, {two->midX(), 28}, 0, 1));
   EXPECT_EQ(toolbar->selectedItemIdentifier(), std::optional<std::string>("Two"));
+}
+
+namespace {
+
+// What the desktop is asked to do with the window: moves handed over and zooms.
+class MoveRecordingHost : public paltest::QuietWindowHost {
+ public:
+  void zoom(pal::Window&) override { ++zooms; }
+  void beginWindowMove(pal::Window&) override { ++moves; }
+  int zooms = 0;
+  int moves = 0;
+};
+
+// A view that counts the mouse events it gets; `title` makes it the window's title area.
+class PressCountingView : public pal::View {
+ public:
+  PressCountingView(pal::Rect frame, bool title) : pal::View(frame), title_(title) {}
+  bool mouseDownCanMoveWindow() const override { return title_; }
+  void mouseDown(const pal::Event&) override { ++events; }
+  void mouseDragged(const pal::Event&) override { ++events; }
+  void mouseUp(const pal::Event&) override { ++events; }
+  int events = 0;
+
+ private:
+  bool title_;
+};
+
+}  // namespace
+
+// A drag that starts on the title area hands the move to the desktop once it has gone a few points (once
+// per press); a double click there zooms the window; the title area gets no mouse events of its own, and
+// the views below it get theirs as before.
+TEST(WindowState, ADragOnTheTitleAreaMovesTheWindowThroughTheDesktopAndADoubleClickZoomsIt) {
+  auto host = std::make_shared<MoveRecordingHost>();
+  pal::Window::setHost(host);
+  std::shared_ptr<void> uninstall(nullptr, [](void*) { pal::Window::setHost(nullptr); });
+  auto window = pal::Window::make({200, 100});
+  auto title = std::make_shared<PressCountingView>(pal::Rect{0, 80, 200, 20}, true);
+  auto body = std::make_shared<PressCountingView>(pal::Rect{0, 0, 200, 80}, false);
+  window->contentView()->addSubview(title);
+  window->contentView()->addSubview(body);
+  double time = 0;
+  auto send = [&](pal::EventType type, double x, double y, int clicks = 1) {
+    window->sendEvent(pal::Event::mouseEvent(type, {x, y}, 0, time += 0.1, clicks));
+  };
+
+  send(pal::EventType::LeftMouseDown, 50, 90);
+  send(pal::EventType::LeftMouseDragged, 52, 91);  // within the threshold: still a press
+  EXPECT_EQ(host->moves, 0);
+  send(pal::EventType::LeftMouseDragged, 60, 90);
+  send(pal::EventType::LeftMouseDragged, 80, 90);
+  EXPECT_EQ(host->moves, 1);
+  send(pal::EventType::LeftMouseUp, 80, 90);
+  EXPECT_EQ(title->events, 0);
+  EXPECT_EQ(host->zooms, 0);
+
+  send(pal::EventType::LeftMouseDown, 50, 90);
+  send(pal::EventType::LeftMouseUp, 50, 90);
+  send(pal::EventType::LeftMouseDown, 50, 90, 2);
+  send(pal::EventType::LeftMouseUp, 50, 90, 2);
+  EXPECT_EQ(host->zooms, 1);
+  EXPECT_TRUE(window->isZoomed());
+  EXPECT_EQ(host->moves, 1) << "a click is no move";
+
+  send(pal::EventType::LeftMouseDown, 50, 40);
+  send(pal::EventType::LeftMouseDragged, 90, 40);
+  send(pal::EventType::LeftMouseUp, 90, 40);
+  EXPECT_EQ(body->events, 3);
+  EXPECT_EQ(host->moves, 1);
+  EXPECT_EQ(title->events, 0);
+}
+
+// The level is kept by the window and handed to the host once per change.
+TEST(WindowState, TheLevelReachesTheHostOncePerChange) {
+  auto window = pal::Window::make({100, 100});
+  std::vector<int> heard;
+  window->setLevelHandler([&](int level) { heard.push_back(level); });
+  EXPECT_EQ(window->level(), 0);
+  window->setLevel(3);
+  window->setLevel(3);
+  window->setLevel(0);
+  EXPECT_EQ(window->level(), 0);
+  EXPECT_EQ(heard, (std::vector<int>{3, 0}));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // KVPPlayerHeaderBackgroundView: the title bar's background, a coloured view whose fill is an image
-// repeated from its bottom-left corner (a pattern colour) when it has one.
+// repeated from its bottom-left corner (a pattern colour) when it has one. It is the window's title area.
 
 #include "KVPView/View/MZRColoredView.h"
 #include "pal/ui/Image.h"
@@ -15,6 +15,8 @@ class KVPPlayerHeaderBackgroundView : public MZRColoredView {
 
   // The coloured view's layer, with the pattern tiled over the bounds as its contents.
   void updateLayer() override;
+  // The title bar is the window's title area: a drag on it moves the window.
+  bool mouseDownCanMoveWindow() const override { return true; }
 
   std::string className() const override { return "KVPPlayerHeaderBackgroundView"; }
 

@@ -30,6 +30,8 @@ class KVPPlayerHeaderTitleField : public pal::TextField {
   // The shadow (spread over its blur radius), then the text: one line centred in the height and raised
   // by the baseline offset, within the width less the side margins, truncated as the paragraph style says.
   void drawRect(pal::Rect dirtyRect) override;
+  // Belongs to the window's title area, as the bar behind it does.
+  bool mouseDownCanMoveWindow() const override { return true; }
 
   std::string className() const override { return "KVPPlayerHeaderTitleField"; }
 

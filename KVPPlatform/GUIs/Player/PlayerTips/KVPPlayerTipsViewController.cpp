@@ -12,9 +12,9 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerSliderControlView.h"
 #include "KVPPlatform/GUIs/Player/PlayerTips/KVPPlayerTipItem.h"
-#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
 #include "KVPView/View/MZRColoredView.h"
 #include "pal/dispatch/MainThread.h"
@@ -313,6 +313,11 @@ void KVPPlayerTipsViewController::windowFontTopDidChanged(const pal::Notificatio
   const auto content = context ? context->playerContentView() : nullptr;
   pal::Window* window = content ? content->window() : nullptr;
   if (!window || notification.object.get() != static_cast<pal::Object*>(window)) {
+    return;
+  }
+  const auto refused = notification.userInfo.find(WindowTop::kWindowTopUnavailableKey);
+  if (refused != notification.userInfo.end() && refused->second.boolValue()) {
+    showLabelTip(localized("Tip Pin Window Unavailable"));
     return;
   }
   showLabelTip(localized(WindowTop::fontTop(*window) ? "Tip Pin Window" : "Unpin Window"));
