@@ -162,25 +162,31 @@ TEST(AdapterVideoEngineTest, GoingFromItsOwnEventWhileFramesAreDrawnLeavesTheVie
     auto adapter = MZRVortaPlayerAdapter::make(view);
     ASSERT_NE(adapter, nullptr);
     view.reset();  // the adapter holds the view's only reference from here on
-    pal::ObservationToken status =
-        adapter->addObserver("status", pal::KeyValueObservingOptionNew,
-                             [shared](pal::Object&, const std::string&, const pal::KeyValueChange& change) {
-                               std::lock_guard lock(shared->mutex);
-                               shared->prepared = shared->prepared || change.newValue.intValue() == 3;
-                               shared->changed.notify_all();
-                             });
-    // On the engine's thread: the adapter goes when the event that brought this change has been handed on.
-    pal::ObservationToken time =
-        adapter->addObserver("currentTime", pal::KeyValueObservingOptionNew,
-                             [shared](pal::Object&, const std::string&, const pal::KeyValueChange&) {
-                               std::lock_guard lock(shared->mutex);
-                               if (shared->armed && !shared->gone) {
-                                 shared->adapter.reset();
-                                 shared->gone = true;
-                                 shared->changed.notify_all();
-                               }
-                             });
-    adapter->open(pal::utf8FromUtf32(vxtest::TestMedia::openURL(media.mp4())));
+    // On the engine's thread: once armed, the adapter goes when the event that brought the change (a
+    // position while playing, or a status) has been handed on.
+    auto goWhenArmed = [shared] {
+      if (shared->armed && !shared->gone) {
+        shared->adapter.reset();
+        shared->gone = true;
+        shared->changed.notify_all();
+      }
+    };
+    pal::ObservationToken status = adapter->addObserver(
+        "status", pal::KeyValueObservingOptionNew,
+        [shared, goWhenArmed](pal::Object&, const std::string&, const pal::KeyValueChange& change) {
+          std::lock_guard lock(shared->mutex);
+          shared->prepared = shared->prepared || change.newValue.intValue() == 3;
+          shared->changed.notify_all();
+          goWhenArmed();
+        });
+    pal::ObservationToken time = adapter->addObserver(
+        "currentTime", pal::KeyValueObservingOptionNew,
+        [shared, goWhenArmed](pal::Object&, const std::string&, const pal::KeyValueChange&) {
+          std::lock_guard lock(shared->mutex);
+          goWhenArmed();
+        });
+    const std::string url = pal::utf8FromUtf32(vxtest::TestMedia::openURL(media.longMp4()));
+    adapter->open(url);
     std::unique_lock lock(shared->mutex);
     ASSERT_TRUE(shared->changed.wait_for(lock, kDeadline, [&] { return shared->prepared; }));
     lock.unlock();
@@ -188,8 +194,15 @@ TEST(AdapterVideoEngineTest, GoingFromItsOwnEventWhileFramesAreDrawnLeavesTheVie
     lock.lock();
     ASSERT_TRUE(
         shared->changed.wait_for(lock, kDeadline, [&] { return shared->frames >= kFramesBeforeGoing; }));
-    shared->adapter = std::move(adapter);
+    shared->adapter = adapter;
     shared->armed = true;
+    lock.unlock();
+    // A slow machine may have played the media to its end meanwhile: opening it again brings the events.
+    if (adapter->playDidComplete()) {
+      adapter->open(url);
+    }
+    adapter.reset();
+    lock.lock();
     ASSERT_TRUE(shared->changed.wait_for(lock, kDeadline, [&] { return shared->gone && shared->viewFreed; }));
   }
   EXPECT_EQ(late->load(), 0u);
