@@ -85,7 +85,6 @@ struct RunLoop::Timer::State {
   Clock* clock = nullptr;
   Clock::Duration interval{};
   bool repeats = false;
-  RunLoop::TimerBlock block;
 
   std::mutex mutex;
   Clock::Timer clockTimer;
@@ -97,16 +96,22 @@ struct RunLoop::Timer::State {
 namespace {
 
 using TimerState = RunLoop::Timer::State;
+// The block travels with the timer's pending firing (the clock's action, then the run posted to the loop),
+// never in the state that the handles share: once the timer can no longer fire (a one-shot has fired, it
+// was cancelled, its loop's thread ended or its clock went) nothing holds the block any more, so neither
+// does anything hold what the block captured. A block that holds the owner of its own handle (an
+// animation kept alive by its end timer) is then no reference cycle.
+using SharedBlock = std::shared_ptr<RunLoop::TimerBlock>;
 
-void fireTimer(const std::shared_ptr<TimerState>& state);
+void fireTimer(const std::shared_ptr<TimerState>& state, const SharedBlock& block);
 
 // With state->mutex held.
-void armTimer(const std::shared_ptr<TimerState>& state, Clock::TimePoint deadline) {
+void armTimer(const std::shared_ptr<TimerState>& state, const SharedBlock& block, Clock::TimePoint deadline) {
   state->deadline = deadline;
-  state->clockTimer = state->clock->schedule(deadline, [state] { fireTimer(state); });
+  state->clockTimer = state->clock->schedule(deadline, [state, block] { fireTimer(state, block); });
 }
 
-void runTimerBlock(const std::shared_ptr<TimerState>& state) {
+void runTimerBlock(const std::shared_ptr<TimerState>& state, const SharedBlock& block) {
   {
     std::lock_guard lock(state->mutex);
     state->runPosted = false;
@@ -118,11 +123,11 @@ void runTimerBlock(const std::shared_ptr<TimerState>& state) {
     }
   }
   RunLoop::Timer handle(state);
-  state->block(handle);
+  (*block)(handle);
 }
 
 // Called by the clock (its timer thread, or the thread advancing a manual clock).
-void fireTimer(const std::shared_ptr<TimerState>& state) {
+void fireTimer(const std::shared_ptr<TimerState>& state, const SharedBlock& block) {
   auto loop = state->loop.lock();
   bool runHere = false;
   {
@@ -135,7 +140,7 @@ void fireTimer(const std::shared_ptr<TimerState>& state) {
       return;
     }
     if (state->repeats) {
-      armTimer(state, Clock::nextTick(state->deadline, state->interval, state->clock->now()));
+      armTimer(state, block, Clock::nextTick(state->deadline, state->interval, state->clock->now()));
     }
     runHere = loop->thread() == std::this_thread::get_id();
     if (!runHere) {
@@ -146,9 +151,9 @@ void fireTimer(const std::shared_ptr<TimerState>& state) {
     }
   }
   if (runHere) {
-    runTimerBlock(state);
+    runTimerBlock(state, block);
   } else {
-    loop->post([state] { runTimerBlock(state); });
+    loop->post([state, block] { runTimerBlock(state, block); });
   }
 }
 
@@ -236,9 +241,8 @@ RunLoop::Timer RunLoop::scheduleTimer(Clock::Duration delay, TimerBlock block) {
   auto state = std::make_shared<Timer::State>();
   state->loop = core_;
   state->clock = &Clock::current();
-  state->block = std::move(block);
   std::lock_guard lock(state->mutex);
-  armTimer(state, state->clock->now() + delay);
+  armTimer(state, std::make_shared<TimerBlock>(std::move(block)), state->clock->now() + delay);
   return Timer(state);
 }
 
@@ -248,9 +252,8 @@ RunLoop::Timer RunLoop::scheduleRepeatingTimer(Clock::Duration interval, TimerBl
   state->clock = &Clock::current();
   state->interval = std::max(interval, Clock::kMinimumRepeatInterval);
   state->repeats = true;
-  state->block = std::move(block);
   std::lock_guard lock(state->mutex);
-  armTimer(state, state->clock->now() + state->interval);
+  armTimer(state, std::make_shared<TimerBlock>(std::move(block)), state->clock->now() + state->interval);
   return Timer(state);
 }
 

@@ -26,10 +26,11 @@ void PropertyAnimation::run(AnimationValue modelValue, Setter setter) {
   model_ = std::move(modelValue);
   setter_ = std::move(setter);
   ended_ = false;
-  keepAlive_ = sharedFrom<PropertyAnimation>();
   if (setter_) {
     setter_(valueAt(0));
   }
+  // The end timer holds the animation while it runs, so nobody else has to; when the end can no longer
+  // come (its clock or its run loop's thread went first) the run loop lets go of it and it goes too.
   timer_.start(
       duration_,
       [this](double progress) {
@@ -37,19 +38,19 @@ void PropertyAnimation::run(AnimationValue modelValue, Setter setter) {
           setter_(valueAt(progress));
         }
       },
-      [this] { finish(true); });
+      [this, self = sharedFrom<PropertyAnimation>()] { finish(true); });
 }
 
 void PropertyAnimation::stop() {
   if (isRunning()) {
+    // Cancelling lets go of the end timer's hold, which may have been the last one.
+    const Ref<PropertyAnimation> self = sharedFrom<PropertyAnimation>();
     timer_.cancel();
     finish(false);
   }
 }
 
 void PropertyAnimation::finish(bool finished) {
-  // Keeps this object alive through the handlers even when they drop the last other reference.
-  Ref<PropertyAnimation> self = std::move(keepAlive_);
   ended_ = true;
   if (setter_) {
     setter_(afterEndValue());

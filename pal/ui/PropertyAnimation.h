@@ -50,7 +50,8 @@ class PropertyAnimation : public Object {
 
   // Runs the animation on a target whose property holds `modelValue` outside the animation: the setter
   // gets the from-value at once, the value along the curve at each frame and the after-end value at the
-  // end. A running animation is stopped first. The animation keeps itself alive until it ends.
+  // end. A running animation is stopped first. Its end timer keeps it alive until it ends; an end that
+  // can never come (the clock or the run loop's thread went first) leaves it to its other owners.
   void run(AnimationValue modelValue, Setter setter);
   // Ends a running animation early: the target gets the after-end value and the stop handler hears false.
   void stop();
@@ -79,7 +80,6 @@ class PropertyAnimation : public Object {
   Setter setter_;
   bool ended_ = false;
   AnimationTimer timer_;
-  Ref<PropertyAnimation> keepAlive_;  // set while running
 };
 
 }  // namespace pal

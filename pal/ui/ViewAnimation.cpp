@@ -33,10 +33,11 @@ void ViewAnimation::startAnimation() {
       }
     }
   }
-  keepAlive_ = sharedFrom<ViewAnimation>();
   apply(0);
+  // The end timer holds the animation while it runs (see PropertyAnimation::run).
   timer_.start(
-      duration_, [this](double progress) { apply(progress); }, [this] { end(); });
+      duration_, [this](double progress) { apply(progress); },
+      [this, self = sharedFrom<ViewAnimation>()] { end(); });
 }
 
 void ViewAnimation::apply(double progress) {
@@ -58,7 +59,6 @@ void ViewAnimation::apply(double progress) {
 }
 
 void ViewAnimation::end() {
-  Ref<ViewAnimation> self = std::move(keepAlive_);
   apply(1);
   for (const Track& track : tracks_) {
     Ref<View> view = track.target.lock();
@@ -76,7 +76,8 @@ void ViewAnimation::stopAnimation() {
   if (!isAnimating()) {
     return;
   }
-  Ref<ViewAnimation> self = std::move(keepAlive_);
+  // Cancelling lets go of the end timer's hold, which may have been the last one.
+  const Ref<ViewAnimation> self = sharedFrom<ViewAnimation>();
   timer_.cancel();
   if (Ref<Delegate> delegate = delegate_.lock()) {
     delegate->animationDidStop(*this);

@@ -43,8 +43,9 @@ class ViewAnimation : public Object {
   // Held weakly.
   void setDelegate(Weak<Delegate> delegate) { delegate_ = std::move(delegate); }
 
-  // Puts every target at its start state and starts; the animation keeps itself alive until it ends or
-  // is stopped. Starting a running animation does nothing.
+  // Puts every target at its start state and starts; its end timer keeps it alive until it ends or is
+  // stopped (or until the end can no longer come: the clock or the run loop's thread went first). Starting
+  // a running animation does nothing.
   void startAnimation();
   // Leaves the targets where they are and tells the delegate animationDidStop; nothing when not running.
   void stopAnimation();
@@ -70,7 +71,6 @@ class ViewAnimation : public Object {
   TimingFunction curve_ = TimingFunction::easeInEaseOut();
   Weak<Delegate> delegate_;
   AnimationTimer timer_;
-  Ref<ViewAnimation> keepAlive_;
 };
 
 }  // namespace pal

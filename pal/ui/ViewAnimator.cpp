@@ -22,7 +22,13 @@ Ref<PropertyAnimation> ViewAnimator::runningAnimation(const View& view, const st
     return nullptr;
   }
   Ref<PropertyAnimation> animation = it->second.lock();
-  return animation && animation->isRunning() ? animation : nullptr;
+  if (animation && animation->isRunning()) {
+    return animation;
+  }
+  // An animation that went without ending (its clock went first) leaves its row; a later view at the
+  // same address must not find it.
+  running().erase(it);
+  return nullptr;
 }
 
 void ViewAnimator::setFrame(Rect frame) {

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRVortaPlayerAdapter.h"
 #include "outside/vxengine/tests/TestMedia.h"
 #include "pal/foundation/StringUtils.h"
+#include "pal/ui/VideoView.h"
 
 namespace {
 
@@ -96,6 +99,113 @@ TEST_F(AdapterEngineTest, CaptureOfVideoAndOfAudioOnly) {
   bool nilAtOnce = false;
   adapter->captureWithCompletionHandle([&](const pal::Ref<pal::Image>& i) { nilAtOnce = i == nullptr; });
   EXPECT_TRUE(nilAtOnce);
+}
+
+// What the render test shares between its threads, and a video view that says when it goes.
+struct RenderRound {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool prepared = false;
+  bool armed = false;
+  bool gone = false;
+  bool viewFreed = false;
+  std::uint64_t frames = 0;
+  pal::Ref<MZRVortaPlayerAdapter> adapter;
+  // Frames finished after the view went, over every round.
+  std::shared_ptr<std::atomic<std::uint64_t>> late;
+};
+
+class WatchedVideoView : public pal::VideoView {
+ public:
+  WatchedVideoView(pal::Rect frame, std::shared_ptr<RenderRound> round)
+      : pal::VideoView(frame), round_(std::move(round)) {}
+  ~WatchedVideoView() override {
+    std::lock_guard lock(round_->mutex);
+    round_->viewFreed = true;
+    round_->changed.notify_all();
+  }
+
+ private:
+  std::shared_ptr<RenderRound> round_;
+};
+
+// The adapter's last reference can go on the engine's thread (its event handler holds it while an event is
+// handed on). Each round plays into a video view that only the adapter keeps, and lets the adapter go from
+// inside one of its own events while frames are being drawn; the renderer must be done with the view before
+// the adapter lets it go. A frame finished after the view went is counted; under the address sanitizer any
+// touch of the freed view fails the round.
+TEST(AdapterVideoEngineTest, GoingFromItsOwnEventWhileFramesAreDrawnLeavesTheViewAlone) {
+  constexpr int kRounds = 20;
+  constexpr std::uint64_t kFramesBeforeGoing = 3;
+  vxtest::TestMedia& media = vxtest::TestMedia::shared();
+  auto late = std::make_shared<std::atomic<std::uint64_t>>(0);
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    auto shared = std::make_shared<RenderRound>();
+    shared->late = late;
+    // A large view, read back on the renderer's thread after each frame: the renderer then spends most of
+    // its time inside the view, so a view freed under it is touched at once.
+    auto view = std::make_shared<WatchedVideoView>(pal::Rect(0, 0, 1920, 1080), shared);
+    view->setFrameHandler([shared](pal::VideoView& drawn) {
+      {
+        std::lock_guard lock(shared->mutex);
+        if (shared->viewFreed) {
+          ++*shared->late;
+          return;
+        }
+      }
+      const bool read = drawn.currentFrame().has_value();
+      std::lock_guard lock(shared->mutex);
+      shared->frames += read ? 1 : 0;
+      shared->changed.notify_all();
+    });
+    auto adapter = MZRVortaPlayerAdapter::make(view);
+    ASSERT_NE(adapter, nullptr);
+    view.reset();  // the adapter holds the view's only reference from here on
+    // On the engine's thread: once armed, the adapter goes when the event that brought the change (a
+    // position while playing, or a status) has been handed on.
+    auto goWhenArmed = [shared] {
+      if (shared->armed && !shared->gone) {
+        shared->adapter.reset();
+        shared->gone = true;
+        shared->changed.notify_all();
+      }
+    };
+    pal::ObservationToken status = adapter->addObserver(
+        "status", pal::KeyValueObservingOptionNew,
+        [shared, goWhenArmed](pal::Object&, const std::string&, const pal::KeyValueChange& change) {
+          std::lock_guard lock(shared->mutex);
+          shared->prepared = shared->prepared || change.newValue.intValue() == 3;
+          shared->changed.notify_all();
+          goWhenArmed();
+        });
+    pal::ObservationToken time = adapter->addObserver(
+        "currentTime", pal::KeyValueObservingOptionNew,
+        [shared, goWhenArmed](pal::Object&, const std::string&, const pal::KeyValueChange&) {
+          std::lock_guard lock(shared->mutex);
+          goWhenArmed();
+        });
+    const std::string url = pal::utf8FromUtf32(vxtest::TestMedia::openURL(media.longMp4()));
+    adapter->open(url);
+    std::unique_lock lock(shared->mutex);
+    ASSERT_TRUE(shared->changed.wait_for(lock, kDeadline, [&] { return shared->prepared; }));
+    lock.unlock();
+    adapter->play();
+    lock.lock();
+    ASSERT_TRUE(
+        shared->changed.wait_for(lock, kDeadline, [&] { return shared->frames >= kFramesBeforeGoing; }));
+    shared->adapter = adapter;
+    shared->armed = true;
+    lock.unlock();
+    // A slow machine may have played the media to its end meanwhile: opening it again brings the events.
+    if (adapter->playDidComplete()) {
+      adapter->open(url);
+    }
+    adapter.reset();
+    lock.lock();
+    ASSERT_TRUE(shared->changed.wait_for(lock, kDeadline, [&] { return shared->gone && shared->viewFreed; }));
+  }
+  EXPECT_EQ(late->load(), 0u);
 }
 
 }  // namespace

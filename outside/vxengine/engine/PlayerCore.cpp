@@ -177,11 +177,11 @@ MZC::HRESULT PlayerCore::initialize(pal::VideoView* view) {
   // start position is sought) until the event thread has looked at the start position.
   mpv_hook_add(mpv.get(), 0, kPreloadedHook, 0);
   if (view) {
-    renderer_ = std::make_unique<MpvVideoRenderer>();
-    if (!renderer_->start(mpv.get(), view, &videoWidth_, &videoHeight_)) {
-      renderer_.reset();
+    auto renderer = std::make_unique<MpvVideoRenderer>();
+    if (!renderer->start(mpv.get(), view, &videoWidth_, &videoHeight_))
       return MZC::MZ_E_FAIL;
-    }
+    std::lock_guard lock(rendererMutex_);
+    renderer_ = std::move(renderer);
   }
   mpv_ = std::move(mpv);
   alive_ = true;
@@ -199,8 +199,13 @@ MZC::HRESULT PlayerCore::initialize(pal::VideoView* view) {
 MZC::HRESULT PlayerCore::shutdown() {
   {
     std::unique_lock life(lifeMutex_);
-    if (!alive_)
+    if (!alive_) {
+      life.unlock();
+      // A shutdown under way on another thread may still be drawing into the view that this caller
+      // is about to free.
+      stopRenderer();
       return MZC::MZ_E_UNEXPECTED;
+    }
     alive_ = false;
     quit_ = true;
     // libmpv's own teardown waits for the files it still reads.
@@ -211,7 +216,9 @@ MZC::HRESULT PlayerCore::shutdown() {
     if (eventThread_.get_id() == std::this_thread::get_id()) {
       // The thread cannot join itself: the loop tears down when the handler returns, and the thread
       // is joined by RetiredThreads, at the latest at exit, so it never runs on into the process's
-      // teardown.
+      // teardown. The renderer stops now, though: whoever shut the player down (its host letting go
+      // of it from inside a handler) frees the view as soon as this returns.
+      stopRenderer();
       RetiredThreads::shared().adopt(std::move(eventThread_), eventThreadFinished_);
       return MZC::MZ_OK;
     }
@@ -222,14 +229,19 @@ MZC::HRESULT PlayerCore::shutdown() {
 }
 
 void PlayerCore::teardown() {
-  if (renderer_)
-    renderer_->stop();
-  renderer_.reset();
+  stopRenderer();
   mpv_.reset();
   std::lock_guard lock(mutex_);
   handler_.reset();
   subtitleHandler_.reset();
   tasks_.clear();
+}
+
+void PlayerCore::stopRenderer() {
+  std::lock_guard lock(rendererMutex_);
+  if (renderer_)
+    renderer_->stop();
+  renderer_.reset();
 }
 
 MZC::HRESULT PlayerCore::withMpv(const std::function<MZC::HRESULT(mpv_handle*)>& f) {

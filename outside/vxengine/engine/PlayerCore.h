@@ -47,7 +47,8 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
 
   MZC::HRESULT initialize(pal::VideoView* view);
   // Stops the event and render threads and destroys the libmpv player; later calls answer
-  // MZ_E_UNEXPECTED. Safe from inside an event handler.
+  // MZ_E_UNEXPECTED. Safe from inside an event handler. No call returns before the renderer is done with
+  // the view, so its owner may free the view at once (also when the teardown itself comes later).
   MZC::HRESULT shutdown();
 
   // Runs f with the libmpv handle while the player is alive (under the lifetime lock), else answers
@@ -122,6 +123,8 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   MZC::HRESULT applyFilters(mpv_handle* mpv, bool hflip, bool vflip, bool enhance, std::int64_t turn);
   double waitSeconds() const;
   void teardown();
+  // Joins the render thread, which is then done with the view (waits for one being stopped elsewhere).
+  void stopRenderer();
   void handleMpvEvent(const mpv_event& event);
   void emit(MZC::ComPtr<CoreEvent> event, bool subtitle);
   void setStatus(std::int32_t status);
@@ -166,7 +169,10 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   bool everInitialized_ = false;
   bool automaticAudio_ = false;  // libmpv chooses the audio output
   MpvHandle mpv_;
-  std::unique_ptr<MpvVideoRenderer> renderer_;  // stopped before mpv_ is destroyed
+  // Stopped before mpv_ is destroyed, and before any shutdown() returns; rendererMutex_ guards it (taken
+  // alone, never with the other locks).
+  std::mutex rendererMutex_;
+  std::unique_ptr<MpvVideoRenderer> renderer_;
   std::thread eventThread_;
   // Set as the last thing the event thread does, for RetiredThreads when the player was shut down from
   // inside a handler.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -121,6 +123,50 @@ TEST_F(RunLoopTest, CancelledTimerNeverFires) {
   clock.advance(1s);
   EXPECT_FALSE(fired);
   EXPECT_EQ(clock.pendingTimerCount(), 0u);
+}
+
+// What a block captures is let go once its timer can no longer fire, though a handle to the timer remains: a
+// block holding the owner of its own handle (an animation kept alive by its end timer) is no cycle.
+TEST(RunLoopTimerBlock, IsReleasedOnceTheTimerCanNoLongerFireWhileHandlesRemain) {
+  struct Case {
+    const char* name;
+    bool repeats;
+    std::function<void(ManualClock& clock, RunLoop::Timer& timer)> end;
+    std::function<void(std::optional<ManualClock>& clock)> afterwards;
+  };
+  const Case cases[] = {
+      {"a one-shot that fired", false, [](ManualClock& clock, RunLoop::Timer&) { clock.advance(1s); }, {}},
+      {"a cancelled one-shot", false, [](ManualClock&, RunLoop::Timer& timer) { timer.cancel(); }, {}},
+      {"a cancelled repeating timer",
+       true,
+       [](ManualClock& clock, RunLoop::Timer& timer) {
+         clock.advance(250ms);
+         timer.cancel();
+       },
+       {}},
+      {"a timer whose clock went", true, [](ManualClock& clock, RunLoop::Timer&) { clock.advance(250ms); },
+       [](std::optional<ManualClock>& clock) { clock.reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<ManualClock> clock(std::in_place);
+    std::optional<Clock::Scope> scope(std::in_place, *clock);
+    std::weak_ptr<int> watch;
+    RunLoop::Timer timer = [&] {
+      auto captured = std::make_shared<int>(0);
+      watch = captured;
+      auto block = [captured](RunLoop::Timer&) { ++*captured; };
+      return c.repeats ? RunLoop::main().scheduleRepeatingTimer(100ms, block)
+                       : RunLoop::main().scheduleTimer(100ms, block);
+    }();
+    EXPECT_FALSE(watch.expired()) << "a timer that can still fire keeps its block";
+    c.end(*clock, timer);
+    scope.reset();
+    if (c.afterwards) {
+      c.afterwards(clock);
+    }
+    EXPECT_TRUE(watch.expired());
+  }
 }
 
 TEST_F(RunLoopTest, TimerScheduledFromATimerFiresInTheSameAdvanceWhenDue) {
