@@ -140,8 +140,10 @@ TEST(MZROperationQueueTest, RunsNoMoreThanItsWidthAtOnce) {
       int seen = peak.load();
       while (now > seen && !peak.compare_exchange_weak(seen, now)) {
       }
-      // Busy for a moment so operations overlap (++ on a volatile is deprecated in C++20).
-      for (volatile int spin = 0; spin < 1000; spin = spin + 1) {
+      // Busy for a moment so operations overlap (the volatile store keeps the loop).
+      volatile int spin = 0;
+      for (int i = 0; i < 1000; ++i) {
+        spin = i;
       }
       --running;
       ++done;

@@ -94,11 +94,16 @@ void KVPWelcomeViewController::viewDidLoad() {
     logoImageView_->setImage(std::move(logo));
   }
 
+  const auto coloured = [](const pal::Color& colour) {
+    pal::AttributeDictionary attributes;
+    attributes.foregroundColor = colour;
+    return attributes;
+  };
   openButton_->setFourStatusTitleAttributes({
-      pal::AttributeDictionary{.foregroundColor = pal::Color::whiteColor().withAlphaComponent(0.7)},
-      pal::AttributeDictionary{.foregroundColor = hexColor("#0096FF")},
-      pal::AttributeDictionary{.foregroundColor = hexColor("#0096FF", 0.6)},
-      pal::AttributeDictionary{.foregroundColor = pal::Color::grayColor()},
+      coloured(pal::Color::whiteColor().withAlphaComponent(0.7)),
+      coloured(hexColor("#0096FF")),
+      coloured(hexColor("#0096FF", 0.6)),
+      coloured(pal::Color::grayColor()),
   });
 }
 
