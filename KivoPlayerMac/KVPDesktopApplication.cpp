@@ -2,13 +2,14 @@
 
 #include <mpv/client.h>
 
+#include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/DataReport/KVPDataReportHooks.h"
 #include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItemView.h"
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPPScreenShotController.h"
-#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistClearController.h"
 #include "KVPPlatform/Subtitle/SubtitleAlert.h"
 #include "pal/foundation/Bundle.h"
@@ -154,10 +155,10 @@ void KVPDesktopApplication::installMenuAlertAndClipboardHooks() {
       over = delegate_->mainWindowController()->window().get();
     }
     pal::gtk::HostWindow* host = over ? pal::gtk::HostWindow::hostFor(over) : nullptr;
-    pal::gtk::AlertDialog::begin(host ? host->gtkWindow() : nullptr,
-                                 {pal::gtk::AlertDialog::Style::Warning, content.messageText, {},
-                                  content.buttonTitles},
-                                 std::move(handler));
+    pal::gtk::AlertDialog::begin(
+        host ? host->gtkWindow() : nullptr,
+        {pal::gtk::AlertDialog::Style::Warning, content.messageText, {}, content.buttonTitles},
+        std::move(handler));
   });
 
   // The feedback window's success sheet: an informational dialog over the window, not waited for; the
@@ -263,4 +264,7 @@ void KVPDesktopApplication::applicationWillTerminate(pal::gtk::Application&) {
   SubtitleAlert::setPresenter(nullptr);
   KVPPlaylistClearController::setPresenter(nullptr);
   KVPMenuAdditions::setCancelTrackingHandler(nullptr);
+  // Preference saves coalesce: the newest values of the last changes may still wait for their write, and
+  // the spaces are not sure to be destroyed (which would wait) before the process ends.
+  KVPPStorageManager::shared()->waitForPendingSaves();
 }
