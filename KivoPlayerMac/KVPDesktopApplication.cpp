@@ -2,6 +2,7 @@
 
 #include <mpv/client.h>
 
+#include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/DataReport/KVPDataReportHooks.h"
 #include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
@@ -348,4 +349,7 @@ void KVPDesktopApplication::applicationWillTerminate(pal::gtk::Application&) {
   SubtitleAlert::setPresenter(nullptr);
   KVPPlaylistClearController::setPresenter(nullptr);
   KVPMenuAdditions::setCancelTrackingHandler(nullptr);
+  // Preference saves coalesce: the newest values of the last changes may still wait for their write, and
+  // the spaces are not sure to be destroyed (which would wait) before the process ends.
+  KVPPStorageManager::shared()->waitForPendingSaves();
 }

@@ -1,11 +1,27 @@
 #include "KVPEngine/PreferenceStorage/KVPFileStorageSpace.h"
 
 #include <future>
+#include <vector>
 
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPEngine/Thread/MZRMultiThreadManager.h"
+#include "pal/dispatch/DispatchQueue.h"
 #include "pal/foundation/KeyedArchiver.h"
+
+// The saves of one space, shared with the work on its queue so that the space may go while a write runs.
+struct KVPFileStorageSpace::Saves {
+  struct Snapshot {
+    pal::Ref<KVPFileStorageSpace> space;
+    std::filesystem::path path;
+  };
+  std::mutex mutex;
+  std::optional<Snapshot> waiting;  // the newest values not yet being written
+  std::vector<SaveDone> waiters;    // told when `waiting` (or what replaced it) is written
+  bool draining = false;            // drain() is queued or running
+  SnapshotWriter writer = &KVPFileStorageSpace::writeSnapshot;
+  pal::Ref<pal::DispatchQueue> queue;
+};
 
 void KVPFileStorageSpace::registerCodingClasses() {
   static std::once_flag once;
@@ -94,15 +110,60 @@ std::optional<std::filesystem::path> KVPFileStorageSpace::filePath() const {
 void KVPFileStorageSpace::scheduleSave(const std::filesystem::path& path, SaveDone done) {
   auto snapshot = std::make_shared<KVPFileStorageSpace>(descriptor_->copy(), nullptr);
   snapshot->storage_ = storage_;
-  if (!saveQueue_) {
-    saveQueue_ = MZRBackgroundQueue("com.wexmoor.KivoLive.preference.save." + descriptor_->description());
+  if (!saves_) {
+    saves_ = std::make_shared<Saves>();
   }
-  saveQueue_->async([snapshot, path, done = std::move(done)] {
-    bool written = writeSnapshot(snapshot, path);
+  bool startDrain = false;
+  {
+    std::lock_guard lock(saves_->mutex);
+    saves_->waiting = Saves::Snapshot{std::move(snapshot), path};
     if (done) {
-      done(written);
+      saves_->waiters.push_back(std::move(done));
     }
-  });
+    if (!saves_->draining) {
+      saves_->draining = true;
+      startDrain = true;
+      if (!saves_->queue) {
+        saves_->queue =
+            MZRBackgroundQueue("com.wexmoor.KivoLive.preference.save." + descriptor_->description());
+      }
+    }
+  }
+  if (startDrain) {
+    saves_->queue->async([saves = saves_] { drain(saves); });
+  }
+}
+
+void KVPFileStorageSpace::drain(const std::shared_ptr<Saves>& saves) {
+  for (;;) {
+    Saves::Snapshot snapshot;
+    std::vector<SaveDone> waiters;
+    SnapshotWriter writer;
+    {
+      std::lock_guard lock(saves->mutex);
+      if (!saves->waiting) {
+        saves->draining = false;
+        return;
+      }
+      snapshot = std::move(*saves->waiting);
+      saves->waiting.reset();
+      waiters.swap(saves->waiters);
+      writer = saves->writer;
+    }
+    const bool written = writer(snapshot.space, snapshot.path);
+    for (const auto& waiter : waiters) {
+      waiter(written);
+    }
+  }
+}
+
+void KVPFileStorageSpace::setSnapshotWriter(SnapshotWriter writer) {
+  std::lock_guard lock(mutex_);
+  if (!saves_) {
+    saves_ = std::make_shared<Saves>();
+  }
+  std::lock_guard savesLock(saves_->mutex);
+  saves_->writer = writer ? std::move(writer) : SnapshotWriter(&KVPFileStorageSpace::writeSnapshot);
 }
 
 bool KVPFileStorageSpace::writeSnapshot(const pal::Ref<KVPFileStorageSpace>& snapshot,
@@ -135,8 +196,12 @@ void KVPFileStorageSpace::waitForPendingSaves() {
   pal::Ref<pal::DispatchQueue> queue;
   {
     std::lock_guard lock(mutex_);
-    queue = saveQueue_;
+    if (saves_) {
+      std::lock_guard savesLock(saves_->mutex);
+      queue = saves_->queue;
+    }
   }
+  // A drain started before this call is queued ahead of this block, and it writes until nothing waits.
   if (queue) {
     queue->sync([] {});
   }

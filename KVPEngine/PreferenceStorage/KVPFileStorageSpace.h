@@ -1,8 +1,11 @@
 #pragma once
-// KVPFileStorageSpace: a storage space kept in memory and, at level 0, saved to its file after every change.
-// Each save writes a snapshot taken by the writer, on the space's own serial queue (off the writing thread),
-// so the saves of a space reach the file one at a time, in the order of the writes, each file whole. The
-// value table and the observer table are locked, so another thread may read while the main thread writes.
+// KVPFileStorageSpace: a storage space kept in memory and, at level 0, saved to its file after changes.
+// Each change takes a snapshot of the values on the writing thread; the snapshots are written on the space's
+// own serial queue (off the writing thread), each file whole. Saves coalesce: at most one write is in flight
+// and one snapshot waits, the newest, which replaces any older one still waiting. A burst of changes so
+// writes a few times instead of once per change, and the file never lags behind by more than the changes
+// made during one write. The value table and the observer table are locked, so another thread may read while
+// the main thread writes.
 //
 // Archived (keyed archive, root object of class "KVPFileStorageSpace") with "GPSSpaceDescriptorKey", the
 // descriptor, and "GPSSpaceStorageKey", the value dictionary (null when the space never held a value).
@@ -13,7 +16,6 @@
 #include <optional>
 
 #include "KVPEngine/PreferenceStorage/KVPPStorageSpace.h"
-#include "pal/dispatch/DispatchQueue.h"
 
 class KVPFileStorageSpace : public KVPPStorageSpace {
  public:
@@ -23,7 +25,7 @@ class KVPFileStorageSpace : public KVPPStorageSpace {
   KVPFileStorageSpace(pal::Ref<KVPPStorageDescriptor> descriptor,
                       const std::shared_ptr<KVPFileStorageSpaceDelegate>& delegate);
   // Waits for the saves still queued, so the last writes reach the file (the shared manager's spaces go at
-  // exit). The queued blocks hold only snapshots, never the space itself, so this never runs on its queue.
+  // exit). The queued work holds only snapshots, never the space itself, so this never runs on its queue.
   ~KVPFileStorageSpace() override;
 
   pal::Value preferenceValueForKey(const std::string& key) const override;
@@ -48,6 +50,13 @@ class KVPFileStorageSpace : public KVPPStorageSpace {
   std::optional<pal::Dictionary> storage() const;
   // Blocks until the saves scheduled so far have been written.
   void waitForPendingSaves();
+
+  // Writes one snapshot to the space's file and answers whether it was written. writeSnapshot by default;
+  // tests and benchmarks put one in front of it that counts or holds the writes.
+  using SnapshotWriter =
+      std::function<bool(const pal::Ref<KVPFileStorageSpace>& snapshot, const std::filesystem::path& path)>;
+  void setSnapshotWriter(SnapshotWriter writer);
+  static bool writeSnapshot(const pal::Ref<KVPFileStorageSpace>& snapshot, const std::filesystem::path& path);
   // Registers this class and the descriptor with the keyed archive (once per process).
   static void registerCodingClasses();
 
@@ -57,17 +66,20 @@ class KVPFileStorageSpace : public KVPPStorageSpace {
 
  private:
   using SaveDone = std::function<void(bool written)>;
+  struct Saves;
   // The delegate's file for this space; nothing without one.
   std::optional<std::filesystem::path> filePath() const;
-  // Copies the values now and queues their save to the file; with mutex_ held, so saves are queued in the
-  // order of the writes.
+  // Copies the values now and makes the copy the snapshot to write next, in place of one still waiting;
+  // with mutex_ held, so the waiting snapshot is always the newest. `done` is told the outcome of the write
+  // that carries these values (the newest snapshot when a newer one replaced this one).
   void scheduleSave(const std::filesystem::path& path, SaveDone done);
-  static bool writeSnapshot(const pal::Ref<KVPFileStorageSpace>& snapshot, const std::filesystem::path& path);
+  // Writes waiting snapshots until none is left; runs on the save queue.
+  static void drain(const std::shared_ptr<Saves>& saves);
 
   mutable std::mutex mutex_;
   pal::Ref<KVPPStorageDescriptor> descriptor_;
   std::weak_ptr<KVPFileStorageSpaceDelegate> delegate_;
   std::optional<pal::Dictionary> storage_;
   ObserverDictionary observers_;
-  pal::Ref<pal::DispatchQueue> saveQueue_;  // made on the first save
+  std::shared_ptr<Saves> saves_;  // made on the first save (or with the snapshot writer)
 };

@@ -193,16 +193,26 @@ void KVPPStorageManager::purgeExceptStorageSpace(const std::vector<std::string>&
   });
 }
 
-void KVPPStorageManager::synchronize() {
+std::vector<pal::Ref<KVPPStorageSpace>> KVPPStorageManager::cachedSpaces() const {
+  std::lock_guard lock(mutex_);
   std::vector<pal::Ref<KVPPStorageSpace>> spaces;
-  {
-    std::lock_guard lock(mutex_);
-    for (const auto& entry : spaceDictionary_) {
-      spaces.push_back(entry.second);
-    }
+  for (const auto& entry : spaceDictionary_) {
+    spaces.push_back(entry.second);
   }
-  for (const auto& space : spaces) {
+  return spaces;
+}
+
+void KVPPStorageManager::synchronize() {
+  for (const auto& space : cachedSpaces()) {
     space->synchronize();
+  }
+}
+
+void KVPPStorageManager::waitForPendingSaves() {
+  for (const auto& space : cachedSpaces()) {
+    if (auto file = std::dynamic_pointer_cast<KVPFileStorageSpace>(space)) {
+      file->waitForPendingSaves();
+    }
   }
 }
 

@@ -49,6 +49,9 @@ class KVPPStorageManager : public pal::Object, public KVPFileStorageSpaceDelegat
   void purgeExceptStorageSpace(const std::vector<std::string>& names);
   void purge() { purgeExceptStorageSpace({}); }
   void synchronize();
+  // Blocks until every cached space has written the changes made so far (at quit: saves coalesce, so the
+  // newest values of a burst may still be waiting for their write).
+  void waitForPendingSaves();
   void registerDefaults(const pal::Dictionary& defaults);
 
   void setPreferenceValue(const pal::Value& value, const std::string& key, const std::string& spaceName);
@@ -90,6 +93,8 @@ class KVPPStorageManager : public pal::Object, public KVPFileStorageSpaceDelegat
   pal::Ref<KVPPStorageSpace> loadStorageSpace(const pal::Ref<KVPPStorageDescriptor>& descriptor,
                                               const std::filesystem::path& path);
   void moveAside(const std::filesystem::path& path);
+  // The spaces in the cache now, so that they can save without the cache's lock held.
+  std::vector<pal::Ref<KVPPStorageSpace>> cachedSpaces() const;
 
   const std::optional<std::string> baseFolderPath_;
   mutable std::recursive_mutex mutex_;  // the cache; loading a space may ask for the defaults space

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <thread>
 
 #include "pal/foundation/FileUtils.h"
@@ -35,6 +38,45 @@ class RecordingObserver : public KVPPStorageObserver {
   }
   std::vector<Call> calls;
 };
+
+// Counts the space's file writes and passes them on to the file; holds the first one until release(), so
+// that the changes made meanwhile find a write in flight. Writes fail while `failing` is set.
+class HeldWriter {
+ public:
+  KVPFileStorageSpace::SnapshotWriter writer() {
+    return [this](const pal::Ref<KVPFileStorageSpace>& snapshot, const fs::path& path) {
+      if (writes_.fetch_add(1) == 0) {
+        held_.set_value();
+        released_.wait();
+      }
+      return !failing && KVPFileStorageSpace::writeSnapshot(snapshot, path);
+    };
+  }
+  // The manager's global space, its writes going through this writer.
+  pal::Ref<KVPFileStorageSpace> globalSpaceOf(const pal::Ref<KVPPStorageManager>& manager) {
+    auto space = std::dynamic_pointer_cast<KVPFileStorageSpace>(manager->getGlobalStorageSpace());
+    space->setSnapshotWriter(writer());
+    return space;
+  }
+  void waitUntilHeld() { held_.get_future().wait(); }
+  void release() { release_.set_value(); }
+  int writes() const { return writes_; }
+  std::atomic<bool> failing{false};
+
+ private:
+  std::atomic<int> writes_{0};
+  std::promise<void> held_;
+  std::promise<void> release_;
+  std::shared_future<void> released_ = release_.get_future().share();
+};
+
+// The values in a space's file as it stands.
+pal::Dictionary valuesInFile(const fs::path& path) {
+  auto root = pal::KeyedUnarchiver::unarchivedObjectOfClasses(
+      {"KVPFileStorageSpace", "KVPPStorageDescriptor"}, *pal::FileUtils::readFile(path));
+  auto space = root ? root->asObject<KVPFileStorageSpace>() : nullptr;
+  return space && space->storage() ? *space->storage() : pal::Dictionary();
+}
 
 class KVPPStorageManagerTest : public ::testing::Test {
  protected:
@@ -169,6 +211,83 @@ TEST_F(KVPPStorageManagerTest, QuickSuccessiveChangesEndWithTheNewest) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"DefulatsValueSpace_00_1", "GlobalStorageSpaceName_00_0"}));
+}
+
+TEST_F(KVPPStorageManagerTest, ABurstOfChangesWritesTheNewestValuesOnceTheWriteInFlightEnds) {
+  HeldWriter held;
+  auto manager = makeManager();
+  auto space = held.globalSpaceOf(manager);
+  space->setPreferenceValue(pal::Value(0), "counter");
+  held.waitUntilHeld();
+  for (int i = 1; i <= 2000; ++i) {
+    space->setPreferenceValue(pal::Value(i), "counter");
+    space->setPreferenceValue(pal::Value("/path/" + std::to_string(i)), "path");
+  }
+  held.release();
+  space->waitForPendingSaves();
+  // The held write of the first change, then one write of the newest snapshot for the 4,000 changes made
+  // while it was in flight.
+  EXPECT_EQ(held.writes(), 2);
+  EXPECT_EQ(valuesInFile(base_ / "GlobalStorageSpaceName_00_0"),
+            (pal::Dictionary{{"counter", 2000}, {"path", "/path/2000"}}));
+}
+
+TEST_F(KVPPStorageManagerTest, SynchronizeOrQuitRightAfterABurstWritesTheNewestValues) {
+  struct Case {
+    const char* name;
+    // Ends the burst as the program would; answers what synchronize answered (true for the others).
+    std::function<bool(pal::Ref<KVPPStorageManager>&, pal::Ref<KVPFileStorageSpace>&)> end;
+  };
+  const Case cases[] = {
+      {"synchronize", [](auto&, auto& space) { return space->synchronize(); }},
+      {"quit",
+       [](auto& manager, auto&) {
+         manager->waitForPendingSaves();
+         return true;
+       }},
+      {"the manager goes",
+       [](auto& manager, auto& space) {
+         space.reset();
+         manager.reset();
+         return true;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = base_ / c.name;
+    fs::create_directories(folder);
+    HeldWriter held;
+    auto manager = KVPPStorageManager::managerWithBaseFolder(folder.string());
+    auto space = held.globalSpaceOf(manager);
+    space->setPreferenceValue(pal::Value(0), "counter");
+    held.waitUntilHeld();
+    for (int i = 1; i <= 500; ++i) {
+      space->setPreferenceValue(pal::Value(i), "counter");
+    }
+    // The write of the first change is still in flight when the burst ends.
+    auto ended = std::async(std::launch::async, [&] { return c.end(manager, space); });
+    held.release();
+    EXPECT_TRUE(ended.get());
+    EXPECT_EQ(valuesInFile(folder / "GlobalStorageSpaceName_00_0"), (pal::Dictionary{{"counter", 500}}));
+    EXPECT_LE(held.writes(), 3);
+    if (manager) {
+      manager->waitForPendingSaves();
+    }
+  }
+}
+
+TEST_F(KVPPStorageManagerTest, SynchronizeAnswersTheOutcomeOfTheWriteThatCarriesItsValues) {
+  HeldWriter held;
+  auto manager = makeManager();
+  auto space = held.globalSpaceOf(manager);
+  held.release();
+  held.failing = true;
+  space->setPreferenceValue(pal::Value(1), "k");
+  EXPECT_FALSE(space->synchronize());
+  EXPECT_EQ(valuesInFile(base_ / "GlobalStorageSpaceName_00_0"), pal::Dictionary());
+  space->setSnapshotWriter(nullptr);  // the file write again
+  EXPECT_TRUE(space->synchronize());
+  EXPECT_EQ(valuesInFile(base_ / "GlobalStorageSpaceName_00_0"), (pal::Dictionary{{"k", 1}}));
 }
 
 TEST_F(KVPPStorageManagerTest, CorruptFileIsKeptAsideAndDefaultsAreUsed) {

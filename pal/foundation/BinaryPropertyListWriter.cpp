@@ -14,8 +14,6 @@ namespace {
 
 using namespace bplist;
 
-// An object's marker and its largest count.
-constexpr std::size_t kHeadBound = 1 + 1 + 8;
 constexpr std::size_t kChunkSize = 64 * 1024;
 constexpr std::uint64_t kDenseUids = 1u << 20;
 
@@ -28,6 +26,11 @@ std::uint8_t* put(std::uint8_t* p, std::uint64_t v, unsigned size) {
     *p++ = static_cast<std::uint8_t>(v >> (8 * i));
   }
   return p;
+}
+
+// The bytes marker() writes for a count.
+std::size_t markerSize(std::uint64_t count) {
+  return count < 0x0F ? 1 : 2 + bytesFor(count);
 }
 
 std::uint8_t* marker(std::uint8_t* p, std::uint8_t type, std::uint64_t count) {
@@ -70,11 +73,13 @@ bool decodeUtf8(std::string_view text, std::vector<char32_t>& out) {
 
 }  // namespace
 
-BinaryPropertyListWriter::ObjectRef BinaryPropertyListWriter::add(const Object& object,
-                                                                  std::size_t payloadBound) {
-  objects_.push_back(object);
-  bound_ += kHeadBound + payloadBound;
-  return static_cast<ObjectRef>(objects_.size() - 1);
+BinaryPropertyListWriter::ObjectRef BinaryPropertyListWriter::add(const Object& object, std::size_t size) {
+  if (objectCount_ % kObjectsPerBlock == 0) {
+    objectBlocks_.emplace_back(new Object[kObjectsPerBlock]);
+  }
+  objectBlocks_.back()[objectCount_ % kObjectsPerBlock] = object;
+  size_ += size;
+  return static_cast<ObjectRef>(objectCount_++);
 }
 
 BinaryPropertyListWriter::ObjectRef BinaryPropertyListWriter::shared(
@@ -83,25 +88,55 @@ BinaryPropertyListWriter::ObjectRef BinaryPropertyListWriter::shared(
     Kind kind) {
   auto [it, inserted] = table.try_emplace(key, 0);
   if (inserted) {
-    it->second = add(Object{kind, 0, key, nullptr}, 16);
+    // Integers of 1, 2 and 4 bytes read as unsigned, so a negative one takes 8.
+    const std::size_t size = kind == Kind::Bool ? 1
+                             : kind == Kind::Int
+                                 ? 1 + (static_cast<std::int64_t>(key) < 0 ? 8 : bytesFor(key))
+                             : kind == Kind::Uid ? 1 + bytesFor(key)
+                                                 : 9;
+    it->second = add(Object{kind, 0, key, nullptr}, size);
   }
   return it->second;
+}
+
+char* BinaryPropertyListWriter::reserve(std::size_t bytes, std::size_t alignment) {
+  std::size_t padding = (alignment - reinterpret_cast<std::uintptr_t>(chunkNext_) % alignment) % alignment;
+  if (bytes + padding > chunkLeft_) {
+    const std::size_t size = std::max(kChunkSize, bytes);
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    chunkNext_ = chunks_.back().get();
+    chunkLeft_ = size;
+    padding = 0;  // new[] aligns for any fundamental type
+  }
+  char* at = chunkNext_ + padding;
+  chunkNext_ = at + bytes;
+  chunkLeft_ -= bytes + padding;
+  return at;
 }
 
 const char* BinaryPropertyListWriter::keep(std::string_view bytes) {
   if (bytes.empty()) {
     return "";
   }
-  if (bytes.size() > chunkLeft_) {
-    const std::size_t size = std::max(kChunkSize, bytes.size());
-    chunks_.push_back(std::make_unique<char[]>(size));
-    chunkNext_ = chunks_.back().get();
-    chunkLeft_ = size;
-  }
-  char* at = chunkNext_;
+  char* at = reserve(bytes.size(), 1);
   std::memcpy(at, bytes.data(), bytes.size());
-  chunkNext_ += bytes.size();
-  chunkLeft_ -= bytes.size();
+  return at;
+}
+
+const char* BinaryPropertyListWriter::keepRefs(std::span<const ObjectRef> first,
+                                               std::span<const ObjectRef> second) {
+  const std::size_t count = first.size() + second.size();
+  refCount_ += count;
+  if (count == 0) {
+    return "";
+  }
+  char* at = reserve(count * sizeof(ObjectRef), alignof(ObjectRef));
+  if (!first.empty()) {
+    std::memcpy(at, first.data(), first.size_bytes());
+  }
+  if (!second.empty()) {
+    std::memcpy(at + first.size_bytes(), second.data(), second.size_bytes());
+  }
   return at;
 }
 
@@ -126,14 +161,15 @@ BinaryPropertyListWriter::ObjectRef BinaryPropertyListWriter::addUID(std::uint64
         std::min<std::size_t>(kDenseUids, std::max<std::size_t>(uid + 1, denseUids_.size() * 2)), 0);
   }
   if (denseUids_[uid] == 0) {
-    denseUids_[uid] = add(Object{Kind::Uid, 0, uid, nullptr}, 8) + 1;
+    denseUids_[uid] = add(Object{Kind::Uid, 0, uid, nullptr}, 1 + bytesFor(uid)) + 1;
   }
   return denseUids_[uid] - 1;
 }
 
 BinaryPropertyListWriter::ObjectRef BinaryPropertyListWriter::addData(std::span<const std::uint8_t> data) {
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
-  return add(Object{Kind::Data, static_cast<std::uint32_t>(data.size()), 0, keep(bytes)}, data.size());
+  return add(Object{Kind::Data, static_cast<std::uint32_t>(data.size()), 0, keep(bytes)},
+             markerSize(data.size()) + data.size());
 }
 
 std::optional<BinaryPropertyListWriter::ObjectRef> BinaryPropertyListWriter::addString(
@@ -146,9 +182,19 @@ std::optional<BinaryPropertyListWriter::ObjectRef> BinaryPropertyListWriter::add
     return it->second;
   }
   const char* kept = keep(text);
-  // UTF-16 takes at most two bytes for each byte of UTF-8.
+  // Valid UTF-8 that is not ASCII is stored as UTF-16 (number: its code units + 1); ASCII, and bytes that
+  // are not UTF-8 (a file name can be), as they are (number 0).
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+  std::uint64_t units = 0;
+  if (!ascii && decodeUtf8(text, codePoints_)) {
+    units = codePoints_.size();
+    for (char32_t cp : codePoints_) {
+      units += cp >= 0x10000 ? 1 : 0;
+    }
+  }
+  const std::size_t size = units ? markerSize(units) + 2 * units : markerSize(text.size()) + text.size();
   const ObjectRef ref =
-      add(Object{Kind::String, static_cast<std::uint32_t>(text.size()), 0, kept}, 2 * text.size());
+      add(Object{Kind::String, static_cast<std::uint32_t>(text.size()), units ? units + 1 : 0, kept}, size);
   strings_.emplace(std::string_view(kept, text.size()), ref);
   return ref;
 }
@@ -161,26 +207,23 @@ std::optional<BinaryPropertyListWriter::ObjectRef> BinaryPropertyListWriter::add
     why_ = "date is outside the range a property list can hold";
     return std::nullopt;
   }
-  return add(Object{Kind::Date, 0, std::bit_cast<std::uint64_t>(t), nullptr}, 8);
+  return add(Object{Kind::Date, 0, std::bit_cast<std::uint64_t>(t), nullptr}, 9);
 }
 
 BinaryPropertyListWriter::ObjectRef BinaryPropertyListWriter::addArray(std::span<const ObjectRef> items) {
-  const std::uint64_t first = refs_.size();
-  refs_.insert(refs_.end(), items.begin(), items.end());
-  return add(Object{Kind::Array, static_cast<std::uint32_t>(items.size()), first, nullptr}, 0);
+  return add(Object{Kind::Array, static_cast<std::uint32_t>(items.size()), 0, keepRefs(items, {})},
+             markerSize(items.size()));
 }
 
 BinaryPropertyListWriter::ObjectRef BinaryPropertyListWriter::addDictionary(
     std::span<const ObjectRef> keys,
     std::span<const ObjectRef> values) {
-  const std::uint64_t first = refs_.size();
-  refs_.insert(refs_.end(), keys.begin(), keys.end());
-  refs_.insert(refs_.end(), values.begin(), values.end());
-  return add(Object{Kind::Dict, static_cast<std::uint32_t>(keys.size() * 2), first, nullptr}, 0);
+  return add(Object{Kind::Dict, static_cast<std::uint32_t>(keys.size() * 2), 0, keepRefs(keys, values)},
+             markerSize(keys.size()));
 }
 
 std::string_view BinaryPropertyListWriter::stringOf(ObjectRef string) const {
-  const Object& object = objects_[string];
+  const Object& object = objectBlocks_[string / kObjectsPerBlock][string % kObjectsPerBlock];
   return object.kind == Kind::String ? std::string_view(object.text, object.count) : std::string_view();
 }
 
@@ -288,13 +331,9 @@ std::uint8_t* BinaryPropertyListWriter::emit(std::uint8_t* p, const Object& obje
       return std::copy_n(reinterpret_cast<const std::uint8_t*>(object.text), object.count, p);
     case Kind::String: {
       const std::string_view text(object.text, object.count);
-      const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
-      if (!ascii && decodeUtf8(text, codePoints_)) {
-        std::size_t units = codePoints_.size();
-        for (char32_t cp : codePoints_) {
-          units += cp >= 0x10000 ? 1 : 0;
-        }
-        p = marker(p, kUtf16, units);
+      if (object.number != 0) {
+        decodeUtf8(text, codePoints_);
+        p = marker(p, kUtf16, object.number - 1);
         for (char32_t cp : codePoints_) {
           if (cp >= 0x10000) {
             p = put(p, 0xD800 + ((cp - 0x10000) >> 10), 2);
@@ -305,7 +344,6 @@ std::uint8_t* BinaryPropertyListWriter::emit(std::uint8_t* p, const Object& obje
         }
         return p;
       }
-      // ASCII, or bytes that are not UTF-8 (a file name can be): kept as they are.
       p = marker(p, kAscii, text.size());
       return std::copy(text.begin(), text.end(), p);
     }
@@ -318,9 +356,10 @@ std::uint8_t* BinaryPropertyListWriter::emit(std::uint8_t* p, const Object& obje
     case Kind::Dict: {
       p = marker(p, object.kind == Kind::Array ? kArray : kDict,
                  object.kind == Kind::Array ? object.count : object.count / 2);
-      const ObjectRef* ref = refs_.data() + object.number;
       for (std::uint32_t i = 0; i < object.count; ++i) {
-        p = put(p, ref[i], refSize);
+        ObjectRef ref;
+        std::memcpy(&ref, object.text + i * sizeof(ObjectRef), sizeof ref);
+        p = put(p, ref, refSize);
       }
       return p;
     }
@@ -329,32 +368,25 @@ std::uint8_t* BinaryPropertyListWriter::emit(std::uint8_t* p, const Object& obje
 }
 
 Bytes BinaryPropertyListWriter::finish(ObjectRef top) const {
-  const unsigned refSize = bytesFor(objects_.size());
-  // Every object fits in its payload plus a marker and a count; the offset table takes at most 8 bytes
-  // per object.
-  const std::size_t bound =
-      kMagic.size() + bound_ + refs_.size() * refSize + objects_.size() * 8 + kTrailerSize;
-  Bytes out(bound);
+  // Every object's size is known as it is added, so the list is written into a buffer of its exact size,
+  // each offset straight into the table after the objects.
+  const unsigned refSize = bytesFor(objectCount_);
+  const std::uint64_t tableOffset = kMagic.size() + size_ + refCount_ * refSize;
+  const unsigned offsetSize = bytesFor(tableOffset);
+  Bytes out(tableOffset + objectCount_ * offsetSize + kTrailerSize);
   std::uint8_t* const begin = out.data();
   std::uint8_t* p = std::copy(kMagic.begin(), kMagic.end(), begin);
-  std::vector<std::uint64_t> offsets;
-  offsets.reserve(objects_.size());
-  for (const Object& object : objects_) {
-    offsets.push_back(static_cast<std::uint64_t>(p - begin));
-    p = emit(p, object, refSize);
+  std::uint8_t* table = begin + tableOffset;
+  for (std::size_t i = 0; i < objectCount_; ++i) {
+    table = put(table, static_cast<std::uint64_t>(p - begin), offsetSize);
+    p = emit(p, objectBlocks_[i / kObjectsPerBlock][i % kObjectsPerBlock], refSize);
   }
-  const auto tableOffset = static_cast<std::uint64_t>(p - begin);
-  const unsigned offsetSize = bytesFor(tableOffset);
-  for (std::uint64_t offset : offsets) {
-    p = put(p, offset, offsetSize);
-  }
-  p = std::fill_n(p, 6, std::uint8_t{0});
+  p = std::fill_n(table, 6, std::uint8_t{0});
   *p++ = static_cast<std::uint8_t>(offsetSize);
   *p++ = static_cast<std::uint8_t>(refSize);
-  p = put(p, objects_.size(), 8);
+  p = put(p, objectCount_, 8);
   p = put(p, top, 8);
-  p = put(p, tableOffset, 8);
-  out.resize(static_cast<std::size_t>(p - begin));
+  put(p, tableOffset, 8);
   return out;
 }
 

@@ -59,22 +59,33 @@ class BinaryPropertyListWriter {
   enum class Kind : std::uint8_t { Bool, Int, Real, Date, Data, String, Uid, Array, Dict };
   struct Object {
     Kind kind;
-    std::uint32_t count = 0;     // bytes of data or a string; refs of a container (dictionary: keys + values)
-    std::uint64_t number = 0;    // UID, or the bits of a number or date; where a container's refs start
-    const char* text = nullptr;  // bytes of data or a string, in the writer's own storage
+    std::uint32_t count = 0;   // bytes of data or a string; refs of a container (dictionary: keys + values)
+    std::uint64_t number = 0;  // UID, or the bits of a number or date;
+                               // a string's UTF-16 code units + 1 (0: stored as its bytes)
+    // Bytes of data or a string, or a container's refs (ObjectRefs, aligned), in the writer's own storage.
+    const char* text = nullptr;
   };
 
-  ObjectRef add(const Object& object, std::size_t payloadBound);
+  // `size`: the bytes the object takes in the list, references aside.
+  ObjectRef add(const Object& object, std::size_t size);
   ObjectRef shared(std::uint64_t key, std::unordered_map<std::uint64_t, ObjectRef>& table, Kind kind);
   // A copy of the bytes in storage that never moves, so views of it stay valid.
   const char* keep(std::string_view bytes);
+  // A copy of both runs of refs, one after the other, in the same storage; counted in refCount_.
+  const char* keepRefs(std::span<const ObjectRef> first, std::span<const ObjectRef> second);
+  // Room for `bytes` at the given alignment in that storage.
+  char* reserve(std::size_t bytes, std::size_t alignment);
   std::optional<ObjectRef> flatten(const Value& value, int depth, int maxDepth);
   std::vector<ObjectRef>& scratchAt(int depth);
   std::uint8_t* emit(std::uint8_t* p, const Object& object, unsigned refSize) const;
 
-  std::vector<Object> objects_;
-  std::vector<ObjectRef> refs_;  // the references of all containers, each container's in one run
-  std::size_t bound_ = 0;        // bytes the objects take at most, references aside
+  // The objects in blocks that never move: an archive holds a hundred thousand of them, and a growing
+  // vector copied each into fresh memory at every doubling (page faults dominated the writer's time).
+  static constexpr std::size_t kObjectsPerBlock = 4096;
+  std::vector<std::unique_ptr<Object[]>> objectBlocks_;
+  std::size_t objectCount_ = 0;
+  std::size_t refCount_ = 0;  // the references of all containers
+  std::size_t size_ = 0;      // bytes the objects take, references aside
   std::unordered_map<std::string_view, ObjectRef> strings_;
   std::unordered_map<std::uint64_t, ObjectRef> bools_, ints_, reals_, uids_;
   std::vector<ObjectRef> denseUids_;  // object + 1 for each small UID, 0 for none: archives number densely
