@@ -143,7 +143,7 @@ TEST(MZROperationQueueTest, RunsNoMoreThanItsWidthAtOnce) {
       // Busy for a moment so operations overlap (the volatile store keeps the loop).
       volatile int spin = 0;
       for (int i = 0; i < 1000; ++i) {
-        spin = i;
+        spin = spin + i;
       }
       --running;
       ++done;

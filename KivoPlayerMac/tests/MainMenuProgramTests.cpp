@@ -611,7 +611,7 @@ TEST(ProgramMainMenu, BrightnessUpInThePictureMenuBrightensTheShownPictureWhileP
   auto program = session.start({tracksClip("Colour Clip.mkv")});
   const auto window = windowShowingSubtitle(session, program, "Colour Clip");
   ASSERT_TRUE(window);
-  key(session, *window, {"space"});
+  pressKeys(session, *window, {"space"});
   ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Pause") == 1; }, 5s, 100ms))
       << program.output();
   // The flat picture and its still frame: two readings a moment apart agree.
@@ -637,7 +637,7 @@ TEST(ProgramMainMenu, BrightnessUpInThePictureMenuBrightensTheShownPictureWhileP
       10s, 200ms))
       << "before " << before << ", after " << after << "\n"
       << program.output();
-  quit(session, program);
+  quitProgram(session, program);
 }
 
 // Mute is the user's until the user takes it back: stopping and opening the entry again keeps it, so the
@@ -650,11 +650,11 @@ TEST(ProgramMainMenu, MuteStaysThroughStopAndOpeningTheEntryAgain) {
   ASSERT_TRUE(window) << program.output();
   ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") == 1; }, 30s, 100ms))
       << program.output();
-  key(session, *window, {"ctrl+shift+m"});
+  pressKeys(session, *window, {"ctrl+shift+m"});
   ASSERT_TRUE(waitUntil([&] { return count(program.output(), "<mute: 1>") == 1; }, 5s, 100ms))
       << program.output();
 
-  key(session, *window, {"ctrl+period"});
+  pressKeys(session, *window, {"ctrl+period"});
   ASSERT_TRUE(session.findWindow("^KivoPlayer$", 15s)) << "not stopped\n" << program.output();
   // Opened again as from the file manager: the running program takes the file.
   auto second = session.start({clip});
@@ -662,12 +662,12 @@ TEST(ProgramMainMenu, MuteStaysThroughStopAndOpeningTheEntryAgain) {
   ASSERT_TRUE(session.findWindow("^Mute Clip$", 30s)) << program.output();
   ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") == 2; }, 30s, 100ms))
       << program.output();
-  key(session, *window, {"ctrl+shift+m"});
+  pressKeys(session, *window, {"ctrl+shift+m"});
   EXPECT_TRUE(waitUntil([&] { return count(program.output(), "<mute: 0>") == 1; }, 5s, 100ms))
       << "the mute key did not unmute: the program had lost the mute\n"
       << program.output();
   EXPECT_EQ(count(program.output(), "<mute: 1>"), 1u);
-  quit(session, program);
+  quitProgram(session, program);
 }
 
 // An embedded subtitle nobody titled is listed by number, and, shown from the start, it is the ticked row.
@@ -692,5 +692,5 @@ TEST(ProgramMainMenu, AnUntitledEmbeddedSubtitleShownFromTheStartIsListedByNumbe
       << "rows " << (list ? menus.rowsOf(*list).size() : 0) << ", ticked "
       << (ticked ? std::to_string(*ticked) : "none");
   menus.closeMenus();
-  quit(session, program);
+  quitProgram(session, program);
 }

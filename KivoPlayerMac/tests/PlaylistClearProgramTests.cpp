@@ -143,7 +143,8 @@ class PlaylistClearProgram : public ::testing::Test {
     ASSERT_TRUE(waitUntil(
         [&] {
           if ((row_ = gridRowOf(session_, window_, titles.size()))) {
-            gap_ = GridGap{(row_->thumbnails[0].last + row_->thumbnails[1].first + 1) / 2, row_->y};
+            gap_ = GridGap{(row_->thumbnails[0].last + row_->thumbnails[1].first + 1) / 2, row_->y,
+                           row_->thumbnails[0], row_->thumbnails[1]};
             return true;
           }
           session_.run({"xdotool", "key", "ctrl+period"});
