@@ -442,6 +442,12 @@ void Window::sendEvent(const Event& original) {
         // The title area: the press waits for a drag (the desktop moves the window) or is a double click.
         mouseDownView_.reset();
         titleAreaPress_ = location;
+        titleAreaControlPress_.reset();
+        titleAreaControl_.reset();
+        if (dynamic_cast<Control*>(hit)) {
+          titleAreaControlPress_ = event;
+          titleAreaControl_ = std::static_pointer_cast<View>(hit->shared_from_this());
+        }
         if (event.clickCount() == 2) {
           // The release that follows is no view's either, and no move.
           titleAreaPress_ = Point{std::nan(""), std::nan("")};
@@ -488,6 +494,14 @@ void Window::sendEvent(const Event& original) {
     case EventType::RightMouseUp: {
       const bool left = event.type() == EventType::LeftMouseUp;
       if (left && titleAreaPress_) {
+        const bool moved = !std::isfinite(titleAreaPress_->x);
+        if (Ref<View> control = titleAreaControl_.lock();
+            control && !moved && titleAreaControlPress_ && control->window() == this) {
+          control->event(*titleAreaControlPress_);
+          control->event(event);
+        }
+        titleAreaControlPress_.reset();
+        titleAreaControl_.reset();
         titleAreaPress_.reset();
         leftButtonDown_ = false;
         trackMouse(event, false);

@@ -276,6 +276,9 @@ class Window : public Responder, public ActionTarget {
   // A left press on the title area (a view that can move the window): where it was, until the drag that
   // hands the move to the desktop or the release.
   std::optional<Point> titleAreaPress_;
+  // A control in the title area takes a press that never became a move as its click, on the release.
+  std::optional<Event> titleAreaControlPress_;
+  Weak<View> titleAreaControl_;
   std::optional<Point> mouseLocation_;
   bool trackingNeedsUpdate_ = true;
   Size minSize_;
