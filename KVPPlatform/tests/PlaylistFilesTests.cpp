@@ -9,6 +9,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlaylistDelegate.h"
+#include "KVPBaseKit/FileAccess/MZRFileAccess.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
 #include "KVPPlatform/GUIs/Main/KVPMainWindowPlayerMonitor.h"
@@ -243,6 +244,8 @@ TEST(PlaylistFiles, ADamagedArchiveIsReadAsEmptyAndKeptAside) {
 }
 
 TEST(PlaylistFiles, StorageFolderAndThumbnailNames) {
+  // The document folder is computed once per process; this case checks it against its own folders.
+  MZRFileAccess::resetCaches();
   auto folder = PlaylistStorage::storagePath();
   ASSERT_TRUE(folder);
   EXPECT_EQ(*folder, pal::StandardFolders::programDataDirectory() + "/playlist");

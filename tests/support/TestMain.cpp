@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <optional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "tests/support/TempDir.h"
 
@@ -24,11 +24,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kLocaleVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANG"};
-
-std::optional<std::string> environmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::optional<std::string>(value) : std::nullopt;
+// The environment as name → value.
+std::map<std::string, std::string> environmentNow() {
+  std::map<std::string, std::string> variables;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view text(*entry);
+    const auto equals = text.find('=');
+    if (equals != std::string_view::npos) {
+      variables.emplace(text.substr(0, equals), text.substr(equals + 1));
+    }
+  }
+  return variables;
 }
 
 class PerTestFolders : public ::testing::EmptyTestEventListener {
@@ -57,10 +63,7 @@ class PerTestFolders : public ::testing::EmptyTestEventListener {
     std::error_code ignored;
     workingFolder_ = fs::current_path(ignored);
     cLocale_ = setlocale(LC_ALL, nullptr);
-    localeVariables_.clear();
-    for (const char* name : kLocaleVariables) {
-      localeVariables_.emplace_back(name, environmentValue(name));
-    }
+    environment_ = environmentNow();
   }
 
   void OnTestEnd(const ::testing::TestInfo& info) override {
@@ -68,11 +71,16 @@ class PerTestFolders : public ::testing::EmptyTestEventListener {
     std::error_code ignored;
     fs::current_path(workingFolder_, ignored);
     setlocale(LC_ALL, cLocale_.c_str());
-    for (const auto& [name, value] : localeVariables_) {
-      if (value) {
-        setenv(name, value->c_str(), 1);
-      } else {
-        unsetenv(name);
+    // What a case set (a bundle root, a locale, a helper's address) does not reach the next one.
+    for (const auto& [name, value] : environmentNow()) {
+      if (!environment_.contains(name)) {
+        unsetenv(name.c_str());
+      }
+    }
+    for (const auto& [name, value] : environment_) {
+      const char* now = std::getenv(name.c_str());
+      if (!now || value != now) {
+        setenv(name.c_str(), value.c_str(), 1);
       }
     }
   }
@@ -83,7 +91,7 @@ class PerTestFolders : public ::testing::EmptyTestEventListener {
   bool anyFailed_ = false;
   fs::path workingFolder_;
   std::string cLocale_;
-  std::vector<std::pair<const char*, std::optional<std::string>>> localeVariables_;
+  std::map<std::string, std::string> environment_;
 };
 
 }  // namespace
