@@ -78,3 +78,17 @@ function(player_tests name)
     PROPERTIES LABELS "${labels}" TIMEOUT 120)
   player_shuffled_run(${name}_tests LABELS ${labels} SOLO ${ARG_SOLO})
 endfunction()
+
+# player_display_tests(<test executable> [SHUFFLED]): the cases of an executable that shows windows,
+# labelled "gui"; each case (and with SHUFFLED a shuffled whole run) runs on a virtual X server of its own
+# (scripts/own-display), so parallel cases never take each other's focus or close each other's popups.
+function(player_display_tests target)
+  cmake_parse_arguments(ARG "SHUFFLED" "" "" ${ARGN})
+  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/own-display)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS gui TIMEOUT 120)
+  if(ARG_SHUFFLED)
+    player_shuffled_run(${target} LABELS gui)
+  endif()
+  player_precompile(${target} <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()

@@ -99,8 +99,15 @@ class DrawnMenu : public ::testing::Test {
     if (!popup || !popup->drawn()) {
       return nullptr;
     }
-    DrawnMenuPopup* drawn = popup->drawn();
-    return iterateUntil([&] { return gtk_widget_get_mapped(drawn->area()); }) ? drawn : nullptr;
+    // Asked afresh on every turn: a popup that closes while it maps is gone with its area.
+    auto mapped = [] {
+      ContextMenuPopup* shown = ContextMenuPopup::current();
+      return shown && shown->drawn() && gtk_widget_get_mapped(shown->drawn()->area());
+    };
+    if (!iterateUntil(mapped)) {
+      return nullptr;
+    }
+    return ContextMenuPopup::current()->drawn();
   }
 
   Ref<Menu> menu = Menu::make("top");
