@@ -110,7 +110,7 @@ void DrawnMenuPopup::popUp(GtkWidget* parent, GdkRectangle pointingTo, GtkPositi
   gtk_widget_set_has_tooltip(area_, TRUE);
 
   GtkEventController* motion = gtk_event_controller_motion_new();
-  g_signal_connect(motion, "enter", G_CALLBACK(&DrawnMenuPopup::motion), this);
+  g_signal_connect(motion, "enter", G_CALLBACK(&DrawnMenuPopup::enter), this);
   g_signal_connect(motion, "motion", G_CALLBACK(&DrawnMenuPopup::motion), this);
   g_signal_connect(motion, "leave", G_CALLBACK(&DrawnMenuPopup::leave), this);
   gtk_widget_add_controller(area_, motion);
@@ -393,8 +393,28 @@ double DrawnMenuPopup::now() const {
   return static_cast<double>(g_get_monotonic_time()) / 1e6;
 }
 
+void DrawnMenuPopup::enter(GtkEventControllerMotion*, double x, double y, gpointer self) {
+  auto* popup = static_cast<DrawnMenuPopup*>(self);
+  // The top menu opens at the pointer: its first enter is the popup appearing, not the pointer moving.
+  if (popup->firstEnter_ && !popup->parent_) {
+    popup->firstEnter_ = false;
+    popup->pointerInside_ = true;
+    popup->restingPointer_ = std::make_pair(x, y);
+    return;
+  }
+  popup->firstEnter_ = false;
+  popup->pointerMoved(x, y);
+}
+
 void DrawnMenuPopup::motion(GtkEventControllerMotion*, double x, double y, gpointer self) {
-  static_cast<DrawnMenuPopup*>(self)->pointerMoved(x, y);
+  auto* popup = static_cast<DrawnMenuPopup*>(self);
+  if (const auto& rest = popup->restingPointer_) {
+    if (std::abs(x - rest->first) < 1 && std::abs(y - rest->second) < 1) {
+      return;
+    }
+    popup->restingPointer_.reset();
+  }
+  popup->pointerMoved(x, y);
 }
 
 void DrawnMenuPopup::leave(GtkEventControllerMotion*, gpointer self) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pal/ui/Menu.h"
@@ -94,6 +95,7 @@ class DrawnMenuPopup {
   void clickRow(std::size_t row);
   double now() const;
   static void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
+  static void enter(GtkEventControllerMotion*, double x, double y, gpointer self);
   static void motion(GtkEventControllerMotion*, double x, double y, gpointer self);
   static void leave(GtkEventControllerMotion*, gpointer self);
   static void press(GtkGestureClick*, int count, double x, double y, gpointer self);
@@ -121,6 +123,10 @@ class DrawnMenuPopup {
   std::unique_ptr<DrawnMenuPopup> child_;
   std::vector<std::unique_ptr<DrawnMenuPopup>> retired_;  // closed submenus, let go on the next idle turn
   bool pointerInside_ = false;
+  // A menu opened at the pointer appears under a pointer that has not moved: no row is highlighted until
+  // it moves. Where the pointer rested when the popup appeared under it, until it moves.
+  bool firstEnter_ = true;
+  std::optional<std::pair<double, double>> restingPointer_;
   bool closing_ = false;  // closed by this side (no click outside)
   bool closed_ = false;
   std::function<void()> closedHandler_;
