@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +88,8 @@ TEST_F(PlayPage, CheckBoxesShowAndStoreTheirPreferences) {
   for (const auto& box : boxes) {
     // Absent reads NO.
     EXPECT_EQ(((*load()).*box.button)()->state(), pal::CellState::Off) << box.key;
+    // The preference manager lives as long as the process: later cases read NO again.
+    std::shared_ptr<void> restore(nullptr, [key = box.key](void*) { store(key, pal::Value(false)); });
     store(box.key, true);
     auto page = load();
     auto button = ((*page).*box.button)();

@@ -241,7 +241,13 @@ TEST(PlaylistArchive, SavesKilledAtAnyMomentLeaveTheOldOrTheNewPlaylist) {
 
   testsupport::TempDir scratch("archive-child");
   const std::string kills = environment(kKillsVariable);
-  const int rounds = kills.empty() ? 24 : std::atoi(kills.c_str());
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // Each round starts a child of this executable; an instrumented one starts ten times slower.
+  constexpr int kDefaultRounds = 6;
+#else
+  constexpr int kDefaultRounds = 24;
+#endif
+  const int rounds = kills.empty() ? kDefaultRounds : std::atoi(kills.c_str());
   std::mt19937 random(std::random_device{}());
   int temporariesSeen = 0;
   for (int round = 0; round < rounds; ++round) {

@@ -54,6 +54,19 @@ void setPreference(const char* key, pal::Value value) {
   KVPPStorageManager::shared()->setPreferenceValue(std::move(value), key);
 }
 
+// The preference manager lives as long as the process: a value a case sets is put back when it ends, so
+// that later cases read the defaults.
+class RestoredPreference {
+ public:
+  explicit RestoredPreference(const char* key)
+      : key_(key), old_(KVPPStorageManager::shared()->preferenceValueForKey(key)) {}
+  ~RestoredPreference() { KVPPStorageManager::shared()->setPreferenceValue(old_, key_); }
+
+ private:
+  const char* key_;
+  pal::Value old_;
+};
+
 // The media item the last load action carried.
 pal::Ref<pal::Object> lastLoaded(const ScriptedStack& stack) {
   auto loads = stack.player->actions(ZNPPlayerLoadMediaActionType);
@@ -111,6 +124,7 @@ TEST(PlaylistFiles, OpenFilesWithClearOnOpenKeepsReopenedEntries) {
   auto playlist = stack.manager->playlist();
   PlaylistFile::addFiles(*playlist, {fileURL("/m/A.mp4"), fileURL("/m/B.mp4")});
   auto b = playlist->allItems()[1];
+  RestoredPreference restored(KVPPreferencePlayerDragFileClearList);
   setPreference(KVPPreferencePlayerDragFileClearList, true);
   PlayerManagerFile::openFiles(*stack.manager, {fileURL("/m/B.mp4"), fileURL("/m/C.mp4")});
   EXPECT_EQ(paths(*playlist), (std::vector<std::string>{"/m/B.mp4", "/m/C.mp4"}));
