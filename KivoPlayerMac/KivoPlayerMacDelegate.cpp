@@ -10,6 +10,7 @@
 #include "KVPEngine/LogManager/MZRLogFormatter.h"
 #include "KVPEngine/PluginControl/MZRPluginController.h"
 #include "KivoPlayerMac/KVPUpdaterController.h"
+#include "pal/foundation/UserDefaults.h"
 
 namespace {
 constexpr auto kRollingFrequency = std::chrono::hours(24);
@@ -64,6 +65,13 @@ void KivoPlayerMacDelegate::initializeLogsComponent() {
   auto console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
   console->set_formatter(std::make_unique<MZRSpdlogFormatter>(formatter));
   MZRLog::addLogger(console);
+  // pal reported it on standard error only; the log file should say where the user's settings went.
+  const auto& defaults = pal::UserDefaults::standardUserDefaults();
+  if (auto kept = defaults.keptDamagedFile()) {
+    MZR_LOG_ERROR("The user defaults file " + defaults.filePath().string() +
+                  " could not be read; the defaults are used and the damaged file is kept as " +
+                  kept->string());
+  }
   KVPCrashReporter::prepareCrashUpload();
 }
 

@@ -2,6 +2,7 @@
 
 #include "CocoaZenbarPlayer/Components/ZNPOverrideRequired.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 
 const ZNPPlayerComponentClass& ZNPPlayerStatusComponent::classObject() {
   static const ZNPPlayerComponentClass& cls = ZNPPlayerComponentClass::define<ZNPPlayerStatusComponent>(
@@ -21,13 +22,14 @@ bool ZNPPlayerStatusComponent::playDidComplete() const {
 }
 
 bool ZNPPlayerStatusComponent::isActive() const {
-  const std::int64_t value = status();
-  return value != -1 && value != -1000;
+  // Only idle and stopped are inactive; a number that names no status counts as active.
+  const auto value = ZNPPlayerStatusFromValue(status());
+  return !value || ZNPPlayerStatusIsActive(*value);
 }
 
 bool ZNPPlayerStatusComponent::isRunning() const {
-  const std::int64_t value = status();
-  return value >= 1 && value <= 4;
+  const auto value = ZNPPlayerStatusFromValue(status());
+  return value && ZNPPlayerStatusIsRunning(*value);
 }
 
 pal::Value ZNPPlayerStatusComponent::valueForKey(std::string_view key) const {

@@ -5,6 +5,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "CocoaZenbarPlayer/Utils/ZNPLogger.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/foundation/Exception.h"
@@ -226,7 +227,7 @@ void ZNPPlayerManager::receiveActionMessage(const ZNPPlayerActionMessage& messag
 void ZNPPlayerManager::receivePropertyMessage(const ZNPPlayerPropertyMessage& message,
                                               const ZNPPlayerActor&) {
   if (message.keyPath() == ZNPPlayerStatusPropertyKey) {
-    if (message.value().isNumber() && message.value().intValue() == 3) {
+    if (ZNPPlayerStatusFromValue(message.value()) == ZNPPlayerStatus::Playing) {
       auto current = currentPlayerItem();
       didPlayDelegate(current);
       playerController_->sendActionType(

@@ -9,6 +9,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerComponentCenter.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerView.h"
 #include "CocoaZenbarPlayer/VortaPlayer/Components/ZNPVortaMediaPlayerLoaderComponent.h"
 #include "CocoaZenbarPlayer/VortaPlayer/Components/ZNPVortaPlayerPictureComponent.h"
@@ -64,12 +65,42 @@ TEST(VortaPlayer, OpenURLEscapesThePathAndAddsOnlyAForwardStartPosition) {
 }
 
 TEST(VortaPlayer, EngineStatusesMapToPlayerStatuses) {
+  // The numbers are what the player bus carries: they must not change.
   const std::vector<std::pair<std::int64_t, std::int64_t>> table = {
       {0, -1}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, -1000}, {7, -1}, {-3, -1},
   };
   for (const auto& [engine, player] : table) {
     SCOPED_TRACE(engine);
-    EXPECT_EQ(ZNPVortaPlayerStatusComponent::playerStatusForVortaPlayerStatus(engine), player);
+    EXPECT_EQ(ZNPPlayerStatusValue(ZNPPlayerStatusFromEngineStatus(engine)), player);
+  }
+}
+
+TEST(PlayerStatus, BusValuesReadBackAsStatusesAndOtherValuesAsNone) {
+  struct Case {
+    std::int64_t number;
+    ZNPPlayerStatus status;
+    bool running;
+    bool active;
+    bool loadedMedia;
+  };
+  for (const Case& c : std::vector<Case>{{-100, ZNPPlayerStatus::EngineError, false, true, false},
+                                         {-1, ZNPPlayerStatus::Idle, false, false, false},
+                                         {0, ZNPPlayerStatus::Opening, false, true, false},
+                                         {1, ZNPPlayerStatus::Opened, true, true, false},
+                                         {2, ZNPPlayerStatus::Prepared, true, true, true},
+                                         {3, ZNPPlayerStatus::Playing, true, true, true},
+                                         {4, ZNPPlayerStatus::Paused, true, true, true},
+                                         {-1000, ZNPPlayerStatus::Stopped, false, false, false}}) {
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(ZNPPlayerStatusValue(c.status), c.number);
+    EXPECT_EQ(ZNPPlayerStatusFromValue(pal::Value(c.number)), c.status);
+    EXPECT_EQ(ZNPPlayerStatusIsRunning(c.status), c.running);
+    EXPECT_EQ(ZNPPlayerStatusIsActive(c.status), c.active);
+    EXPECT_EQ(ZNPPlayerStatusHasLoadedMedia(c.status), c.loadedMedia);
+  }
+  for (const pal::Value& other :
+       {pal::Value(), pal::Value("3"), pal::Value(5), pal::Value(-2), pal::Value(6)}) {
+    EXPECT_FALSE(ZNPPlayerStatusFromValue(other)) << other.description();
   }
 }
 

@@ -1,7 +1,6 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 
 #include "KVPEngine/LogManager/MZRLog.h"
-#include "pal/foundation/DateFormatter.h"
 #include "pal/foundation/FileUtils.h"
 #include "pal/foundation/KeyedUnarchiver.h"
 #include "pal/foundation/NotificationCenter.h"
@@ -132,18 +131,13 @@ pal::Ref<KVPPStorageSpace> KVPPStorageManager::loadStorageSpace(
 }
 
 void KVPPStorageManager::moveAside(const fs::path& path) {
-  static const pal::DateFormatter stamp("yyyyMMdd-HHmmss", pal::TimeZone::utc());
-  const std::string base = path.string() + ".corrupt-" + stamp.stringFromDate(pal::Date::now());
-  std::string target = base;
-  for (int n = 1; pal::FileUtils::fileExists(target) && n < 1000; ++n) {
-    target = base + "-" + std::to_string(n);
-  }
-  std::error_code ec;
-  fs::rename(path, target, ec);
-  if (ec) {
-    MZR_LOG_ERROR("Could not move the unreadable space file " + path.string() + " aside: " + ec.message());
+  pal::Ref<pal::Error> error;
+  if (auto kept = pal::FileUtils::keepDamagedFile(path, &error)) {
+    MZR_LOG_ERROR("The unreadable space file " + path.string() + " is kept as " + kept->string() +
+                  "; a new empty space replaces it");
   } else {
-    MZR_LOG_ERROR("Moved the unreadable space file aside to " + target);
+    MZR_LOG_ERROR("Could not keep the unreadable space file " + path.string() +
+                  " aside: " + error->description());
   }
 }
 

@@ -3,9 +3,9 @@
 // persistent space from its file in the base folder (<document folder>/<installation UUID>), and is every
 // space's delegate: their defaults come from the defaults space, their files from the base folder.
 //
-// A space file that cannot be read is moved aside (renamed "<file>.corrupt-<time>") before a new empty space
-// takes its place, so the next save never destroys what the user had. Space names that could leave the base
-// folder ("/" or "..") get no file: such a space lives in memory only.
+// A space file that cannot be read is moved aside (renamed "<file>.corrupt-<milliseconds>", logged) before a
+// new empty space takes its place, so the next save never destroys what the user had. Space names that could
+// leave the base folder ("/" or "..") get no file: such a space lives in memory only.
 
 #include <filesystem>
 #include <map>

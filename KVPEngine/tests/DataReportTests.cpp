@@ -14,7 +14,9 @@
 #include "KVPEngine/DataReport/KVPDataReportClickActionCmd.h"
 #include "KVPEngine/DataReport/KVPDataReportPlayerCmd.h"
 #include "KVPEngine/Network/CGIService/MZRCgiServiceError.h"
+#include "KVPEngine/Network/CGIService/MZRHttpTransferLoop.h"
 #include "KVPEngine/tests/DataReportTestSupport.h"
+#include "tests/support/ConnectionProbe.h"
 
 namespace {
 
@@ -177,6 +179,37 @@ TEST(DataReportTest, WithoutAConfiguredEndpointNothingIsSent) {
     EXPECT_EQ(MZRCgiServiceError::module(*error), 1020);
   }
   EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(DataReportTest, TheCollectAddressIsHttpsUnlessTheHostIsThisMachinesLoopback) {
+  for (auto [host, url] : std::vector<std::pair<std::string, std::string>>{
+           {"collect.example.com", "https://collect.example.com/fzkcollect"},
+           {"collect.example.com:8080", "https://collect.example.com:8080/fzkcollect"},
+           {"10.1.2.3", "https://10.1.2.3/fzkcollect"},
+           {"[2001:db8::1]:80", "https://[2001:db8::1]:80/fzkcollect"},
+           {"127.0.0.1.example.com", "https://127.0.0.1.example.com/fzkcollect"},
+           {"localhost.example.com:80", "https://localhost.example.com:80/fzkcollect"},
+           {"127.0.0.1:4242", "http://127.0.0.1:4242/fzkcollect"},
+           {"localhost:4242", "http://localhost:4242/fzkcollect"},
+           {"[::1]:4242", "http://[::1]:4242/fzkcollect"}}) {
+    ReportSettings settings(host);
+    EXPECT_EQ(std::make_shared<KVPDataReportPlayerCmd>()->requestUrlString(), url) << host;
+    EXPECT_EQ(MZRHaduDataReportCmd::collectURLString(), url) << host;
+  }
+}
+
+TEST(DataReportTest, AReportToPlainHttpOffThisMachineIsRefusedWithoutAConnection) {
+  testsupport::ConnectionProbe probe;
+  ASSERT_TRUE(probe.offAddressReachesProbe());
+  ReportSettings settings("127.0.0.1:1");
+  networktest::LogCapture capture;
+  auto cmd = std::make_shared<KVPDataReportActiveCmd>();
+  cmd->setRequestUrlString(probe.offAddress("/fzkcollect"));
+  auto error = sendAndWait(cmd);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), MZRURLErrorAppTransportSecurityRequiresSecureConnection);
+  EXPECT_EQ(probe.takeConnections(), 0);
+  EXPECT_THAT(capture.text(), ::testing::HasSubstr("plain http to 0.0.0.0 is refused"));
 }
 
 TEST(DataReportTest, NeitherKeyNorBodyIsLogged) {

@@ -1,5 +1,6 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "KVPEngine/tests/NetworkTestServer.h"
 #include "pal/foundation/FileUtils.h"
 #include "pal/foundation/KeyedArchiver.h"
 #include "pal/foundation/KeyedUnarchiver.h"
@@ -290,6 +292,17 @@ TEST_F(KVPPStorageManagerTest, SynchronizeAnswersTheOutcomeOfTheWriteThatCarries
   EXPECT_EQ(valuesInFile(base_ / "GlobalStorageSpaceName_00_0"), (pal::Dictionary{{"k", 1}}));
 }
 
+// The files in the base folder whose names begin with the prefix.
+std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::string& prefix) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(prefix)) {
+      found.push_back(entry.path());
+    }
+  }
+  return found;
+}
+
 TEST_F(KVPPStorageManagerTest, CorruptFileIsKeptAsideAndDefaultsAreUsed) {
   {
     auto first = makeManager();
@@ -297,18 +310,32 @@ TEST_F(KVPPStorageManagerTest, CorruptFileIsKeptAsideAndDefaultsAreUsed) {
     waitForSaves(first->getDefaultsStorage());
   }
   testsupport::writeFile(base_ / "GlobalStorageSpaceName_00_0", "not an archive at all");
+  networktest::LogCapture capture;
   auto manager = makeManager();
   EXPECT_EQ(manager->preferenceValueForKey("volume"), pal::Value(50));
-  std::vector<fs::path> aside;
-  for (const auto& entry : fs::directory_iterator(base_.path())) {
-    if (entry.path().filename().string().starts_with("GlobalStorageSpaceName_00_0.corrupt-")) {
-      aside.push_back(entry.path());
-    }
-  }
+  const auto aside = filesStartingWith(base_.path(), "GlobalStorageSpaceName_00_0.corrupt-");
   ASSERT_EQ(aside.size(), 1u);
+  // "<name>.corrupt-<milliseconds since 1970>", as the playlist archive keeps its damaged file.
+  const std::string stamp =
+      aside[0].filename().string().substr(std::string("GlobalStorageSpaceName_00_0.corrupt-").size());
+  EXPECT_EQ(stamp.find_first_not_of("0123456789"), std::string::npos) << stamp;
+  EXPECT_GT(std::stoll(stamp), 1'600'000'000'000LL) << stamp;
   EXPECT_EQ(testsupport::readFile(aside[0]), "not an archive at all");
+  EXPECT_THAT(capture.text(), ::testing::HasSubstr("The unreadable space file " +
+                                                   (base_ / "GlobalStorageSpaceName_00_0").string() +
+                                                   " is kept as " + aside[0].string()));
   // The start-up already wrote a fresh, readable file in its place.
   EXPECT_TRUE(makeManager()->getGlobalStorageSpace()->synchronize());
+}
+
+TEST_F(KVPPStorageManagerTest, AMissingFileKeepsNothing) {
+  auto manager = makeManager();
+  waitForSaves(manager->getGlobalStorageSpace());
+  fs::remove(base_ / "GlobalStorageSpaceName_00_0");
+  auto again = makeManager();
+  EXPECT_EQ(again->preferenceValueForKey("volume"), pal::Value());
+  EXPECT_TRUE(filesStartingWith(base_.path(), "GlobalStorageSpaceName_00_0.corrupt-").empty());
+  EXPECT_TRUE(filesStartingWith(base_.path(), "DefulatsValueSpace_00_1.corrupt-").empty());
 }
 
 TEST_F(KVPPStorageManagerTest, NamesThatLeaveTheFolderGetNoFile) {

@@ -20,6 +20,7 @@
 #include "KVPEngine/tests/NetworkTestServer.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/PropertyList.h"
+#include "tests/support/ConnectionProbe.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -389,6 +390,51 @@ TEST(NetworkTransferLoopTest, AnHttpsRequestNeverFollowsARedirectToHttp) {
                                          {"ftp://example.test/a", "http,https"}}) {
     EXPECT_STREQ(MZRHttpTransferLoop::redirectProtocolsFor(c.url), c.protocols) << c.url;
   }
+}
+
+// Runs one transfer through the shared loop and waits (bounded) for its outcome.
+MZRHttpTransferResult transferAndWait(const std::string& url) {
+  MZRHttpTransfer transfer;
+  transfer.request.URL = url;
+  transfer.request.timeoutInterval = 5;
+  std::promise<MZRHttpTransferResult> done;
+  auto future = done.get_future();
+  transfer.completion = [&done](MZRHttpTransferResult result) { done.set_value(std::move(result)); };
+  MZRHttpTransferLoop::shared().start(std::move(transfer));
+  EXPECT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready) << url;
+  return future.get();
+}
+
+TEST(NetworkTransportSecurityTest, PlainHttpOffThisMachineIsRefusedWithoutAConnectionAndLogged) {
+  testsupport::ConnectionProbe probe;
+  ASSERT_TRUE(probe.offAddressReachesProbe());
+  networktest::LogCapture capture;
+  const MZRHttpTransferResult result = transferAndWait(probe.offAddress("/fzkcollect?guid=secret-id"));
+  ASSERT_TRUE(result.error);
+  EXPECT_EQ(result.error->domain(), MZRURLErrorDomain);
+  EXPECT_EQ(result.error->code(), MZRURLErrorAppTransportSecurityRequiresSecureConnection);
+  EXPECT_EQ(probe.takeConnections(), 0);
+  const std::string log = capture.text();
+  EXPECT_THAT(log, ::testing::HasSubstr("HttpRequest plain http to 0.0.0.0 is refused"));
+  EXPECT_THAT(log, ::testing::HasSubstr(probe.offAddress("/fzkcollect")));
+  EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("secret-id")));
+}
+
+TEST_F(NetworkHttpTest, ARedirectToPlainHttpOffThisMachineIsRefusedAndLogged) {
+  testsupport::ConnectionProbe probe;
+  ASSERT_TRUE(probe.offAddressReachesProbe());
+  server_.server().Get("/away", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect(probe.offAddress("/elsewhere"));
+  });
+  networktest::LogCapture capture;
+  const MZRHttpTransferResult result = transferAndWait(server_.url("/away"));
+  ASSERT_TRUE(result.error);
+  EXPECT_EQ(result.error->code(), MZRURLErrorAppTransportSecurityRequiresSecureConnection);
+  EXPECT_EQ(probe.takeConnections(), 0);
+  EXPECT_THAT(capture.text(),
+              ::testing::HasSubstr("HttpRequest plain http connection to 0.0.0.0 is refused"));
+  // The loopback server itself was asked, over plain http.
+  EXPECT_EQ(server_.lastRequest().path, "/away");
 }
 
 TEST_F(NetworkHttpTest, RedirectsAreFollowedAndBodiesPastTheLimitFailTheRequest) {

@@ -6,6 +6,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerErrorMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRError.h"
 #include "KVPEngine/DataReport/KVPDataReportActiveCmd.h"
 #include "KVPEngine/DataReport/KVPDataReportPlayerCmd.h"
@@ -144,8 +145,8 @@ void KVPPlayerDataReportMonitor::receivePropertyMessage(const ZNPPlayerPropertyM
       playComplate(nullptr);
     }
   } else if (message.keyPath() == ZNPPlayerStatusPropertyKey) {
-    const std::int64_t status = message.value().intValue();
-    if (status == 3 || status == 4) {
+    const auto status = ZNPPlayerStatusFromValue(message.value());
+    if (status == ZNPPlayerStatus::Playing || status == ZNPPlayerStatus::Paused) {
       begin(6);
       complete(3);
     }

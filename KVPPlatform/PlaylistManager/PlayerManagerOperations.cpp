@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
@@ -63,13 +64,14 @@ namespace PlayerManagerSynchronize {
 
 bool synchronize(ZNPPlayerManager& manager) {
   ZNPPlayerController& controller = *manager.playerController();
-  const std::int64_t status = controller.valueForPropertyKey(ZNPPlayerStatusPropertyKey).intValue();
+  const pal::Value status = controller.valueForPropertyKey(ZNPPlayerStatusPropertyKey);
+  const auto known = ZNPPlayerStatusFromValue(status);
   const bool completed = controller.valueForPropertyKey(ZNPPlayerPlayDidCompletePropertyKey).boolValue();
   // The engine may have stopped at the end before this runs; a finished entry is still remembered at its
   // end, or it would keep the position last noted while it played and be played again from there.
-  if ((status < 2 || status > 4) && !completed) {
-    MZR_LOG_WARN(
-        pal::format("Player Status is %lld, shouldn't synchronize item.", static_cast<long long>(status)));
+  if (!(known && ZNPPlayerStatusHasLoadedMedia(*known)) && !completed) {
+    MZR_LOG_WARN(pal::format("Player Status is %lld, shouldn't synchronize item.",
+                             static_cast<long long>(status.intValue())));
     return false;
   }
   auto item = manager.currentPlayerItem();

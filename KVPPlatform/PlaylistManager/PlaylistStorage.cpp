@@ -24,14 +24,11 @@ std::mutex& saveMutex() {
 }
 
 void moveAside(const std::string& path) {
-  const auto stamp = static_cast<long long>(std::floor(pal::Date::now().secondsSince1970 * 1000));
-  const std::string aside = path + ".corrupt-" + std::to_string(stamp);
-  std::error_code error;
-  std::filesystem::rename(path, aside, error);
-  if (error) {
-    MZR_LOG_ERROR("Playlist archive " + path + " could not be moved aside: " + error.message());
+  pal::Ref<pal::Error> error;
+  if (auto kept = pal::FileUtils::keepDamagedFile(path, &error)) {
+    MZR_LOG_ERROR("Playlist archive " + path + " was kept as " + kept->string());
   } else {
-    MZR_LOG_ERROR("Playlist archive " + path + " was kept as " + aside);
+    MZR_LOG_ERROR("Playlist archive " + path + " could not be moved aside: " + error->description());
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPMediaItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "KVPEngine/AppInfoConfig/KVPConfig.h"
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPPlatform/FileManage/KVPDoubleLocalSubtitleItem.h"
@@ -348,12 +349,8 @@ void setReadyForSubtitle(ZNPPlayerController& controller, bool ready) {
 }
 
 bool readyForAudioChannel(const ZNPPlayerController& controller) {
-  const pal::Value status = controller.valueForPropertyKey(ZNPPlayerStatusPropertyKey);
-  if (!status.isNumber()) {
-    return false;
-  }
-  const std::int64_t value = status.intValue();
-  return value == 2 || value == 3 || value == 4;
+  const auto status = ZNPPlayerStatusFromValue(controller.valueForPropertyKey(ZNPPlayerStatusPropertyKey));
+  return status && ZNPPlayerStatusHasLoadedMedia(*status);
 }
 
 void loadSubtitleFrom(ZNPPlayerController& controller, const pal::Ref<ZNPPlayerItem>& item) {

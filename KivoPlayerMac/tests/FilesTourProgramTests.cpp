@@ -166,6 +166,41 @@ TEST(FilesTour, AProgramKilledWhilePlayingKeepsThePlaylistAndThePosition) {
   EXPECT_GE(PlayAttributes::progress(*playlist->allItems()[0]), kept);
 }
 
+// The user-defaults file damaged between two runs: the program starts on its defaults and keeps the damaged
+// file beside its place, and its log says where; before, the next save overwrote it.
+TEST(FilesTour, ADamagedUserDefaultsFileIsKeptAndTheLogNamesIt) {
+  ProgramSession session;
+  auto program = session.start({});
+  ASSERT_TRUE(session.findWindow(".+")) << program.output();
+  quitProgram(session, program);
+  const auto defaults = ProgramSession::findFile("com.wexmoor.kivoplayermac.plist");
+  ASSERT_TRUE(defaults) << program.output();
+  const std::string damaged = "<?xml version=\"1.0\"?><plist><dict><key>cut short";
+  std::ofstream(*defaults, std::ios::binary | std::ios::trunc) << damaged;
+
+  auto again = session.start({});
+  ASSERT_TRUE(session.findWindow(".+")) << again.output();
+  std::optional<std::filesystem::path> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(defaults->parent_path())) {
+    if (entry.path().filename().string().starts_with("com.wexmoor.kivoplayermac.plist.corrupt-")) {
+      kept = entry.path();
+    }
+  }
+  ASSERT_TRUE(kept) << again.output();
+  EXPECT_EQ(contents(*kept), damaged);
+  const std::string line = "the damaged file is kept as " + kept->string();
+  EXPECT_TRUE(waitUntil([&] { return again.output().find(line) != std::string::npos; }, 30s))
+      << again.output();
+  quitProgram(session, again);
+  // The log file holds the line too, so a log upload carries it.
+  bool inLogFile = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::getenv("XDG_STATE_HOME"))) {
+    inLogFile =
+        inLogFile || (entry.is_regular_file() && contents(entry.path()).find(line) != std::string::npos);
+  }
+  EXPECT_TRUE(inLogFile);
+}
+
 // A thumbnail file damaged between two runs (cut short) is made again at the next start; before, the
 // entry showed the empty placeholder for good, since only a missing file was made again.
 TEST(FilesTour, AThumbnailCutShortBetweenRunsIsMadeAgain) {

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "pal/net/TransportSecurity.h"
+
 namespace {
 
 struct EasyCleanup {
@@ -30,6 +32,13 @@ bool LogUploader::upload(const std::string& address,
                          pal::Ref<pal::Error>* error) {
   static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
   (void)initialised;
+  // The archive holds the user's logs: it goes over https, or plain http only to this machine.
+  if (auto refusal = pal::TransportSecurity::refusalOf(address)) {
+    if (error) {
+      *error = uploadError(kRefusedCode, *refusal, address);
+    }
+    return false;
+  }
   std::unique_ptr<CURL, EasyCleanup> curl(curl_easy_init());
   if (!curl) {
     if (error) {
@@ -54,8 +63,9 @@ bool LogUploader::upload(const std::string& address,
   }
 
   char message[CURL_ERROR_SIZE] = {};
+  pal::TransportGuard guard;
   curl_easy_setopt(curl.get(), CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+  guard.secure(curl.get());
   curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, form.get());
   curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 30L);
   curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 600L);
@@ -63,6 +73,12 @@ bool LogUploader::upload(const std::string& address,
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, discard);
   curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, message);
   CURLcode result = curl_easy_perform(curl.get());
+  if (guard.refusal()) {
+    if (error) {
+      *error = uploadError(kRefusedCode, *guard.refusal(), address);
+    }
+    return false;
+  }
   if (result != CURLE_OK) {
     if (error) {
       *error = uploadError(result, message[0] ? message : curl_easy_strerror(result), address);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pal/foundation/Bundle.h"
+#include "pal/net/TransportSecurity.h"
 
 namespace {
 
@@ -88,6 +89,13 @@ void MZRUpdater::check(bool userInitiated) {
     lastError_ = "the feed address is not an http or https address";
     return;
   }
+  // What the feed answers decides what the program offers to install: https, or http to this machine only.
+  if (auto refusal = pal::TransportSecurity::refusalOf(*url)) {
+    std::fprintf(stderr, "player updater: %s\n", refusal->c_str());
+    std::lock_guard lock(mutex_);
+    lastError_ = *refusal;
+    return;
+  }
   waitUntilIdle();
   const std::string current = pal::Bundle::mainBundle()->shortVersion().value_or("0");
   checksStarted_.fetch_add(1);
@@ -113,8 +121,9 @@ void MZRUpdater::runCheck(std::string url, std::string currentVersion, bool user
   if (!curl) {
     error = "cannot start a transfer";
   } else {
+    pal::TransportGuard guard;
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    guard.secure(curl.get());
     curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, kTimeoutSeconds);
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
@@ -123,7 +132,10 @@ void MZRUpdater::runCheck(std::string url, std::string currentVersion, bool user
     const CURLcode code = curl_easy_perform(curl.get());
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
-    if (code != CURLE_OK) {
+    if (guard.refusal()) {
+      std::fprintf(stderr, "player updater: %s\n", guard.refusal()->c_str());
+      error = *guard.refusal();
+    } else if (code != CURLE_OK) {
       error = curl_easy_strerror(code);
     } else if (status != 200) {
       error = "the feed answered HTTP " + std::to_string(status);

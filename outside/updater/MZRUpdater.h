@@ -2,7 +2,9 @@
 // MZRUpdater: the program's updater. It checks a feed address from the application's Info.plist
 // ("MZRUpdaterFeedURL", empty by default: then every check does nothing) with one HTTP GET on a worker
 // thread; the feed answers JSON with the newest "app_version". A newer version than the running one is
-// announced once on standard error and kept for the caller; a failed check only records its reason.
+// announced once on standard error and kept for the caller; a failed check only records its reason. The
+// feed is fetched over https (verified), or plain http only from this machine's loopback: another plain
+// http feed is refused before any connection, with its reason recorded and written on standard error.
 // Whether the updater may show its window follows the application's activation. Thread-safe.
 
 #include <atomic>

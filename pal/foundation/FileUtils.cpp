@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -282,6 +283,24 @@ std::optional<std::uint64_t> FileUtils::fileSize(const std::filesystem::path& pa
     return std::nullopt;
   }
   return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::optional<std::filesystem::path> FileUtils::keepDamagedFile(const std::filesystem::path& path,
+                                                                Ref<Error>* error) {
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+  const std::string base = path.string() + ".corrupt-" + std::to_string(milliseconds);
+  std::filesystem::path kept = base;
+  std::error_code ec;
+  for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(kept, ec)) && n < 1000; ++n) {
+    kept = base + "-" + std::to_string(n);
+  }
+  if (::rename(path.c_str(), kept.c_str()) != 0) {
+    fail(error, errno, path);
+    return std::nullopt;
+  }
+  return kept;
 }
 
 bool FileUtils::removeItem(const std::filesystem::path& path, Ref<Error>* error) {

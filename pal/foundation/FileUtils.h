@@ -50,6 +50,11 @@ class FileUtils {
   static std::optional<std::uint64_t> fileSize(const std::filesystem::path& path,
                                                Ref<Error>* error = nullptr);
 
+  // Keeps a file that could not be read beside the fresh one that will take its place: renames it to
+  // "<name>.corrupt-<milliseconds since 1970>" ("-<n>" added when that name is taken). Answers the new
+  // path; nothing, with the error, when there is no such file or it cannot be renamed. The caller logs it.
+  static std::optional<std::filesystem::path> keepDamagedFile(const std::filesystem::path& path,
+                                                              Ref<Error>* error = nullptr);
   // Removes a file, a link or a folder with everything in it. A missing item is an error (ENOENT).
   static bool removeItem(const std::filesystem::path& path, Ref<Error>* error = nullptr);
 };

@@ -1,5 +1,6 @@
 #include "pal/foundation/UserDefaults.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "pal/foundation/Bundle.h"
@@ -43,15 +44,43 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) 
   }
   Ref<Error> error;
   auto stored = PropertyList::readFile(file_, &error);
-  if (!stored) {
-    loadError_ = error;
-  } else if (!stored->isDictionary()) {
-    loadError_ = Error::make(kCocoaErrorDomain, kPropertyListReadCorruptError,
-                             {{kErrorLocalizedDescriptionKey, "the defaults file does not hold a dictionary"},
-                              {kErrorFilePathKey, file_.string()}});
-  } else {
+  if (stored && stored->isDictionary()) {
     values_ = *stored->asDictionary();
+    return;
   }
+  if (stored) {
+    error = Error::make(kCocoaErrorDomain, kPropertyListReadCorruptError,
+                        {{kErrorLocalizedDescriptionKey, "the defaults file does not hold a dictionary"},
+                         {kErrorFilePathKey, file_.string()}});
+  }
+  keepDamagedFile(error);
+}
+
+void UserDefaults::keepDamagedFile(const Ref<Error>& error) {
+  // The next save would replace the file; its bytes are kept beside it instead of lost.
+  const std::string reason = error ? error->localizedDescription() : "unknown error";
+  Ref<Error> renameError;
+  keptDamagedFile_ = FileUtils::keepDamagedFile(file_, &renameError);
+  Dictionary info = error ? error->userInfo() : Dictionary{};
+  info[kErrorFilePathKey] = file_.string();
+  if (keptDamagedFile_) {
+    info[kUserDefaultsKeptDamagedFileKey] = keptDamagedFile_->string();
+    // pal has no logger of its own; standard error is where the program's console log goes.
+    std::fprintf(
+        stderr, "User defaults %s could not be read (%s); the defaults are used and the file is kept as %s\n",
+        file_.c_str(), reason.c_str(), keptDamagedFile_->c_str());
+  } else {
+    std::fprintf(stderr,
+                 "User defaults %s could not be read (%s) nor kept aside (%s); the defaults are used\n",
+                 file_.c_str(), reason.c_str(), renameError->localizedDescription().c_str());
+  }
+  loadError_ = Error::make(error ? error->domain() : kCocoaErrorDomain,
+                           error ? error->code() : kPropertyListReadCorruptError, std::move(info));
+}
+
+std::optional<std::filesystem::path> UserDefaults::keptDamagedFile() const {
+  std::lock_guard lock(mutex_);
+  return keptDamagedFile_;
 }
 
 Ref<Error> UserDefaults::loadError() const {

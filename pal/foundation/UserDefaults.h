@@ -19,6 +19,9 @@
 
 namespace pal {
 
+// User-info key of a load error: where the file that could not be read was kept.
+inline constexpr char kUserDefaultsKeptDamagedFileKey[] = "UserDefaultsKeptDamagedFile";
+
 class UserDefaults {
  public:
   // Created on first use for the main bundle's identifier ("player" when the bundle has none).
@@ -26,13 +29,19 @@ class UserDefaults {
   static std::filesystem::path standardFilePath();
 
   // Defaults kept in the given file; reads it when it exists. An unreadable or corrupt file leaves the
-  // defaults empty and is reported by loadError(); the next change saved by synchronize replaces it.
+  // defaults empty and is reported by loadError(); it is kept beside its place as
+  // "<file>.corrupt-<milliseconds>" (keptDamagedFile(), and the error's kUserDefaultsKeptDamagedFileKey),
+  // with a line on standard error naming it, and the next change saved by synchronize writes a fresh file.
   explicit UserDefaults(std::filesystem::path file);
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
 
   const std::filesystem::path& filePath() const { return file_; }
+  // Cleared by the first successful synchronize.
   Ref<Error> loadError() const;
+  // Where the file that could not be read was kept, for the life of the object; nothing when it was read
+  // (or there was none).
+  std::optional<std::filesystem::path> keptDamagedFile() const;
 
   // The stored value, else the registered one, else null.
   Value objectForKey(std::string_view key) const;
@@ -65,7 +74,10 @@ class UserDefaults {
   bool synchronize(Ref<Error>* error = nullptr);
 
  private:
+  void keepDamagedFile(const Ref<Error>& error);
+
   const std::filesystem::path file_;
+  std::optional<std::filesystem::path> keptDamagedFile_;
   mutable std::mutex mutex_;
   Dictionary values_;
   Dictionary registered_;

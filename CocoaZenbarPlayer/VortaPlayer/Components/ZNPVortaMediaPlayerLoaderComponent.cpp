@@ -5,6 +5,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerErrorMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "CocoaZenbarPlayer/Utils/ZNPLogger.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRError.h"
 #include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaPlayer.h"
@@ -105,7 +106,7 @@ void ZNPVortaMediaPlayerLoaderComponent::sendMessage(const pal::Ref<ZNPPlayerMes
     ZNPPlayerMediaLoaderComponent::sendMessage(message);
     return;
   }
-  if (property->value().intValue() != 2) {
+  if (ZNPPlayerStatusFromValue(property->value()) != ZNPPlayerStatus::Prepared) {
     return;
   }
   auto player = std::dynamic_pointer_cast<ZNPVortaPlayer>(this->player());

@@ -3,7 +3,9 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerActionMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaPlayer.h"
+#include "outside/vxengine/MZPlayerTypes.h"
 
 const ZNPPlayerComponentClass& ZNPVortaPlayerPlayPauseComponent::classObject() {
   static const auto& cls = ZNPPlayerComponentClass::define<ZNPVortaPlayerPlayPauseComponent>(
@@ -38,12 +40,12 @@ void ZNPVortaPlayerPlayPauseComponent::pauseWithAction(const pal::Ref<ZNPPlayerA
 
 bool ZNPVortaPlayerPlayPauseComponent::isPlaying() const {
   auto adapter = this->adapter();
-  return adapter && adapter->status() == 4;
+  return adapter && adapter->status() == MZPlayer::VORTA_PLAYER_STATUS_PLAYING;
 }
 
 bool ZNPVortaPlayerPlayPauseComponent::paused() const {
   auto adapter = this->adapter();
-  return adapter && adapter->status() == 5;
+  return adapter && adapter->status() == MZPlayer::VORTA_PLAYER_STATUS_PAUSED;
 }
 
 void ZNPVortaPlayerPlayPauseComponent::sendMessage(const pal::Ref<ZNPPlayerMessage>& message) {
@@ -52,8 +54,8 @@ void ZNPVortaPlayerPlayPauseComponent::sendMessage(const pal::Ref<ZNPPlayerMessa
     ZNPPlayerPlayPauseComponent::sendMessage(message);
     return;
   }
-  const std::int64_t status = property->value().intValue();
-  if (status != 3 && status != 4) {
+  const auto status = ZNPPlayerStatusFromValue(property->value());
+  if (status != ZNPPlayerStatus::Playing && status != ZNPPlayerStatus::Paused) {
     return;
   }
   auto player = this->player();
@@ -61,7 +63,7 @@ void ZNPVortaPlayerPlayPauseComponent::sendMessage(const pal::Ref<ZNPPlayerMessa
     return;
   }
   auto did = player->emptyActionMessageWithActionType(
-      status == 3 ? ZNPPlayerPlayActionType : ZNPPlayerPauseActionType, 1);
+      status == ZNPPlayerStatus::Playing ? ZNPPlayerPlayActionType : ZNPPlayerPauseActionType, 1);
   if (did) {
     auto mediaItem = player->currentMediaItem();
     did->setBody(mediaItem ? pal::Value(mediaItem) : pal::Value());

@@ -1,10 +1,9 @@
 #include "CocoaZenbarPlayer/VortaPlayer/Components/ZNPVortaPlayerStatusComponent.h"
 
-#include <array>
-
 #include "CocoaZenbarPlayer/Core/ZNPPlayerEventMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaPlayer.h"
 
 const ZNPPlayerComponentClass& ZNPVortaPlayerStatusComponent::classObject() {
@@ -19,23 +18,15 @@ pal::Ref<MZRVortaPlayerAdapter> ZNPVortaPlayerStatusComponent::adapter() const {
   return ZNPVortaPlayer::adapterForComponent(*this);
 }
 
-std::int64_t ZNPVortaPlayerStatusComponent::playerStatusForVortaPlayerStatus(std::int64_t engineStatus) {
-  static constexpr std::array<std::int64_t, 6> kStatuses = {0, 1, 2, 3, 4, -1000};
-  if (engineStatus < 1 || engineStatus > 6) {
-    return -1;
-  }
-  return kStatuses[static_cast<std::size_t>(engineStatus - 1)];
-}
-
 std::int64_t ZNPVortaPlayerStatusComponent::status() const {
   auto adapter = this->adapter();
   if (!adapter) {
-    return -1;
+    return ZNPPlayerStatusValue(ZNPPlayerStatus::Idle);
   }
   if (adapter->error()) {
-    return -100;
+    return ZNPPlayerStatusValue(ZNPPlayerStatus::EngineError);
   }
-  return playerStatusForVortaPlayerStatus(adapter->status());
+  return ZNPPlayerStatusValue(ZNPPlayerStatusFromEngineStatus(adapter->status()));
 }
 
 bool ZNPVortaPlayerStatusComponent::playDidComplete() const {
@@ -57,7 +48,7 @@ void ZNPVortaPlayerStatusComponent::handlerEventMessage(const pal::Ref<ZNPPlayer
   // loaded (or playing) twice. An event without a status (an error) reports the status as it is now.
   std::int64_t value = status();
   if (adapter && !adapter->error() && message->body().isNumber()) {
-    value = playerStatusForVortaPlayerStatus(message->body().intValue());
+    value = ZNPPlayerStatusValue(ZNPPlayerStatusFromEngineStatus(message->body().intValue()));
   }
   {
     std::lock_guard lock(mutex_);

@@ -21,8 +21,6 @@ class ZNPVortaPlayerStatusComponent : public ZNPPlayerStatusComponent {
   std::int64_t status() const override;
   bool playDidComplete() const override;
   void handlerEventMessage(const pal::Ref<ZNPPlayerEventMessage>& message) override;
-  // Engine status 1..6 to 0, 1, 2, 3, 4, -1000; anything else -1.
-  static std::int64_t playerStatusForVortaPlayerStatus(std::int64_t engineStatus);
 
  private:
   pal::Ref<MZRVortaPlayerAdapter> adapter() const;

@@ -6,6 +6,7 @@
 #include "KVPEngine/AppInfoConfig/KVPConfig.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/StringUtils.h"
+#include "pal/net/TransportSecurity.h"
 
 MZRHaduDataReportCmd::MZRHaduDataReportCmd() {
   setRequestUrlString(collectURLString());
@@ -22,7 +23,17 @@ std::string MZRHaduDataReportCmd::collectURLString() {
   if (!plainHost || setting(kMZRDataReportRC4KeyKey).empty()) {
     return "";
   }
-  return "http://" + host + kCollectPath;
+  // Reports carry the device identifier and the MAC address: over https. Plain http is kept only for a
+  // collect server on this machine's loopback (the tests' local servers), where nothing leaves the machine.
+  const std::string scheme = pal::TransportSecurity::isLoopbackHost(hostName(host)) ? "http://" : "https://";
+  return scheme + host + kCollectPath;
+}
+
+std::string MZRHaduDataReportCmd::hostName(const std::string& host) {
+  if (host.starts_with("[")) {
+    return host.substr(0, host.find(']') + 1);
+  }
+  return host.substr(0, host.find(':'));
 }
 
 void MZRHaduDataReportCmd::loadCommonReportDatas(MZRReportDataObj& data) {

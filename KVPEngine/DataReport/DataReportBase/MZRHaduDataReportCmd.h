@@ -22,8 +22,12 @@ class MZRHaduDataReportCmd : public MZRDataReportCmd {
 
   MZRHaduDataReportCmd();
 
-  // "http://<host>/fzkcollect" ("<host>" may carry a port); "" while analytics is not configured.
+  // "https://<host>/fzkcollect" ("<host>" may carry a port); "http://" only when the host is this
+  // machine's loopback (127.0.0.0/8, [::1], localhost); "" while analytics is not configured. Reports carry
+  // the device identifier and the MAC address, so they never travel in plain text off the machine.
   static std::string collectURLString();
+  // The host name of a "<host>[:port]" setting ("[v6]" kept in brackets).
+  static std::string hostName(const std::string& host);
   // A text setting of the analytics service from the information property list; "" when absent.
   static std::string setting(const char* key);
 

@@ -12,6 +12,7 @@
 #include "KVPEngine/Network/CGIService/MZRMultipartFormData.h"
 #include "pal/foundation/StringUtils.h"
 #include "pal/foundation/UUID.h"
+#include "pal/net/TransportSecurity.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ struct MZRHttpTransferLoop::Active {
   // Declared before the easy handle that uses them, so the handle is cleaned up first.
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   std::unique_ptr<curl_mime, MimeDeleter> mime;
+  pal::TransportGuard guard;
   std::unique_ptr<CURL, EasyDeleter> easy;
   MZRHttpTransferResult result;
   std::ofstream downloadStream;
@@ -260,17 +262,22 @@ void MZRHttpTransferLoop::startPending() {
     active->identifier = identifier;
     active->transfer = std::move(transfer);
     const MZRURLRequest& request = active->transfer.request;
+    if (auto refusal = pal::TransportSecurity::refusalOf(request.URL)) {
+      MZR_LOG_ERROR("HttpRequest " + *refusal);
+      MZRHttpTransferResult result;
+      result.error = urlError(MZRURLErrorAppTransportSecurityRequiresSecureConnection, request.URL, *refusal);
+      active->transfer.completion(std::move(result));
+      continue;
+    }
     CURL* easy = curl_easy_init();
     active->easy.reset(easy);
 
     curl_easy_setopt(easy, CURLOPT_URL, request.URL.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    active->guard.secure(easy);
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocolsFor(request.URL));
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, active->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, active.get());
@@ -413,6 +420,9 @@ void MZRHttpTransferLoop::finishDone() {
                               pal::format("The response is longer than %llu bytes.",
                                           static_cast<unsigned long long>(active->limit)));
       result.body.clear();
+    } else if (const auto& refusal = active->guard.refusal()) {
+      MZR_LOG_ERROR("HttpRequest " + *refusal);
+      result.error = urlError(MZRURLErrorAppTransportSecurityRequiresSecureConnection, url, *refusal);
     } else if (message->data.result != CURLE_OK) {
       std::string detail =
           active->errorBuffer[0] ? active->errorBuffer : curl_easy_strerror(message->data.result);

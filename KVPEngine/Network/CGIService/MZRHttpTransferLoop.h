@@ -1,7 +1,8 @@
 #pragma once
 // MZRHttpTransferLoop: the one thread that moves the bytes of every HTTP transfer, through a libcurl multi
-// handle. It applies each request's idle time-out, cookie setting, TLS peer verification and response-size
-// limit, follows redirects (never from https to http), reports progress, and hands each outcome to the
+// handle. It applies each request's idle time-out, cookie setting and response-size limit, and the
+// program's transport rule (pal::TransportGuard: https verified, plain http only to this machine's
+// loopback); follows redirects (never from https to http), reports progress, and hands each outcome to the
 // transfer's completion on its own thread.
 
 #include <condition_variable>
@@ -29,6 +30,8 @@ enum MZRURLErrorCode : std::int64_t {
   MZRURLErrorUnsupportedURL = -1002,
   MZRURLErrorCannotFindHost = -1003,
   MZRURLErrorCannotConnectToHost = -1004,
+  // Plain http to a host off this machine (pal/net/TransportSecurity.h), refused before it is sent.
+  MZRURLErrorAppTransportSecurityRequiresSecureConnection = -1022,
   MZRURLErrorNetworkConnectionLost = -1005,
   MZRURLErrorBadServerResponse = -1011,
   MZRURLErrorDataLengthExceedsMaximum = -1103,
@@ -70,7 +73,9 @@ class MZRHttpTransferLoop {
   MZRHttpTransferLoop& operator=(const MZRHttpTransferLoop&) = delete;
 
   // Queues the transfer and answers its identifier. An address that is not http or https fails at once
-  // (on the loop's thread) with an unsupported-URL error.
+  // (on the loop's thread) with an unsupported-URL error; a plain http address whose host is not a
+  // loopback host fails there too, logged, without any connection, with
+  // MZRURLErrorAppTransportSecurityRequiresSecureConnection (so does a redirect that leads there).
   std::uint64_t start(MZRHttpTransfer transfer);
   // The transfer ends with the cancelled error; nothing happens when it has ended already.
   void cancel(std::uint64_t identifier);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "CocoaZenbarPlayer/Utils/ZNPLogger.h"
 #include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaPlayer.h"
 #include "KVPEngine/LogManager/MZRLog.h"
@@ -354,11 +355,11 @@ void KVPMainWindowContentViewController::saveArchive() {
 }
 
 void KVPMainWindowContentViewController::notePlaybackPosition() {
-  constexpr std::int64_t kPlayingStatus = 3;  // the player's status while playing
   auto controller = playerController();
   auto item =
       controller ? std::dynamic_pointer_cast<ZNPPlayerItem>(controller->currentPlayerItem()) : nullptr;
-  if (!item || controller->valueForPropertyKey(ZNPPlayerStatusPropertyKey).intValue() != kPlayingStatus) {
+  if (!item || ZNPPlayerStatusFromValue(controller->valueForPropertyKey(ZNPPlayerStatusPropertyKey)) !=
+                   ZNPPlayerStatus::Playing) {
     return;
   }
   // Only the position: the other remembered settings are written at unload, once their restoring after

@@ -6,6 +6,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPMediaInfoGenerator.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "KVPBaseKit/FileAccess/MZRFileAccess.h"
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPEngine/LogUploadHelper/MZRLogUploadHelper.h"
@@ -42,7 +43,6 @@ constexpr std::size_t kAudioCount = 6;
 // The load item, the subtitle list and the four subtitle-delay items (display, later, earlier, reset).
 constexpr std::size_t kCaptionCount = 6;
 constexpr std::size_t kLoopCount = 3;
-constexpr std::uint64_t kPlayingStatus = 3;
 
 std::string localized(std::string_view key) {
   return pal::Bundle::mainBundle()->localizedString(key, "", "");
@@ -360,8 +360,8 @@ std::optional<bool> KVPMainMenu::validateMenuItem(pal::MenuItem& item) {
   } else if (identifier == MenuIdentifierPlaybackTogglePlay) {
     item.setEnabled(running);
     const bool playing =
-        controller &&
-        controller->valueForPropertyKey(ZNPPlayerStatusPropertyKey).intValue() == kPlayingStatus;
+        controller && ZNPPlayerStatusFromValue(controller->valueForPropertyKey(ZNPPlayerStatusPropertyKey)) ==
+                          ZNPPlayerStatus::Playing;
     item.setTitle(localized(playing ? "Pause" : "Play"));
   } else if (isOneOf(
                  identifier,

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "outside/logupload/tests/LogUploadTestSupport.h"
+#include "tests/support/ConnectionProbe.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -133,6 +134,26 @@ TEST(LogUploadHelperProgramTest, WithoutAnAddressTheArchiveStaysInTheCachesFolde
   ASSERT_EQ(archives.size(), 1u);
   auto entries = logupload_test::readArchive(testsupport::readFile(archives[0]));
   EXPECT_EQ(entries.size(), 2u);
+}
+
+TEST(LogUploadHelperProgramTest, APlainHttpAddressOffThisMachineIsRefusedWithoutAConnectionAndLogged) {
+  testsupport::TempDir root, dir;
+  testsupport::ConnectionProbe probe;
+  ASSERT_TRUE(probe.offAddressReachesProbe());
+  writeBundle(root, probe.offAddress("/upload"));
+  const fs::path logs = makeLogFolder(dir);
+
+  testing::internal::CaptureStderr();  // the program inherits the captured standard error
+  const int status =
+      logupload_test::runProgram(PLAYER_LOGUPLOAD_PATH, logupload_test::standardArguments(logs.string()));
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(log.find("player-logupload: upload failed: plain http to 0.0.0.0 is refused"), std::string::npos)
+      << log;
+  EXPECT_EQ(probe.takeConnections(), 0);
+  // The archive is kept for a later try, as after any failed upload.
+  const fs::path caches = fs::path(std::getenv("XDG_CACHE_HOME")) / "player/LogUpload";
+  EXPECT_EQ(std::distance(fs::directory_iterator(caches), fs::directory_iterator()), 1);
 }
 
 TEST(LogUploadHelperProgramTest, UnreachableServerAndBadCommandLinesFail) {

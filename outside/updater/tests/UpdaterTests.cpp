@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "outside/updater/MZRUpdater.h"
+#include "tests/support/ConnectionProbe.h"
 
 TEST(Updater, VersionsCompareNumberByNumber) {
   struct Case {
@@ -36,6 +37,23 @@ TEST(Updater, AFeedOfAnotherSchemeIsRefused) {
   updater.activeCheckUpdate();
   EXPECT_EQ(updater.checksStarted(), 0);
   ASSERT_TRUE(updater.lastError());
+}
+
+TEST(Updater, APlainHttpFeedOffThisMachineIsRefusedWithoutAConnectionAndLogged) {
+  testsupport::ConnectionProbe probe;
+  ASSERT_TRUE(probe.offAddressReachesProbe());
+  MZRUpdater updater;
+  updater.setFeedURL(probe.offAddress("/feed"));
+  testing::internal::CaptureStderr();
+  updater.activeCheckUpdate();
+  updater.waitUntilIdle();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(updater.checksStarted(), 0);
+  ASSERT_TRUE(updater.lastError());
+  EXPECT_NE(updater.lastError()->find("plain http to 0.0.0.0 is refused"), std::string::npos)
+      << *updater.lastError();
+  EXPECT_NE(log.find("player updater: plain http to 0.0.0.0 is refused"), std::string::npos) << log;
+  EXPECT_EQ(probe.takeConnections(), 0);
 }
 
 TEST(Updater, ANewerVersionOnTheFeedIsKeptAndAnOlderOneIsNot) {

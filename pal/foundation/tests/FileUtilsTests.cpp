@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -181,6 +182,42 @@ TEST(FileUtilsTest, QueriesAndRemoval) {
   ASSERT_TRUE(FileUtils::removeItem(dir / "folder", &error));
   EXPECT_FALSE(FileUtils::fileExists(dir / "folder"));
   EXPECT_FALSE(FileUtils::removeItem(dir / "folder", &error));
+  EXPECT_EQ(error->code(), ENOENT);
+}
+
+TEST(FileUtilsTest, ADamagedFileIsKeptBesideItsPlaceUnderItsNameAndTheTime) {
+  testsupport::TempDir dir;
+  auto file = testsupport::writeFile(dir / "settings.plist", "damaged bytes");
+  const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  auto kept = FileUtils::keepDamagedFile(file);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->parent_path(), dir.path());
+  const std::string name = kept->filename().string();
+  ASSERT_TRUE(name.starts_with("settings.plist.corrupt-")) << name;
+  const std::string stamp = name.substr(std::string("settings.plist.corrupt-").size());
+  ASSERT_EQ(stamp.find_first_not_of("0123456789"), std::string::npos) << name;
+  EXPECT_GE(std::stoll(stamp), before);
+  EXPECT_EQ(testsupport::readFile(*kept), "damaged bytes");
+  EXPECT_FALSE(FileUtils::fileExists(file));
+
+  // Files kept within one millisecond get numbered names; none overwrites another.
+  for (int i = 0; i < 5; ++i) {
+    testsupport::writeFile(file, "again " + std::to_string(i));
+    ASSERT_TRUE(FileUtils::keepDamagedFile(file));
+  }
+  std::vector<std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    contents.push_back(testsupport::readFile(entry.path()));
+  }
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"again 0", "again 1", "again 2", "again 3", "again 4",
+                                                "damaged bytes"}));
+
+  Ref<Error> error;
+  EXPECT_FALSE(FileUtils::keepDamagedFile(dir / "missing", &error));
+  ASSERT_TRUE(error);
   EXPECT_EQ(error->code(), ENOENT);
 }
 

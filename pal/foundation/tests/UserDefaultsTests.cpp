@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
@@ -90,15 +91,49 @@ TEST(UserDefaultsTest, ACorruptFileIsReportedAndReplacedOnTheNextSave) {
   for (const auto& [name, contents] : damaged) {
     testsupport::TempDir dir;
     auto file = testsupport::writeFile(dir / "prefs.plist", contents);
+    testing::internal::CaptureStderr();
     UserDefaults defaults(file);
+    const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(defaults.loadError()) << name;
     Dictionary info = defaults.loadError()->userInfo();
     EXPECT_EQ(info[kErrorFilePathKey].stringValue(), file.string()) << name;
     EXPECT_TRUE(defaults.dictionaryRepresentation().empty()) << name;
+    defaults.registerDefaults({{"volume", 50}});
+    EXPECT_EQ(defaults.integerForKey("volume"), 50) << name;
+
+    // The damaged bytes are kept beside the file, and the log line says where.
+    const auto kept = defaults.keptDamagedFile();
+    ASSERT_TRUE(kept) << name;
+    EXPECT_EQ(kept->parent_path(), dir.path()) << name;
+    EXPECT_TRUE(kept->filename().string().starts_with("prefs.plist.corrupt-")) << *kept;
+    EXPECT_EQ(testsupport::readFile(*kept), contents) << name;
+    EXPECT_EQ(info[kUserDefaultsKeptDamagedFileKey].stringValue(), kept->string()) << name;
+    EXPECT_NE(log.find("User defaults " + file.string()), std::string::npos) << log;
+    EXPECT_NE(log.find("kept as " + kept->string()), std::string::npos) << log;
+
     defaults.setInteger(3, "fresh");
     ASSERT_TRUE(defaults.synchronize()) << name;
     EXPECT_EQ(UserDefaults(file).integerForKey("fresh"), 3) << name;
+    EXPECT_EQ(testsupport::readFile(*kept), contents) << "the save leaves the kept file alone: " << name;
   }
+}
+
+TEST(UserDefaultsTest, AMissingOrReadableFileKeepsNothing) {
+  testsupport::TempDir dir;
+  const auto file = dir / "prefs.plist";
+  {
+    UserDefaults missing(file);
+    EXPECT_FALSE(missing.loadError());
+    EXPECT_FALSE(missing.keptDamagedFile());
+    missing.setInteger(1, "k");
+    ASSERT_TRUE(missing.synchronize());
+  }
+  UserDefaults readable(file);
+  EXPECT_FALSE(readable.loadError());
+  EXPECT_FALSE(readable.keptDamagedFile());
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+      1);
 }
 
 TEST(UserDefaultsTest, AFailedSaveKeepsTheValuesAndReportsTheError) {

@@ -2,14 +2,9 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "pal/dispatch/MainThread.h"
-
-namespace {
-
-constexpr std::int64_t kStatusPlaying = 3;
-
-}  // namespace
 
 void KVPPlayerControlPlay::buttonDidLoad(KVPPlayerControlButton& button) {
   button.setFocusRingType(KVPPlayerControlButton::FocusRingType::None);
@@ -38,7 +33,8 @@ void KVPPlayerControlPlay::clickPlay(pal::Control& /*sender*/) {
     return;
   }
   const bool playing =
-      controller->valueForPropertyKey(ZNPPlayerStatusPropertyKey).intValue() == kStatusPlaying;
+      ZNPPlayerStatusFromValue(controller->valueForPropertyKey(ZNPPlayerStatusPropertyKey)) ==
+      ZNPPlayerStatus::Playing;
   controller->sendActionType(playing ? ZNPPlayerPauseActionType : ZNPPlayerPlayActionType,
                              sharedFrom<pal::Object>());
 }
@@ -48,7 +44,7 @@ void KVPPlayerControlPlay::receivePropertyMessage(const ZNPPlayerPropertyMessage
   if (message.keyPath() != ZNPPlayerStatusPropertyKey) {
     return;
   }
-  const bool playing = message.value().intValue() == kStatusPlaying;
+  const bool playing = ZNPPlayerStatusFromValue(message.value()) == ZNPPlayerStatus::Playing;
   pal::MainThread::run([weak = pal::Weak<KVPPlayerControlPlay>(sharedFrom<KVPPlayerControlPlay>()), playing] {
     if (auto self = weak.lock()) {
       self->updateWithPlayerStatus(playing);

@@ -12,9 +12,11 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerErrorMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Player/Opration.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlFieldViewController.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlSlider.h"
@@ -23,7 +25,6 @@
 #include "KVPPlatform/GUIs/Player/PlayerTips/KVPPlayerTipsViewController.h"
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPPScreenShotController.h"
 #include "KVPPlatform/GUIs/Player/WindowMode/KVPPlayerWindowMode.h"
-#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlayerPlaylistViewController.h"
 #include "KVPView/Animation/MZRAnimationUnit.h"
 #include "pal/dispatch/MainThread.h"
@@ -345,9 +346,10 @@ void KVPPlayerMainViewController::mouseTap(const pal::Event& event, MZRTrackView
     return;
   }
   const auto& controller = playerManager_->playerController();
-  const std::int64_t status = controller->valueForPropertyKey(ZNPPlayerStatusPropertyKey).intValue();
-  controller->sendActionType(status == 3 ? ZNPPlayerPauseActionType : ZNPPlayerPlayActionType,
-                             sharedFrom<pal::Object>());
+  const auto status = ZNPPlayerStatusFromValue(controller->valueForPropertyKey(ZNPPlayerStatusPropertyKey));
+  controller->sendActionType(
+      status == ZNPPlayerStatus::Playing ? ZNPPlayerPauseActionType : ZNPPlayerPlayActionType,
+      sharedFrom<pal::Object>());
 }
 
 void KVPPlayerMainViewController::mouseDoubleClick(const pal::Event& event, MZRTrackView&) {

@@ -1,6 +1,7 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuSupport.h"
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/runtime/AssociatedObjects.h"
 
@@ -22,13 +23,11 @@ pal::Window* playerWindow(const KVPPlayerMenuItem& item) {
   return view ? view->window() : nullptr;
 }
 
-std::int64_t playerStatus(const KVPPlayerMenuItem& item) {
-  const auto controller = playerController(item);
-  return controller ? controller->valueForPropertyKey(ZNPPlayerStatusPropertyKey).intValue() : 0;
-}
-
 bool playerInError(const KVPPlayerMenuItem& item) {
-  return playerStatus(item) == kPlayerErrorStatus;
+  const auto controller = playerController(item);
+  return controller &&
+         ZNPPlayerStatusFromValue(controller->valueForPropertyKey(ZNPPlayerStatusPropertyKey)) ==
+             ZNPPlayerStatus::EngineError;
 }
 
 std::string localized(std::string_view key) {

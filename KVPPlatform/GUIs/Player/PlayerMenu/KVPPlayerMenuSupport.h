@@ -12,16 +12,12 @@
 
 namespace KVPPlayerMenuSupport {
 
-// The status the player reports while its engine is in error.
-inline constexpr std::int64_t kPlayerErrorStatus = -100;
-
 // The controller of the item's context's manager, or null.
 pal::Ref<ZNPPlayerController> playerController(const KVPPlayerMenuItem& item);
 pal::Ref<ZNPPlayerManager> playerManager(const KVPPlayerMenuItem& item);
 // The window of the context's content view, or null.
 pal::Window* playerWindow(const KVPPlayerMenuItem& item);
-// The player's status; 0 without a controller.
-std::int64_t playerStatus(const KVPPlayerMenuItem& item);
+// Whether the player reports that its engine is in error.
 bool playerInError(const KVPPlayerMenuItem& item);
 
 // The key's text in the application's strings (the key itself when there is none).
