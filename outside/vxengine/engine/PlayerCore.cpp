@@ -1041,7 +1041,9 @@ MZC::HRESULT PlayerCore::shownSubtitleToken(std::int64_t* token) {
       if (track == sid)
         *token = t;
     }
-    return MZC::MZ_OK;
+    // libmpv shows a stream the media marks default from the open, before the host has bound a token to
+    // it: shown all the same, which -1 alone would deny.
+    return *token == -1 ? MZC::MZ_FALSE : MZC::MZ_OK;
   });
 }
 
