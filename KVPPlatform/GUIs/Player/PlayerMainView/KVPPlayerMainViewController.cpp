@@ -15,6 +15,7 @@
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Player/Opration.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlFieldViewController.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlSlider.h"
@@ -23,7 +24,6 @@
 #include "KVPPlatform/GUIs/Player/PlayerTips/KVPPlayerTipsViewController.h"
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPPScreenShotController.h"
 #include "KVPPlatform/GUIs/Player/WindowMode/KVPPlayerWindowMode.h"
-#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlayerPlaylistViewController.h"
 #include "KVPView/Animation/MZRAnimationUnit.h"
 #include "pal/dispatch/MainThread.h"
@@ -431,13 +431,13 @@ void KVPPlayerMainViewController::mouseScrolled(const pal::Event& event,
   }
   auto& controller = *playerManager_->playerController();
   if (scrollDirection == MZRTrackView::kScrollHorizontal) {
-    Opration::seekPlayTimeStepByStep(
-        controller, KVPPlayerControlSlider::seekStepForScroll(event.scrollingDeltaX(), invertedFromDevice),
-        sharedFrom<pal::Object>());
+    Opration::seekPlayTimeStepByStep(controller,
+                                     KVPPlayerControlSlider::seekStepForScroll(event, invertedFromDevice),
+                                     sharedFrom<pal::Object>());
   } else if (scrollDirection == MZRTrackView::kScrollVertical) {
-    Opration::seekVolumeStepByStep(
-        controller, KVPPlayerControlSlider::volumeStepForScroll(event.scrollingDeltaY(), invertedFromDevice),
-        sharedFrom<pal::Object>());
+    Opration::seekVolumeStepByStep(controller,
+                                   KVPPlayerControlSlider::volumeStepForScroll(event, invertedFromDevice),
+                                   sharedFrom<pal::Object>());
   }
 }
 
