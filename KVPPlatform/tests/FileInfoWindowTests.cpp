@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -56,7 +58,33 @@ std::vector<std::string> audioTexts(const KVPFileInfoWindowController& c) {
           c.audioSampleCountTextField()->stringValue()};
 }
 
-const std::vector<std::string> kEmpty(5, "");
+// Without a stream: the first row says so, the others are empty.
+const std::vector<std::string> kNoVideo{"No video stream", "", "", "", ""};
+const std::vector<std::string> kNoAudio{"No audio stream", "", "", "", ""};
+
+// Which rows of a stream show: their captions, then their values.
+std::vector<bool> shownRows(const std::array<const pal::Ref<KVPInfoLabel>*, 10>& labels) {
+  std::vector<bool> shown;
+  for (const auto* label : labels) {
+    shown.push_back(!(*label)->isHidden());
+  }
+  return shown;
+}
+std::vector<bool> videoRowsShown(const KVPFileInfoWindowController& c) {
+  return shownRows({&c.videoFormatItem(), &c.videoBitrateItem(), &c.videoFrameRateItem(),
+                    &c.videoDisplayRatioItem(), &c.videoResolutionItem(), &c.videoFormatTextField(),
+                    &c.videoBitrateTextField(), &c.videoFrameRateTextiField(), &c.videoDisplayRateTextField(),
+                    &c.resolutionRatioTextField()});
+}
+std::vector<bool> audioRowsShown(const KVPFileInfoWindowController& c) {
+  return shownRows({&c.audioFormatItem(), &c.audioBitrateItem(), &c.audioBitsItem(), &c.audioChannelsItem(),
+                    &c.audioSmapleItem(), &c.audioFormatTextField(), &c.audioBitrateTextField(),
+                    &c.audioBitsTextField(), &c.audioChannelCountTextField(),
+                    &c.audioSampleCountTextField()});
+}
+const std::vector<bool> kAllRows(10, true);
+const std::vector<bool> kOnlyTheSayingRow{false, false, false, false, false,
+                                          true,  false, false, false, false};
 
 }  // namespace
 
@@ -199,25 +227,32 @@ TEST(FileInfoWindowFill, AMissingStreamEmptiesItsFiveLabelsEvenAfterAFullItem) {
   controller->updateWithMediaItem(both);
   ASSERT_EQ(controller->videoFormatTextField()->stringValue(), "vp9");
   ASSERT_EQ(controller->audioFormatTextField()->stringValue(), "opus");
+  EXPECT_EQ(videoRowsShown(*controller), kAllRows);
+  EXPECT_EQ(audioRowsShown(*controller), kAllRows);
 
+  // A song says it has no video, not five video captions beside nothing.
   auto audioOnly = itemForPath("/nowhere/song.flac");
   setStreams(*audioOnly, std::nullopt, audio);
   controller->updateWithMediaItem(audioOnly);
-  EXPECT_EQ(videoTexts(*controller), kEmpty);
+  EXPECT_EQ(videoTexts(*controller), kNoVideo);
+  EXPECT_EQ(videoRowsShown(*controller), kOnlyTheSayingRow);
   EXPECT_EQ(controller->audioFormatTextField()->stringValue(), "opus");
+  EXPECT_EQ(audioRowsShown(*controller), kAllRows);
 
   auto videoOnly = itemForPath("/nowhere/silent.mp4");
   setStreams(*videoOnly, video, std::nullopt);
   controller->updateWithMediaItem(videoOnly);
-  EXPECT_EQ(audioTexts(*controller), kEmpty);
+  EXPECT_EQ(audioTexts(*controller), kNoAudio);
+  EXPECT_EQ(audioRowsShown(*controller), kOnlyTheSayingRow);
   EXPECT_EQ(controller->videoFormatTextField()->stringValue(), "vp9");
+  EXPECT_EQ(videoRowsShown(*controller), kAllRows) << "the rows come back with a stream";
 
   // An empty stream list is no stream either.
   auto noStreams = itemForPath("/nowhere/empty.mp4");
   noStreams->setValueForMediaAttributeKey(pal::Value(pal::Array{}), kZNPMediaVideoInfosAttributeKey);
   controller->updateWithMediaItem(noStreams);
-  EXPECT_EQ(videoTexts(*controller), kEmpty);
-  EXPECT_EQ(audioTexts(*controller), kEmpty);
+  EXPECT_EQ(videoTexts(*controller), kNoVideo);
+  EXPECT_EQ(audioTexts(*controller), kNoAudio);
 }
 
 TEST(FileInfoWindowFill, ItemsWithoutAPathOrExtension) {

@@ -10,23 +10,23 @@
 #include <numbers>
 #include <thread>
 
-#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "CocoaZenbarPlayer/Core/ZNPMediaInfoGenerator.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerErrorMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerView.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRError.h"
 #include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaPlayer.h"
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlElementClasses.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlFieldViewController.h"
 #include "KVPPlatform/GUIs/Player/PlayerHeader/KVPPlayerHeaderViewController.h"
 #include "KVPPlatform/GUIs/Player/PlayerMainView/KVPPlayerMainViewController.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuController.h"
 #include "KVPPlatform/GUIs/Player/PlayerTips/KVPPlayerTipsViewController.h"
-#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlayerPlaylistViewController.h"
 #include "KVPPlatform/tests/ControlElementTestSupport.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
@@ -419,6 +419,33 @@ TEST_F(PlayerScene, ScrollsSeekSidewaysAndChangeTheVolumeUpAndDown) {
   player->clearActions();
   scene->mouseScrolled(Event::scrollWheelEvent(video, 0, 1, 5, 25, true), 3, false);
   EXPECT_TRUE(player->actions().empty());
+}
+
+// A mouse wheel's notch (a line, not precise) steps the volume as Up and Down do, and a sideways notch
+// seeks a second: four notches down from 100 end at 80, not at 96.
+TEST_F(PlayerScene, EachNotchOfAMouseWheelStepsTheVolumeAsTheVolumeKeysDo) {
+  player->setProperty(ZNPPlayerCurrentTimePropertyKey, 60000);
+  player->setProperty(ZNPPlayerVolumeRangePropertyKey,
+                      ZNPPlayerVolumeRange::valueWithVolumeRange({0, 100, 200}));
+  double volume = 100;
+  for (int notch = 0; notch < 4; ++notch) {
+    player->setProperty(ZNPPlayerVolumePropertyKey, volume);
+    player->clearActions();
+    scene->mouseScrolled(Event::scrollWheelEvent(video, 0, 1, 0, -1, false), 1, false);
+    const auto volumes = player->actions(ZNPPlayerVolumeActionType);
+    ASSERT_EQ(volumes.size(), 1u);
+    volume = volumes[0].payload.doubleValue();
+  }
+  EXPECT_DOUBLE_EQ(volume, 80);
+  player->setProperty(ZNPPlayerVolumePropertyKey, volume);
+  player->clearActions();
+  scene->mouseScrolled(Event::scrollWheelEvent(video, 0, 1, 0, 1, false), 1, true);
+  EXPECT_DOUBLE_EQ(player->actions(ZNPPlayerVolumeActionType).at(0).payload.doubleValue(), 75)
+      << "natural scrolling turns the step round";
+  scene->mouseScrolled(Event::scrollWheelEvent(video, 0, 1, -1, 0, false), 2, false);
+  const auto seeks = player->actions(ZNPPlayerSeekActionType);
+  ASSERT_EQ(seeks.size(), 1u);
+  EXPECT_EQ(seeks[0].payload.intValue(), 61000);
 }
 
 // ---- Auto-hide ----

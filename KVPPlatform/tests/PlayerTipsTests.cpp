@@ -23,6 +23,7 @@
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/NotificationCenter.h"
+#include "pal/ui/Image.h"
 #include "pal/ui/tests/DrawingTestSupport.h"
 
 namespace {
@@ -97,6 +98,8 @@ TEST_F(PlayerTipsTest, EachActionShowsItsTip) {
     int saveMethod;
     std::optional<std::string> tip;
   };
+  const std::uint8_t pixel[4] = {10, 20, 30, 255};
+  const pal::Value picture(pal::Image::makeWithPixels(1, 1, 4, pixel, sizeof pixel));
   const Case cases[] = {
       {"volume, rounded",
        ZNPPlayerVolumeActionType,
@@ -171,12 +174,27 @@ TEST_F(PlayerTipsTest, EachActionShowsItsTip) {
       {"screenshot to the clipboard",
        ZNPPlayerScreenshotActionType,
        1,
-       {},
+       picture,
        {},
        0,
        text("Tips Save To ShearPlate")},
-      {"screenshot to a file", ZNPPlayerScreenshotActionType, 1, {}, {}, 1, std::nullopt},
+      {"screenshot to a file", ZNPPlayerScreenshotActionType, 1, picture, {}, 1, std::nullopt},
       {"screenshot will", ZNPPlayerScreenshotActionType, 0, {}, {}, 0, std::nullopt},
+      // A capture that gave no picture says so, whichever way pictures are kept.
+      {"screenshot failed, clipboard",
+       ZNPPlayerScreenshotActionType,
+       1,
+       {},
+       {},
+       0,
+       text("Tips Screenshot Failed")},
+      {"screenshot failed, file",
+       ZNPPlayerScreenshotActionType,
+       1,
+       {},
+       {},
+       1,
+       text("Tips Screenshot Failed")},
       {"brightness", ZNPPlayerPictureBrightnessActionType, 1, 20.0, {}, 1, std::nullopt},
       {"play", ZNPPlayerPlayActionType, 1, {}, {}, 1, std::nullopt},
   };

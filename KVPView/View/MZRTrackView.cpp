@@ -22,6 +22,7 @@ double absoluteTimeNow() {
 constexpr double kMinimumScrollDelta = 5.0;
 constexpr long kEventsToSettle = 5;
 constexpr long kEventsToSwitch = 10;
+constexpr double kPointsPerLine = 10.0;
 
 }  // namespace
 
@@ -181,12 +182,16 @@ void MZRTrackView::scrollWheel(const pal::Event& event) {
   if (d == nullptr) {
     return;
   }
-  const double dx = std::fabs(event.scrollingDeltaX());
-  const double dy = std::fabs(event.scrollingDeltaY());
+  // A wheel's lines as the points a touchpad gives; each notch is one deliberate step, with no gesture
+  // whose direction would have to settle first.
+  const bool wheel = !event.hasPreciseScrollingDeltas();
+  const double points = wheel ? kPointsPerLine : 1;
+  const double dx = std::fabs(event.scrollingDeltaX()) * points;
+  const double dy = std::fabs(event.scrollingDeltaY()) * points;
   if (dx == dy) {
     return;
   }
-  const long threshold = scrollDirection_ == kScrollNone ? kEventsToSettle : kEventsToSwitch;
+  const long threshold = wheel ? 0 : scrollDirection_ == kScrollNone ? kEventsToSettle : kEventsToSwitch;
   // One axis at a time: its events count towards taking over the direction, and once it holds the
   // direction they are reported and the other axis starts counting afresh.
   const bool vertical = dy > dx;

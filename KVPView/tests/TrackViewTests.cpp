@@ -76,6 +76,10 @@ class TrackViewTest : public ::testing::Test {
   void scroll(double dx, double dy) {
     window->sendEvent(Event::scrollWheelEvent({100, 100}, 0, 0, dx, dy, true));
   }
+  // A mouse wheel's notches: lines, not precise.
+  void wheel(double dx, double dy) {
+    window->sendEvent(Event::scrollWheelEvent({100, 100}, 0, 0, dx, dy, false));
+  }
 
   pal::ManualClock clock;
   pal::Clock::Scope scope{clock};
@@ -248,6 +252,23 @@ TEST_F(TrackViewTest, TheOtherAxisTakesOverAfterMoreThanTenEventsWithoutASettled
   EXPECT_EQ(delegate->log, (Log{"scroll1", "scroll2"}));
   EXPECT_EQ(track->scrollDirection(), MZRTrackView::kScrollHorizontal);
   EXPECT_EQ(track->scrollVerticalCount(), 0);
+}
+
+// A wheel's notch is a step the user means: the first notch is reported, and so is each one after, also
+// across to the other axis; a notch is a line of 10 points, above the minimum a touchpad's points need.
+TEST_F(TrackViewTest, EachNotchOfAMouseWheelIsReportedAtOnce) {
+  track->setTrackEventTypeOption(7);
+  wheel(0, -1);
+  EXPECT_EQ(delegate->log, (Log{"scroll1"}));
+  for (int i = 0; i < 3; ++i) {
+    wheel(0, -1);
+  }
+  wheel(1, 0);
+  EXPECT_EQ(delegate->log, (Log{"scroll1", "scroll1", "scroll1", "scroll1", "scroll2"}));
+  // A high-resolution wheel's eighth of a notch is under the minimum, as a touchpad's 1.25 points are.
+  delegate->log.clear();
+  wheel(0, 0.125);
+  EXPECT_TRUE(delegate->log.empty());
 }
 
 TEST_F(TrackViewTest, ScrollsNeedTheScrollBitAndAnActiveApplicationOrKeyWindow) {

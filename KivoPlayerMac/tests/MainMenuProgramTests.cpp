@@ -159,7 +159,7 @@ class MenuDriver {
   // Clicks the title of the bar's menu at the index (0 the application menu) and answers the popup that
   // opens.
   std::optional<std::string> openMenu(std::size_t index) {
-    const auto titles = barTitles();
+    const auto titles = titles_ = barTitles();
     if (index >= titles.size()) {
       ADD_FAILURE() << "the menu bar shows " << titles.size() << " titles";
       return std::nullopt;
@@ -168,6 +168,36 @@ class MenuDriver {
     session_.run(
         {"xdotool", "mousemove", "--window", window_, std::to_string(titles[index]), "11", "click", "1"});
     return newPopup(before);
+  }
+
+  // Rests the pointer on the title of the bar's menu at the index while another menu of the bar is open:
+  // the bar opens it without a click. Answers the popup that opens. The titles are where they were found
+  // before the open menu highlighted its own.
+  std::optional<std::string> slideToMenu(std::size_t index) {
+    const auto& titles = titles_;
+    if (index >= titles.size()) {
+      ADD_FAILURE() << "the menu bar shows " << titles.size() << " titles";
+      return std::nullopt;
+    }
+    const auto before = popups();
+    session_.run({"xdotool", "mousemove", "--window", window_, std::to_string(titles[index]), "11"});
+    return newPopup(before);
+  }
+
+  // The darkest pixel of each row of the popup: an enabled row's text is near black, a greyed row's light.
+  std::vector<int> rowInk(const std::string& popup) {
+    const auto shot = session_.screenshot(popup);
+    std::vector<int> darkest;
+    for (const Band& row : shot ? rowsOf(popup) : std::vector<Band>{}) {
+      int least = 255;
+      for (int y = row.from; y <= row.to; ++y) {
+        for (int x = kMargin; x < shot->width() - kMargin; ++x) {
+          least = std::min(least, luma(shot->pixelAt(x, y)));
+        }
+      }
+      darkest.push_back(least);
+    }
+    return darkest;
   }
 
   // Clicks the row at the index of the popup (separators are not rows) and answers the popup that opens
@@ -303,6 +333,7 @@ class MenuDriver {
 
   ProgramSession& session_;
   std::string window_;
+  std::vector<int> titles_;  // as the last menu opened with a click found them
 };
 
 // The white of the subtitle's letters in the band just above the bottom of the window, below the
@@ -353,6 +384,7 @@ std::optional<std::string> windowShowingSubtitle(ProgramSession& session,
 // Titles in the bar, in order.
 enum BarMenu : std::size_t {
   kApplicationMenu = 0,
+  kFileMenu = 1,
   kPlaybackMenu = 2,
   kPictureMenu = 3,
   kAudioMenu = 4,
@@ -601,6 +633,45 @@ TEST(ProgramMainMenu, WithNothingLoadedThePlayerKeysAndDisabledItemsDoNothing) {
        {"call Play", "call Pause", "call Seek", "SetVolume", "call Capture", "SetSpeedRate"}) {
     EXPECT_EQ(count(log, call), 0u) << call << "\n" << log;
   }
+  quitProgram(session, program);
+}
+
+// While a file plays, Playback's Pause and Stop are enabled however the menu is reached: from the window in
+// use, slid to from another menu of the bar (each menu's keyboard grab takes the window's activity for a
+// moment), or with another window of the program in front (Media Information), where a click in the
+// bar came before the desktop said which window was in use: the rows asked for a controller of the window
+// in the background, found none, and greyed out.
+TEST(ProgramMainMenu, PauseAndStopAreEnabledWhilePlayingHoweverThePlaybackMenuIsReached) {
+  ProgramSession session;
+  auto program = session.start({movingClip("Stop Clip.mp4")});
+  const auto window = session.findWindow("^Stop Clip$", kStartTimeout);
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_TRUE(waitUntil([&] { return count(program.output(), "call Play") == 1; }, 30s, 100ms))
+      << program.output();
+  MenuDriver menus(session, *window);
+  // Pause, Stop, Forward 5 Seconds: the first two as dark as the third, which the menu itself validates.
+  auto expectEnabled = [&](const std::optional<std::string>& playback, const char* how) {
+    ASSERT_TRUE(playback) << how << "\n" << program.output();
+    const auto ink = menus.rowInk(*playback);
+    ASSERT_GE(ink.size(), 3u) << how;
+    EXPECT_LT(ink[2], 80) << how;
+    EXPECT_LT(ink[0], ink[2] + 40) << how << ": Pause greyed";
+    EXPECT_LT(ink[1], ink[2] + 40) << how << ": Stop greyed";
+  };
+  // The window in use, as a user's is: the pointer over its picture gives it the keyboard.
+  session.run({"xdotool", "mousemove", "--window", *window, "300", "200"});
+  expectEnabled(menus.openMenu(kPlaybackMenu), "opened with a click");
+  menus.closeMenus();
+  for (const BarMenu from : {kFileMenu, kPictureMenu}) {
+    ASSERT_TRUE(menus.openMenu(from)) << program.output();
+    expectEnabled(menus.slideToMenu(kPlaybackMenu), "slid to from another menu");
+    menus.closeMenus();
+  }
+
+  pressKeys(session, *window, {"ctrl+i"});
+  ASSERT_TRUE(session.findWindow("^Media Information$", 15s)) << program.output();
+  expectEnabled(menus.openMenu(kPlaybackMenu), "with Media Information in front");
+  menus.closeMenus();
   quitProgram(session, program);
 }
 

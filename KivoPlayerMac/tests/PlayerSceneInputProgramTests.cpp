@@ -285,8 +285,8 @@ TEST(PlayerSceneInputProgram, TheContextMenuActsAndTheControlsFadeAfterwards) {
   quit(session, program);
 }
 
-// Wheel notches over the video: up raises the volume, down lowers it, sideways seeks (the direction
-// settles after a few notches, as the scene asks of a scroll).
+// Wheel notches over the video: each notch steps the volume as Up and Down do (four down from 100 end at
+// 80; they gave 97), up raises it, sideways seeks.
 TEST(PlayerSceneInputProgram, ScrollingOverTheVideoChangesTheVolumeAndSeeks) {
   ProgramSession session;
   std::optional<programtest::Process> started;
@@ -298,12 +298,22 @@ TEST(PlayerSceneInputProgram, ScrollingOverTheVideoChangesTheVolumeAndSeeks) {
   const auto notches = [&](const std::string& button, int times) {
     return session.run({"xdotool", "click", "--repeat", std::to_string(times), "--delay", "60", button});
   };
-  ASSERT_EQ(notches("4", 10), 0);  // up
   std::vector<double> volumes;
+  ASSERT_EQ(notches("5", 4), 0);  // down, from the fresh profile's 100
   EXPECT_TRUE(waitUntil(
       [&] {
         volumes = loggedNumbers(program.output(), "SetVolume =");
-        return volumes.size() >= 2 && volumes.back() > volumes.front();
+        return volumes.size() >= 4;
+      },
+      5s, 100ms))
+      << program.output();
+  EXPECT_EQ(volumes, (std::vector<double>{95, 90, 85, 80}));
+
+  ASSERT_EQ(notches("4", 10), 0);  // up
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        volumes = loggedNumbers(program.output(), "SetVolume =");
+        return volumes.size() >= 6 && volumes.back() > 80;
       },
       5s, 100ms))
       << program.output();

@@ -251,6 +251,8 @@ class ISubtitle : public MZC::MAC::IUnknown {
   virtual HRESULT SetMinorOffset(std::int32_t milliseconds) = 0;  // offset of the secondary subtitle
 
   // Read back from the playback core: the shown subtitle's token (-1 for none) and the main offset.
+  // A subtitle shown that no token names yet (a stream the media marks default, shown from the open
+  // before AddSubtitle binds it) answers MZ_FALSE with -1; binding a token to it names it.
   virtual HRESULT GetMainSubtitle(std::int64_t* token) = 0;
   virtual HRESULT GetMainOffset(std::int32_t* milliseconds) = 0;
 };

@@ -145,22 +145,20 @@ EventTranslator::ScrollDeltas EventTranslator::scrollDeltas(GdkScrollDirection d
                                                             double dx,
                                                             double dy,
                                                             bool pixelUnit) {
-  // Every scroll goes out in points: a wheel's notch (a line) is kLinePoints. The player's track views
-  // ignore deltas under 5 points and take their steps from points, so wheel lines as they come (1 a
-  // notch) never scrolled the video; scroll views and Event::deltaX/deltaY read the same lines as before.
+  // A wheel scrolls by notches, which go out as lines (1 a notch, fractions from a high-resolution
+  // wheel), not precise; a touchpad's pixels go out as precise points.
   switch (direction) {
     case GDK_SCROLL_UP:
-      return {0, kLinePoints, true};
+      return {0, 1, false};
     case GDK_SCROLL_DOWN:
-      return {0, -kLinePoints, true};
+      return {0, -1, false};
     case GDK_SCROLL_LEFT:
-      return {kLinePoints, 0, true};
+      return {1, 0, false};
     case GDK_SCROLL_RIGHT:
-      return {-kLinePoints, 0, true};
+      return {-1, 0, false};
     case GDK_SCROLL_SMOOTH:
     default:
-      return pixelUnit ? ScrollDeltas{-dx, -dy, true}
-                       : ScrollDeltas{-dx * kLinePoints, -dy * kLinePoints, true};
+      return {-dx, -dy, pixelUnit};
   }
 }
 

@@ -34,8 +34,6 @@ class EventTranslator {
   // A point of a widget (origin top-left, y down) in the base coordinates of a content area that high.
   static Point basePoint(double x, double y, double contentHeight) { return {x, contentHeight - y}; }
   // GDK scrolls down with positive y; the platform reports scrolling up (content moving down) positive.
-  // Points in a line of scrolling, as pal::Event counts them.
-  static constexpr double kLinePoints = 10;
   struct ScrollDeltas {
     double x = 0;
     double y = 0;

@@ -151,6 +151,10 @@ HostWindow::~HostWindow() {
   if (focusReturnIdle_) {
     g_source_remove(focusReturnIdle_);
   }
+  unwatchPopover();
+  if (menuBarPress_) {
+    g_signal_handlers_disconnect_by_data(menuBarPress_, this);
+  }
   for (const NativePlacement& placed : nativeViews_) {
     gtk_overlay_remove_overlay(GTK_OVERLAY(overlay_), placed.widget);
     g_object_unref(placed.widget);
@@ -440,18 +444,22 @@ gboolean HostWindow::closeRequested(GtkWindow*, gpointer data) {
 
 namespace {
 
-// Whether a menu of the menu bar (a popover below it) is open now.
-bool hasOpenPopover(GtkWidget* widget) {
+// The popover (a menu of the menu bar, the right-click menu) open below the widget now, if any.
+GtkWidget* openPopover(GtkWidget* widget) {
   if (GTK_IS_POPOVER(widget) && gtk_widget_get_visible(widget)) {
-    return true;
+    return widget;
   }
   for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
        child = gtk_widget_get_next_sibling(child)) {
-    if (hasOpenPopover(child)) {
-      return true;
+    if (GtkWidget* open = openPopover(child)) {
+      return open;
     }
   }
-  return false;
+  return nullptr;
+}
+
+bool hasOpenPopover(GtkWidget* widget) {
+  return openPopover(widget) != nullptr;
 }
 
 }  // namespace
@@ -477,15 +485,59 @@ gboolean HostWindow::returnFocusFromMenuBar(gpointer data) {
 }
 
 void HostWindow::activeChanged(GObject*, GParamSpec*, gpointer data) {
+  static_cast<HostWindow*>(data)->followActivity();
+}
+
+void HostWindow::followActivity() {
+  if (gtk_window_is_active(gtkWindow_.get()) && window_->canBecomeKeyWindow()) {
+    lastActivated_ = g_get_monotonic_time();
+    window_->makeKeyWindow();
+    window_->makeMainWindow();
+    notePointerAlreadyInside();
+    return;
+  }
+  // A menu of the window's own (its bar's, its right-click menu) takes the keyboard while it is open, and
+  // GTK then reports the window inactive, back and forth as the user goes from menu to menu. The user
+  // still works in the window: it stays key and main, so the rows validated meanwhile reach its
+  // controller. What the desktop says counts again once the menu closes.
+  if (GtkWidget* popover = window_->isKeyWindow() ? openPopover(GTK_WIDGET(gtkWindow_.get())) : nullptr) {
+    watchPopover(popover);
+    return;
+  }
+  window_->resignKeyWindow();
+  window_->resignMainWindow();
+}
+
+void HostWindow::watchPopover(GtkWidget* popover) {
+  if (watchedPopover_ == popover) {
+    return;
+  }
+  unwatchPopover();
+  watchedPopover_ = popover;
+  g_signal_connect(popover, "closed", G_CALLBACK(&HostWindow::watchedPopoverClosed), this);
+}
+
+void HostWindow::unwatchPopover() {
+  if (watchedPopover_) {
+    g_signal_handlers_disconnect_by_func(watchedPopover_, reinterpret_cast<gpointer>(&watchedPopoverClosed),
+                                         this);
+    watchedPopover_ = nullptr;
+  }
+}
+
+void HostWindow::watchedPopoverClosed(GtkPopover*, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
-  if (gtk_window_is_active(self->gtkWindow_.get()) && self->window_->canBecomeKeyWindow()) {
-    self->lastActivated_ = g_get_monotonic_time();
+  self->unwatchPopover();
+  self->followActivity();
+}
+
+void HostWindow::menuBarPressed(GtkGestureClick*, int, double, double, gpointer data) {
+  // A press in the window's menu bar is work in the window, before the desktop has said so (without a
+  // window manager it may never): the bar's menus are validated for this window as they open.
+  auto* self = static_cast<HostWindow*>(data);
+  if (self->window_->canBecomeKeyWindow()) {
     self->window_->makeKeyWindow();
     self->window_->makeMainWindow();
-    self->notePointerAlreadyInside();
-  } else {
-    self->window_->resignKeyWindow();
-    self->window_->resignMainWindow();
   }
 }
 
@@ -561,13 +613,22 @@ void HostWindow::followContentSize() {
 }
 
 void HostWindow::setMenuBar(GtkWidget* bar) {
-  menuBar_ = bar;
   if (ownTitleArea_) {
     // With no title bar of the desktop's above it, the bar's empty stretch is a title area too: a drag
     // there moves the window, a double click maximises it.
     menuBar_ = gtk_window_handle_new();
     gtk_window_handle_set_child(GTK_WINDOW_HANDLE(menuBar_), bar);
+  } else {
+    menuBar_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_hexpand(bar, TRUE);
+    gtk_box_append(GTK_BOX(menuBar_), bar);
   }
+  // On the holder, whose capture comes before the bar's own (which validates the menus on a press).
+  GtkGesture* press = gtk_gesture_click_new();
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+  g_signal_connect(press, "pressed", G_CALLBACK(&HostWindow::menuBarPressed), this);
+  gtk_widget_add_controller(menuBar_, GTK_EVENT_CONTROLLER(press));
+  menuBarPress_ = press;
   gtk_box_prepend(GTK_BOX(column_), menuBar_);
   gtk_widget_set_visible(menuBar_, !fullScreen_);
 }

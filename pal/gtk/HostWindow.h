@@ -156,6 +156,14 @@ class HostWindow {
   static gboolean handleEvent(GtkEventControllerLegacy* controller, GdkEvent* event, gpointer self);
   static gboolean closeRequested(GtkWindow* window, gpointer self);
   static void activeChanged(GObject* object, GParamSpec* pspec, gpointer self);
+  // Key and main as GTK's activity says, except while a menu of the window's own is open (see there).
+  void followActivity();
+  void watchPopover(GtkWidget* popover);
+  void unwatchPopover();
+  static void watchedPopoverClosed(GtkPopover* popover, gpointer self);
+  GtkWidget* watchedPopover_ = nullptr;  // the open menu whose closing has activity looked at again
+  static void menuBarPressed(GtkGestureClick* gesture, int presses, double x, double y, gpointer self);
+  GtkGesture* menuBarPress_ = nullptr;  // owned by the bar's holder
   static void fullScreenChanged(GObject* object, GParamSpec* pspec, gpointer self);
   static void scaleChanged(GObject* object, GParamSpec* pspec, gpointer self);
   static void realized(GtkWidget* widget, gpointer self);

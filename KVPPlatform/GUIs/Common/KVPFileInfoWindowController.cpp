@@ -92,14 +92,20 @@ StreamTexts audioTexts(const pal::Dictionary& info) {
   };
 }
 
-// The first stream's texts into the labels; empty labels when the item has no such stream.
+// The first stream's texts into the value labels beside their captions. An item without such a stream
+// says so in the first row's place, and its other rows go, captions and all: five captions beside empty
+// values looked like information that failed to load.
 void fillStream(const pal::Value& infos,
                 StreamTexts (*textsOf)(const pal::Dictionary&),
-                const std::array<KVPInfoLabel*, 5>& labels) {
+                const std::array<KVPInfoLabel*, 5>& labels,
+                const std::array<KVPInfoLabel*, 5>& captions,
+                const char* noStreamKey) {
   const pal::Dictionary* info = firstStream(infos);
-  StreamTexts texts = info ? textsOf(*info) : StreamTexts{};
+  StreamTexts texts = info ? textsOf(*info) : StreamTexts{localized(noStreamKey)};
   for (std::size_t i = 0; i < labels.size(); ++i) {
     labels[i]->setStringValue(texts[i]);
+    labels[i]->setHidden(!info && i > 0);
+    captions[i]->setHidden(!info);
   }
 }
 
@@ -348,8 +354,14 @@ void KVPFileInfoWindowController::updateWithMediaItem(const pal::Ref<ZNPMediaIte
   durationTextField_->setStringValue(durationStirngWithDuration(mediaItem->duration()));
   fillStream(mediaItem->videoInfos(), videoTexts,
              {videoFormatTextField_.get(), videoBitrateTextField_.get(), videoFrameRateTextiField_.get(),
-              videoDisplayRateTextField_.get(), resolutionRatioTextField_.get()});
+              videoDisplayRateTextField_.get(), resolutionRatioTextField_.get()},
+             {videoFormatItem_.get(), videoBitrateItem_.get(), videoFrameRateItem_.get(),
+              videoDisplayRatioItem_.get(), videoResolutionItem_.get()},
+             "Media No Video Stream");
   fillStream(mediaItem->audioInfos(), audioTexts,
              {audioFormatTextField_.get(), audioBitrateTextField_.get(), audioBitsTextField_.get(),
-              audioChannelCountTextField_.get(), audioSampleCountTextField_.get()});
+              audioChannelCountTextField_.get(), audioSampleCountTextField_.get()},
+             {audioFormatItem_.get(), audioBitrateItem_.get(), audioBitsItem_.get(), audioChannelsItem_.get(),
+              audioSmapleItem_.get()},
+             "Media No Audio Stream");
 }

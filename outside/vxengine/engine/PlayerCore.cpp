@@ -12,6 +12,7 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 
+#include "outside/vxengine/engine/AudioLibraryLogs.h"
 #include "outside/vxengine/engine/CoreEvent.h"
 #include "outside/vxengine/engine/EngineLog.h"
 #include "outside/vxengine/engine/EngineOpenURL.h"
@@ -127,6 +128,7 @@ MZC::HRESULT PlayerCore::initialize(pal::VideoView* view) {
   MpvHandle mpv(mpv_create());
   if (!mpv)
     return MZC::MZ_E_OUTOFMEMORY;
+  AudioLibraryLogs::install();
   const std::string audioOutput = EngineSettings::audioOutput();
   automaticAudio_ = audioOutput.empty();
   const std::pair<const char*, const char*> options[] = {
@@ -413,9 +415,14 @@ void PlayerCore::emitProgress(std::int64_t position) {
 
 void PlayerCore::onLogMessage(const mpv_event& event) {
   const auto* message = static_cast<const mpv_event_log_message*>(event.data);
-  const std::int32_t level = message->log_level <= MPV_LOG_LEVEL_ERROR  ? LOG_LEVEL_ERROR
-                             : message->log_level <= MPV_LOG_LEVEL_WARN ? LOG_LEVEL_WARNING
-                                                                        : LOG_LEVEL_INFO;
+  // Until an audio output plays, libmpv tries one after another: those that fail say so, although the
+  // next one may play. What came of it is logged once it is known (onAudioOutput).
+  const bool probingAudio =
+      automaticAudio_ && audioOutput_.empty() && std::string_view(message->prefix).starts_with("ao/");
+  const std::int32_t level = probingAudio                                ? LOG_LEVEL_INFO
+                             : message->log_level <= MPV_LOG_LEVEL_ERROR ? LOG_LEVEL_ERROR
+                             : message->log_level <= MPV_LOG_LEVEL_WARN  ? LOG_LEVEL_WARNING
+                                                                         : LOG_LEVEL_INFO;
   std::string text = std::string(message->prefix) + ": " + message->text;
   while (!text.empty() && text.back() == '\n')
     text.pop_back();
@@ -601,8 +608,14 @@ void PlayerCore::onDuration(const mpv_event_property& property) {
 
 void PlayerCore::onAudioOutput(const mpv_event_property& property) {
   const char* driver = *static_cast<char* const*>(property.data);
-  if (automaticAudio_ && driver && std::string_view(driver) == "null" &&
-      !noAudioDeviceLogged.exchange(true)) {
+  if (!driver || audioOutput_ == driver)
+    return;
+  audioOutput_ = driver;
+  if (!automaticAudio_)
+    return;
+  if (audioOutput_ != "null") {
+    VX_LOG(LOG_LEVEL_INFO, "audio output: " + audioOutput_);
+  } else if (!noAudioDeviceLogged.exchange(true)) {
     VX_LOG(LOG_LEVEL_WARNING, "no audio device could be opened: playing without sound");
   }
 }
@@ -1041,7 +1054,9 @@ MZC::HRESULT PlayerCore::shownSubtitleToken(std::int64_t* token) {
       if (track == sid)
         *token = t;
     }
-    return MZC::MZ_OK;
+    // libmpv shows a stream the media marks default from the open, before the host has bound a token to
+    // it: shown all the same, which -1 alone would deny.
+    return *token == -1 ? MZC::MZ_FALSE : MZC::MZ_OK;
   });
 }
 

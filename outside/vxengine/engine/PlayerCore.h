@@ -168,6 +168,7 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   bool alive_ = false;
   bool everInitialized_ = false;
   bool automaticAudio_ = false;  // libmpv chooses the audio output
+  std::string audioOutput_;      // the one in use as libmpv last said (event thread)
   MpvHandle mpv_;
   // Stopped before mpv_ is destroyed, and before any shutdown() returns; rendererMutex_ guards it (taken
   // alone, never with the other locks).

@@ -104,23 +104,54 @@ TEST_F(SubtitleTextTest, AShortGbkOrBig5FileReadsAsChinese) {
   }
 }
 
-TEST_F(SubtitleTextTest, TheDefaultEmbeddedSubtitleIsReportedAsShown) {
-  const std::u32string url = TestMedia::openURL(media.defaultSubtitle());
+// Matroska and MP4 mark their first subtitle stream default: libmpv shows it from the open, and the
+// engine says so before and after the host names it.
+class DefaultSubtitleTest : public SubtitleTextTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  std::string file() {
+    return std::string(GetParam()) == "mp4" ? media.defaultSubtitleMp4() : media.defaultSubtitle();
+  }
+};
+
+TEST_P(DefaultSubtitleTest, TheDefaultEmbeddedSubtitleIsReportedAsShown) {
+  const std::u32string url = TestMedia::openURL(file());
   ASSERT_EQ(player->Open(url.c_str(), nullptr), MZC::MZ_OK);
   ASSERT_TRUE(events.waitForStatus(VORTA_PLAYER_STATUS_PREPARED));
+  showCurrentFrameAgain();
+  EXPECT_EQ(shownText(), "Hello");
+  // Shown without being enabled, before any token names it: not "none".
+  std::int64_t shown = 0;
+  EXPECT_EQ(subtitles->GetMainSubtitle(&shown), MZC::MZ_FALSE);
+  EXPECT_EQ(shown, -1);
+
   ASSERT_EQ(subtitles->GetSubtitleCount(), 1);
   const char32_t* description = nullptr;
   const char32_t* identifier = nullptr;
   ASSERT_EQ(subtitles->GetSubtitleInfo(0, &description, &identifier), MZC::MZ_OK);
   ASSERT_EQ(subtitles->AddSubtitle(identifier, 51), MZC::MZ_OK);
-  // Shown from the open without being enabled, and reported so from the prepared status on.
+  ASSERT_EQ(subtitles->GetMainSubtitle(&shown), MZC::MZ_OK);
+  EXPECT_EQ(shown, 51);
+  startPlaying();
+  ASSERT_EQ(subtitles->GetMainSubtitle(&shown), MZC::MZ_OK);
+  EXPECT_EQ(shown, 51);
+
+  ASSERT_EQ(subtitles->DisableSubtitle(), MZC::MZ_OK);
+  ASSERT_EQ(subtitles->GetMainSubtitle(&shown), MZC::MZ_OK);
+  EXPECT_EQ(shown, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, DefaultSubtitleTest, ::testing::Values("mkv", "mp4"));
+
+// A stream the media does not mark default stays hidden until enabled: nothing is shown.
+TEST_F(SubtitleTextTest, AnUnmarkedEmbeddedSubtitleIsNotShown) {
+  const std::string path = media.folder() + "/unmarked-subtitle.mkv";
+  runFFmpeg({"-i", media.defaultSubtitle(), "-map", "0", "-c", "copy", "-disposition:s:0", "0", path});
+  openPrepared(path);
+  showCurrentFrameAgain();
+  EXPECT_EQ(shownText(), "");
   std::int64_t shown = 0;
   ASSERT_EQ(subtitles->GetMainSubtitle(&shown), MZC::MZ_OK);
-  EXPECT_EQ(shown, 51);
-  showCurrentFrameAgain();
-  EXPECT_EQ(shownText(), "Hello");
-  ASSERT_EQ(subtitles->GetMainSubtitle(&shown), MZC::MZ_OK);
-  EXPECT_EQ(shown, 51);
+  EXPECT_EQ(shown, -1);
 }
 
 }  // namespace

@@ -274,6 +274,11 @@ std::string TestMedia::defaultSubtitle() {
                                        "-c:s", "srt", "-disposition:s:0", "default"});
 }
 
+std::string TestMedia::defaultSubtitleMp4() {
+  return make("default-subtitle.mp4", {"-i", defaultSubtitle(), "-map", "0", "-c:v", "copy", "-c:s",
+                                       "mov_text", "-disposition:s:0", "default"});
+}
+
 std::string TestMedia::missing() {
   return dir_ + "/no-such-file.mp4";
 }

@@ -37,9 +37,10 @@ class TestMedia {
   std::string solidBt709();  // 64x48 of RGB (32, 192, 64) in BT.709 limited-range YUV, 1 s
   // 64x48 red with a blue top-left quadrant, whose display matrix turns it by a quarter turn.
   std::string rotated();
-  std::string defaultSubtitle();  // mp4()'s video with a SubRip stream marked default, as Matroska
-  std::string missing();          // a path where no file is
-  std::string folder();           // the media folder itself (a directory)
+  std::string defaultSubtitle();     // mp4()'s video with a SubRip stream marked default, as Matroska
+  std::string defaultSubtitleMp4();  // the same picture and subtitle as MP4 (a mov_text stream)
+  std::string missing();             // a path where no file is
+  std::string folder();              // the media folder itself (a directory)
 
   // "kivolive://sso/localfile=<escaped>&pathencoded=1[&startpos=<s>]"
   static std::u32string openURL(const std::string& path, long startSeconds = 0);

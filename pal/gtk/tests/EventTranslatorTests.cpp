@@ -114,10 +114,10 @@ TEST(EventTranslator, PointsFlipToBottomLeftAndScrollsTakeThePlatformSigns) {
     bool precise;
   };
   const Case cases[] = {
-      // A wheel's notch or line is 10 points; pixel deltas stay as they are.
-      {GDK_SCROLL_UP, 0, 0, false, 0, 10, true},         {GDK_SCROLL_DOWN, 0, 0, false, 0, -10, true},
-      {GDK_SCROLL_LEFT, 0, 0, false, 10, 0, true},       {GDK_SCROLL_RIGHT, 0, 0, false, -10, 0, true},
-      {GDK_SCROLL_SMOOTH, 2, 3.5, true, -2, -3.5, true}, {GDK_SCROLL_SMOOTH, 0, -1, false, 0, 10, true},
+      // A wheel's notch is a line, not precise, discrete or smooth; pixel deltas stay as they are, precise.
+      {GDK_SCROLL_UP, 0, 0, false, 0, 1, false},         {GDK_SCROLL_DOWN, 0, 0, false, 0, -1, false},
+      {GDK_SCROLL_LEFT, 0, 0, false, 1, 0, false},       {GDK_SCROLL_RIGHT, 0, 0, false, -1, 0, false},
+      {GDK_SCROLL_SMOOTH, 2, 3.5, true, -2, -3.5, true}, {GDK_SCROLL_SMOOTH, 0, -1, false, 0, 1, false},
   };
   for (const auto& c : cases) {
     auto d = EventTranslator::scrollDeltas(c.direction, c.dx, c.dy, c.pixels);

@@ -328,6 +328,18 @@ std::int64_t KVPPlayerControlSlider::volumeStepForScroll(double deltaY, bool inv
   return truncatedTime(deltaY / 10 * (inverted ? -1 : 1));
 }
 
+std::int64_t KVPPlayerControlSlider::seekStepForScroll(const pal::Event& event, bool inverted) {
+  const double lines = event.hasPreciseScrollingDeltas() ? 1 : 10;  // a line is 10 points
+  return seekStepForScroll(event.scrollingDeltaX() * lines, inverted);
+}
+
+std::int64_t KVPPlayerControlSlider::volumeStepForScroll(const pal::Event& event, bool inverted) {
+  if (event.hasPreciseScrollingDeltas()) {
+    return volumeStepForScroll(event.scrollingDeltaY(), inverted);
+  }
+  return truncatedTime(event.scrollingDeltaY() * kWheelVolumeStep * (inverted ? -1 : 1));
+}
+
 void KVPPlayerControlSlider::mouseScrolled(KVPPlayerSliderControlView& /*view*/,
                                            const pal::Event& event,
                                            long scrollDirection) {
@@ -343,12 +355,10 @@ void KVPPlayerControlSlider::mouseScrolled(const pal::Event& event,
     return;
   }
   if (scrollDirection == kScrollHorizontal) {
-    Opration::seekPlayTimeStepByStep(*controller,
-                                     seekStepForScroll(event.scrollingDeltaX(), invertedFromDevice),
+    Opration::seekPlayTimeStepByStep(*controller, seekStepForScroll(event, invertedFromDevice),
                                      sharedFrom<pal::Object>());
   } else if (scrollDirection == kScrollVertical) {
-    Opration::seekVolumeStepByStep(*controller,
-                                   volumeStepForScroll(event.scrollingDeltaY(), invertedFromDevice),
+    Opration::seekVolumeStepByStep(*controller, volumeStepForScroll(event, invertedFromDevice),
                                    sharedFrom<pal::Object>());
   }
 }

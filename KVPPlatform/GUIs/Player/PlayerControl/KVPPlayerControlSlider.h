@@ -12,6 +12,7 @@
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerSliderControlView.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerSliderControlViewDelegate.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerSliderPreviewViewController.h"
+#include "pal/ui/Event.h"
 #include "pal/ui/Geometry.h"
 
 class KVPPlayerControlSlider : public KVPPlayerControlElement,
@@ -48,6 +49,11 @@ class KVPPlayerControlSlider : public KVPPlayerControlElement,
   // inverted: the device reports its deltas in the direction of the content (natural scrolling).
   static std::int64_t seekStepForScroll(double deltaX, bool inverted);
   static std::int64_t volumeStepForScroll(double deltaY, bool inverted);
+  // The same for a scroll event: a touchpad's points as above; a wheel's notch (a line) seeks 1 s and
+  // steps the volume by kWheelVolumeStep, as the volume keys do.
+  static constexpr double kWheelVolumeStep = 5;
+  static std::int64_t seekStepForScroll(const pal::Event& event, bool inverted);
+  static std::int64_t volumeStepForScroll(const pal::Event& event, bool inverted);
 
   const pal::Ref<KVPPlayerSliderPreviewViewController>& previewViewController();
   std::int64_t previewTime() const { return previewTime_; }

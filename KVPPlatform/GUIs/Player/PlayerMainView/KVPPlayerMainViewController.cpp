@@ -433,13 +433,13 @@ void KVPPlayerMainViewController::mouseScrolled(const pal::Event& event,
   }
   auto& controller = *playerManager_->playerController();
   if (scrollDirection == MZRTrackView::kScrollHorizontal) {
-    Opration::seekPlayTimeStepByStep(
-        controller, KVPPlayerControlSlider::seekStepForScroll(event.scrollingDeltaX(), invertedFromDevice),
-        sharedFrom<pal::Object>());
+    Opration::seekPlayTimeStepByStep(controller,
+                                     KVPPlayerControlSlider::seekStepForScroll(event, invertedFromDevice),
+                                     sharedFrom<pal::Object>());
   } else if (scrollDirection == MZRTrackView::kScrollVertical) {
-    Opration::seekVolumeStepByStep(
-        controller, KVPPlayerControlSlider::volumeStepForScroll(event.scrollingDeltaY(), invertedFromDevice),
-        sharedFrom<pal::Object>());
+    Opration::seekVolumeStepByStep(controller,
+                                   KVPPlayerControlSlider::volumeStepForScroll(event, invertedFromDevice),
+                                   sharedFrom<pal::Object>());
   }
 }
 

@@ -20,6 +20,7 @@
 #include "pal/dispatch/MainThread.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
+#include "pal/ui/Image.h"
 
 namespace {
 
@@ -273,11 +274,17 @@ std::optional<std::string> KVPPlayerTipsViewController::tipForActionMessage(
     if (type == ZNPPlayerLoadSubtitleActionType) {
       return localized("Tips Subtitle Did Loaded");
     }
-    if (type == ZNPPlayerScreenshotActionType &&
-        KVPPStorageManager::shared()
-                ->preferenceValueForKey(KVPPreferenceScreenShotPictureSaveMethod)
-                .intValue() == 0) {
-      return localized("Tips Save To ShearPlate");
+    if (type == ZNPPlayerScreenshotActionType) {
+      // The did-message of a capture that gave no picture: the camera was clicked and nothing would
+      // show otherwise (no file, no preview, no clipboard).
+      if (!message.body().asObject<pal::Image>()) {
+        return localized("Tips Screenshot Failed");
+      }
+      if (KVPPStorageManager::shared()
+              ->preferenceValueForKey(KVPPreferenceScreenShotPictureSaveMethod)
+              .intValue() == 0) {
+        return localized("Tips Save To ShearPlate");
+      }
     }
   }
   if (type == ZNPPlayerLoadSubtitleActionType && aspect == 0) {
