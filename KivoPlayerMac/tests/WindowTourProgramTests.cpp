@@ -292,3 +292,37 @@ TEST(ProgramWindowTour, TheWindowsOwnTitleAreaMovesItAndItsCloseButtonQuits) {
   EXPECT_EQ(exit.status, 0);
   EXPECT_TRUE(programtest::savedPlaylist());
 }
+
+// A window destroyed by another program (the desktop's kill, `xdotool windowclose`) closes as on a close
+// request: the preferences destroyed again and again leave the program running, and they open again each
+// time; the player's window destroyed ends the program as its close does. GDK aborted when it met a window
+// destroyed under its renderer, or ended the program on the X errors of requests already on their way.
+// With a window manager and without one.
+TEST(ProgramWindowTour, WindowsDestroyedByTheDesktopCloseAndTheProgramCarriesOn) {
+  for (const bool withManager : {true, false}) {
+    SCOPED_TRACE(withManager ? "with a window manager" : "without a window manager");
+    ProgramSession session;
+    if (withManager) {
+      ASSERT_TRUE(session.startWindowManager());
+    }
+    auto program = session.start({clip("Destroyed Window Clip.mp4")});
+    const auto window = session.findWindow("^Destroyed Window Clip$");
+    ASSERT_TRUE(window) << program.output();
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "300", "200", "key", "ctrl+comma"}),
+                0);
+      const auto preferences = session.findWindow("^General$", 30s);
+      ASSERT_TRUE(preferences) << program.output();
+      ASSERT_EQ(session.run({"xdotool", "windowclose", *preferences}), 0);
+      EXPECT_TRUE(waitUntil([&] { return !session.findWindow("^General$", 0s); }, 10s, 100ms));
+      // Long enough for the renderer's next frames and the errors of the requests on the gone window.
+      std::this_thread::sleep_for(1s);
+      ASSERT_TRUE(program.isRunning()) << program.output();
+    }
+    ASSERT_EQ(session.run({"xdotool", "windowclose", *window}), 0);
+    const auto exit = program.wait(20s);
+    ASSERT_TRUE(exit.exited) << "still running without its window\n" << program.output();
+    EXPECT_EQ(exit.status, 0) << program.output();
+  }
+}
