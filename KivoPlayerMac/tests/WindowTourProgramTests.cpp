@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -325,4 +326,39 @@ TEST(ProgramWindowTour, WindowsDestroyedByTheDesktopCloseAndTheProgramCarriesOn)
     ASSERT_TRUE(exit.exited) << "still running without its window\n" << program.output();
     EXPECT_EQ(exit.status, 0) << program.output();
   }
+}
+
+// The media information window moves by its background: a drag from an empty stretch of it (no control
+// under the press) moves the window through the window manager, as its title bar would.
+TEST(ProgramWindowTour, ADragOnTheMediaInformationBackgroundMovesTheWindow) {
+  ProgramSession session;
+  ASSERT_TRUE(session.startWindowManager());
+  auto program = session.start({clip("Background Move Clip.mp4")});
+  const auto window = session.findWindow("^Background Move Clip$");
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_EQ(session.run({"xdotool", "windowactivate", "--sync", *window, "key", "ctrl+i"}), 0);
+  const auto information = session.findWindow("^Media Information$", 30s);
+  ASSERT_TRUE(information) << program.output();
+  std::this_thread::sleep_for(1s);  // placed by the window manager
+  const auto before = windowGeometry(session, *information);
+  ASSERT_TRUE(before);
+  // Right of the location's line, above "More Information": no view takes a press there.
+  ASSERT_EQ(session.run({"xdotool",    "mousemove", "--window",
+                         *information, "350",       "200",
+                         "mousedown",  "1",         "mousemove_relative",
+                         "--sync",     "20",        "20",
+                         "sleep",      "0.3",       "mousemove_relative",
+                         "--sync",     "40",        "30",
+                         "sleep",      "0.3",       "mouseup",
+                         "1"}),
+            0);
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto after = windowGeometry(session, *information);
+        return after && std::abs(after->x - before->x - 60) <= 4 && std::abs(after->y - before->y - 50) <= 4;
+      },
+      10s, 100ms))
+      << "the window stayed at " << before->x << "," << before->y;
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited) << program.output();
 }
