@@ -91,7 +91,7 @@ void MZRBrowserWindowController::loadWindowLayout() {
 }
 
 void MZRBrowserWindowController::windowDidLoad() {
-  // Movable by its background: GTK moves a window by its title bar, which the desktop draws.
+  window_->setMovableByWindowBackground(true);
   if (auto colour = Additionals::colorWithHexString(kBackgroundColor)) {
     window_->setBackgroundColor(*colour);
   }

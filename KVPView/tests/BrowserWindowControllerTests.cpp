@@ -90,6 +90,8 @@ TEST_F(BrowserWindowController, LoadingShowsTheWebViewResetsProgressAndDisablesH
   EXPECT_FALSE(controller->forwardButton()->isEnabled());
   EXPECT_EQ(controller->progress()->minValue(), 0);
   EXPECT_EQ(controller->progress()->maxValue(), 1);
+  // Set up once loaded: the window moves by its background.
+  EXPECT_TRUE(controller->window()->isMovableByWindowBackground());
 }
 
 TEST_F(BrowserWindowController, ObservedValuesReachTheWindow) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -291,4 +292,73 @@ TEST(ProgramWindowTour, TheWindowsOwnTitleAreaMovesItAndItsCloseButtonQuits) {
   ASSERT_TRUE(exit.exited) << "the close button did not end the program\n" << program.output();
   EXPECT_EQ(exit.status, 0);
   EXPECT_TRUE(programtest::savedPlaylist());
+}
+
+// A window destroyed by another program (the desktop's kill, `xdotool windowclose`) closes as on a close
+// request: the preferences destroyed again and again leave the program running, and they open again each
+// time; the player's window destroyed ends the program as its close does. GDK aborted when it met a window
+// destroyed under its renderer, or ended the program on the X errors of requests already on their way.
+// With a window manager and without one.
+TEST(ProgramWindowTour, WindowsDestroyedByTheDesktopCloseAndTheProgramCarriesOn) {
+  for (const bool withManager : {true, false}) {
+    SCOPED_TRACE(withManager ? "with a window manager" : "without a window manager");
+    ProgramSession session;
+    if (withManager) {
+      ASSERT_TRUE(session.startWindowManager());
+    }
+    auto program = session.start({clip("Destroyed Window Clip.mp4")});
+    const auto window = session.findWindow("^Destroyed Window Clip$");
+    ASSERT_TRUE(window) << program.output();
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "300", "200", "key", "ctrl+comma"}),
+                0);
+      const auto preferences = session.findWindow("^General$", 30s);
+      ASSERT_TRUE(preferences) << program.output();
+      ASSERT_EQ(session.run({"xdotool", "windowclose", *preferences}), 0);
+      EXPECT_TRUE(waitUntil([&] { return !session.findWindow("^General$", 0s); }, 10s, 100ms));
+      // Long enough for the renderer's next frames and the errors of the requests on the gone window.
+      std::this_thread::sleep_for(1s);
+      ASSERT_TRUE(program.isRunning()) << program.output();
+    }
+    ASSERT_EQ(session.run({"xdotool", "windowclose", *window}), 0);
+    const auto exit = program.wait(20s);
+    ASSERT_TRUE(exit.exited) << "still running without its window\n" << program.output();
+    EXPECT_EQ(exit.status, 0) << program.output();
+  }
+}
+
+// The media information window moves by its background: a drag from an empty stretch of it (no control
+// under the press) moves the window through the window manager, as its title bar would.
+TEST(ProgramWindowTour, ADragOnTheMediaInformationBackgroundMovesTheWindow) {
+  ProgramSession session;
+  ASSERT_TRUE(session.startWindowManager());
+  auto program = session.start({clip("Background Move Clip.mp4")});
+  const auto window = session.findWindow("^Background Move Clip$");
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_EQ(session.run({"xdotool", "windowactivate", "--sync", *window, "key", "ctrl+i"}), 0);
+  const auto information = session.findWindow("^Media Information$", 30s);
+  ASSERT_TRUE(information) << program.output();
+  std::this_thread::sleep_for(1s);  // placed by the window manager
+  const auto before = windowGeometry(session, *information);
+  ASSERT_TRUE(before);
+  // Right of the location's line, above "More Information": no view takes a press there.
+  ASSERT_EQ(session.run({"xdotool",    "mousemove", "--window",
+                         *information, "350",       "200",
+                         "mousedown",  "1",         "mousemove_relative",
+                         "--sync",     "20",        "20",
+                         "sleep",      "0.3",       "mousemove_relative",
+                         "--sync",     "40",        "30",
+                         "sleep",      "0.3",       "mouseup",
+                         "1"}),
+            0);
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto after = windowGeometry(session, *information);
+        return after && std::abs(after->x - before->x - 60) <= 4 && std::abs(after->y - before->y - 50) <= 4;
+      },
+      10s, 100ms))
+      << "the window stayed at " << before->x << "," << before->y;
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited) << program.output();
 }

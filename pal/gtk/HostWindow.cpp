@@ -436,6 +436,39 @@ void HostWindow::close() {
   gtk_widget_set_visible(GTK_WIDGET(gtkWindow_.get()), FALSE);
 }
 
+unsigned long HostWindow::x11Window() const {
+#ifdef GDK_WINDOWING_X11
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(gtkWindow_.get()));
+  if (surface && GDK_IS_X11_SURFACE(surface)) {
+    return gdk_x11_surface_get_xid(surface);
+  }
+#endif
+  return 0;
+}
+
+void HostWindow::closeDestroyedByDesktop() {
+  GtkWidget* widget = GTK_WIDGET(gtkWindow_.get());
+  GdkDisplay* display = gtk_widget_get_display(widget);
+#ifdef GDK_WINDOWING_X11
+  const bool x11 = GDK_IS_X11_DISPLAY(display);
+  if (x11) {
+    gdk_x11_display_error_trap_push(display);
+  }
+#endif
+  // The closing may let the host go (the last main window quits the program): the GtkWindow is kept for
+  // the unrealizing.
+  const auto keep = GObjectPtr<GtkWindow>::retain(gtkWindow_.get());
+  close();
+  // Hidden now; unrealized, GTK destroys the surface as one of its own (the GL renderer lets go of the
+  // window first) and the next show makes a new X window.
+  gtk_widget_unrealize(GTK_WIDGET(keep.get()));
+#ifdef GDK_WINDOWING_X11
+  if (x11) {
+    gdk_x11_display_error_trap_pop_ignored(display);
+  }
+#endif
+}
+
 gboolean HostWindow::closeRequested(GtkWindow*, gpointer data) {
   // The GtkWindow stays alive (hidden) as long as its host; the host decides when it goes.
   static_cast<HostWindow*>(data)->close();

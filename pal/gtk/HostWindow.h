@@ -70,6 +70,12 @@ class HostWindow {
   bool drawsOwnTitleArea() const { return ownTitleArea_; }
   // Posts will-close, closes the GtkWindow and marks the pal::Window closed.
   void close();
+  // The X window of the GtkWindow now (0 when it has none, or off X11).
+  unsigned long x11Window() const;
+  // The desktop destroyed the X window (another program, a window manager's kill): the window closes as
+  // on a close request, and the GtkWindow lets its surface go so that a later show makes a new one. The
+  // X errors of requests on the dead window made meanwhile are ignored.
+  void closeDestroyedByDesktop();
 
   // Paints the view's newest frame in its rectangle and redraws when a new frame is presented. Video views
   // placed anywhere in the window's view tree are also found by themselves at the next paint.

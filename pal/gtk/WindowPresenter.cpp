@@ -4,11 +4,55 @@
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
+
+#include <X11/Xlibint.h>
 #endif
 
 namespace pal::gtk {
 
+namespace {
+
+#ifdef GDK_WINDOWING_X11
+// The presenter whose windows the X error filter knows, and the filters it chains to.
+WindowPresenter* errorPresenter = nullptr;
+using WireToError = Bool (*)(Display*, XErrorEvent*, xError*);
+WireToError previousBadWindow = nullptr;
+WireToError previousBadDrawable = nullptr;
+WireToError previousBadPixmap = nullptr;
+bool errorFilterInstalled = false;
+bool droppedGoneWindowError = false;
+
+// A request on a window of ours that the desktop destroyed, made before its destroy event was read, fails
+// with BadWindow or BadDrawable: the window is gone, which its destroy event tells in turn. Such errors are
+// dropped when Xlib reads them, whichever error handler is installed then (GDK installs its own, which ends
+// the program, while it traps errors of its own requests). A pixmap made for the gone window (the
+// renderer's) was never made, and freeing it fails in turn: once a window has gone, a FreePixmap naming no
+// pixmap is dropped too (freeing what does not exist leaves the server as the request wanted it). Every
+// other error goes on as before.
+Bool dropErrorOfGoneWindow(Display* display, XErrorEvent* host, xError* wire) {
+  if (wire->errorCode == BadPixmap) {
+    if (droppedGoneWindowError && wire->majorCode == X_FreePixmap) {
+      return False;
+    }
+    return previousBadPixmap ? previousBadPixmap(display, host, wire) : True;
+  }
+  if (errorPresenter && errorPresenter->isOwnX11Window(wire->resourceID)) {
+    droppedGoneWindowError = true;
+    return False;
+  }
+  const WireToError previous = wire->errorCode == BadWindow ? previousBadWindow : previousBadDrawable;
+  return previous ? previous(display, host, wire) : True;
+}
+#endif
+
+}  // namespace
+
 WindowPresenter::~WindowPresenter() {
+#ifdef GDK_WINDOWING_X11
+  if (errorPresenter == this) {
+    errorPresenter = nullptr;
+  }
+#endif
   if (watchedDisplay_) {
     g_signal_handlers_disconnect_by_data(watchedDisplay_, this);
   }
@@ -17,6 +61,11 @@ WindowPresenter::~WindowPresenter() {
 }
 
 void WindowPresenter::closeAll() {
+  if (destroyedIdle_) {
+    g_source_remove(destroyedIdle_);
+    destroyedIdle_ = 0;
+  }
+  destroyed_.clear();
   if (placementIdle_) {
     g_source_remove(placementIdle_);
     placementIdle_ = 0;
@@ -302,7 +351,54 @@ void WindowPresenter::watchDesktopEvents() {
   // GTK 4 tells nothing of a window moved on the desktop; X11 does, with a ConfigureNotify.
   watchedDisplay_ = display;
   g_signal_connect(display, "xevent", G_CALLBACK(&WindowPresenter::desktopEvent), this);
+  errorPresenter = this;
+  if (!errorFilterInstalled) {
+    errorFilterInstalled = true;
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    previousBadWindow = XESetWireToError(xdisplay, BadWindow, &dropErrorOfGoneWindow);
+    previousBadDrawable = XESetWireToError(xdisplay, BadDrawable, &dropErrorOfGoneWindow);
+    previousBadPixmap = XESetWireToError(xdisplay, BadPixmap, &dropErrorOfGoneWindow);
+  }
 #endif
+}
+
+bool WindowPresenter::isOwnX11Window(unsigned long xid) const {
+  return xid != 0 && (destroyedX11Windows_.contains(xid) || hostHasX11Window(xid));
+}
+
+bool WindowPresenter::hostHasX11Window(unsigned long xid) const {
+  if (xid == 0) {
+    return false;
+  }
+  for (const auto& [window, host] : hosts_) {
+    if (host->x11Window() == xid) {
+      return true;
+    }
+  }
+  return false;
+}
+
+gboolean WindowPresenter::destroyedWindowsDue(gpointer data) {
+  auto* self = static_cast<WindowPresenter*>(data);
+  self->destroyedIdle_ = 0;
+#ifdef GDK_WINDOWING_X11
+  auto destroyed = std::exchange(self->destroyed_, {});
+  for (DesktopDestroy& gone : destroyed) {
+    auto* event = static_cast<XEvent*>(gone.event.get());
+    const unsigned long xid = event->xdestroywindow.window;
+    auto found = self->hosts_.find(gone.window);
+    if (found != self->hosts_.end() && found->second->x11Window() == xid) {
+      found->second->closeDestroyedByDesktop();
+    }
+    // GDK hears of the destroy once no host has the window any more: for a window it destroyed itself, it
+    // only forgets it.
+    if (self->watchedDisplay_ && !self->hostHasX11Window(xid)) {
+      self->replayed_.insert(xid);
+      XPutBackEvent(gdk_x11_display_get_xdisplay(self->watchedDisplay_), event);
+    }
+  }
+#endif
+  return G_SOURCE_REMOVE;
 }
 
 gboolean WindowPresenter::desktopEvent(GdkDisplay*, gpointer xevent, gpointer data) {
@@ -315,6 +411,25 @@ gboolean WindowPresenter::desktopEvent(GdkDisplay*, gpointer xevent, gpointer da
   }
   if (event->type == UnmapNotify) {
     self->scheduleKeyboardCheck();
+  }
+  if (event->type == DestroyNotify) {
+    const unsigned long xid = event->xdestroywindow.window;
+    if (self->replayed_.erase(xid)) {
+      return FALSE;
+    }
+    for (const auto& [window, host] : self->hosts_) {
+      if (xid != 0 && host->x11Window() == xid) {
+        // Destroyed by someone else: GDK must not see it before the window has closed.
+        self->destroyedX11Windows_.insert(xid);
+        auto copy = std::make_shared<XEvent>(*event);
+        self->destroyed_.push_back({window, std::static_pointer_cast<void>(copy)});
+        if (!self->destroyedIdle_) {
+          self->destroyedIdle_ =
+              g_idle_add_full(G_PRIORITY_HIGH, &WindowPresenter::destroyedWindowsDue, self, nullptr);
+        }
+        return TRUE;
+      }
+    }
   }
 #endif
   return FALSE;

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "pal/gtk/HostWindow.h"
 #include "pal/ui/WindowHost.h"
@@ -25,6 +26,10 @@ class WindowPresenter : public WindowHost {
 
   // The host of a window, made when missing.
   HostWindow& hostFor(Window& window);
+
+  // Whether the X window is one of the hosts' now, or was one the desktop destroyed: an X error naming it
+  // says the window is gone, nothing else.
+  bool isOwnX11Window(unsigned long xid) const;
 
   void orderFront(Window& window) override;
   void close(Window& window) override;
@@ -65,6 +70,11 @@ class WindowPresenter : public WindowHost {
   static void parentResized(GtkDrawingArea* area, int width, int height, gpointer self);
   static gboolean desktopEvent(GdkDisplay* display, gpointer xevent, gpointer self);
   static gboolean placementDue(gpointer self);
+  // The desktop destroyed X windows of ours: their windows close (see HostWindow::closeDestroyedByDesktop)
+  // before GDK hears of it, which aborts when it finds a window destroyed under its renderer.
+  static gboolean destroyedWindowsDue(gpointer self);
+  // Whether a host has the X window now.
+  bool hostHasX11Window(unsigned long xid) const;
 
   struct ChildLink {
     const Window* parent = nullptr;
@@ -78,6 +88,16 @@ class WindowPresenter : public WindowHost {
   GdkDisplay* watchedDisplay_ = nullptr;  // whose X events tell of windows moved or unmapped
   guint placementIdle_ = 0;
   guint keyboardIdle_ = 0;
+  // X windows destroyed by the desktop, with the event that told of it, whose windows close at the next
+  // turn; the event then goes on to GDK.
+  struct DesktopDestroy {
+    const Window* window = nullptr;
+    std::shared_ptr<void> event;  // the XEvent
+  };
+  std::vector<DesktopDestroy> destroyed_;
+  std::set<unsigned long> destroyedX11Windows_;  // every X window of ours the desktop destroyed
+  std::set<unsigned long> replayed_;             // destroy events handed on to GDK, not seen again
+  guint destroyedIdle_ = 0;
 };
 
 }  // namespace pal::gtk

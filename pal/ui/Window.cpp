@@ -408,6 +408,17 @@ void Window::setLevel(int level) {
   }
 }
 
+void Window::mouseDown(const Event& event) {
+  // A left press being delivered that reached the window untaken is on the background: it waits for a
+  // drag, as on the title area, and is no view's.
+  if (movableByWindowBackground_ && event.type() == EventType::LeftMouseDown && currentEvent_ &&
+      currentEvent_->type() == EventType::LeftMouseDown && leftButtonDown_ && !titleAreaPress_) {
+    mouseDownView_.reset();
+    titleAreaPress_ = event.locationInWindow();
+  }
+  Responder::mouseDown(event);
+}
+
 void Window::sendEvent(const Event& original) {
   MainThread::check("Window::sendEvent");
   Event event = original;

@@ -152,6 +152,13 @@ class Window : public Responder, public ActionTarget {
   DraggingDestination* draggingDestination() const { return draggingDestination_; }
   void setDraggingDestination(DraggingDestination* destination) { draggingDestination_ = destination; }
 
+  // Whether a left press that no view takes (one that comes through the view tree to the window: the
+  // window's background) moves the window as a press on the title area does: a drag from it hands the
+  // move to the desktop.
+  bool isMovableByWindowBackground() const { return movableByWindowBackground_; }
+  void setMovableByWindowBackground(bool movable) { movableByWindowBackground_ = movable; }
+  void mouseDown(const Event& event) override;
+
   // Events the window does not handle go on to its window controller when that is a responder.
   Responder* nextResponder() const override {
     return dynamic_cast<Responder*>(windowController_.lock().get());
@@ -276,6 +283,7 @@ class Window : public Responder, public ActionTarget {
   // A left press on the title area (a view that can move the window): where it was, until the drag that
   // hands the move to the desktop or the release.
   std::optional<Point> titleAreaPress_;
+  bool movableByWindowBackground_ = false;
   // A control in the title area takes a press that never became a move as its click, on the release.
   std::optional<Event> titleAreaControlPress_;
   Weak<View> titleAreaControl_;

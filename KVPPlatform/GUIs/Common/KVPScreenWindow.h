@@ -23,8 +23,6 @@ class KVPScreenWindow : public pal::Window {
   static pal::Rect mainScreenVisibleFrame();
   static void setMainScreenVisibleFrame(pal::Rect frame);
 
-  bool isMovableByWindowBackground() const { return movableByBackground_; }
-  void setMovableByWindowBackground(bool movable) { movableByBackground_ = movable; }
   // The zoom and minimise buttons of the title bar, hidden from view or not.
   bool isZoomButtonHidden() const { return zoomButtonHidden_; }
   bool isMiniaturizeButtonHidden() const { return miniaturizeButtonHidden_; }
@@ -69,7 +67,6 @@ class KVPScreenWindow : public pal::Window {
   double decorationHeight() const { return frame().size.height - contentSize().height; }
 
   pal::Point origin_;
-  bool movableByBackground_{false};
   bool zoomButtonHidden_{false};
   bool miniaturizeButtonHidden_{false};
   bool lastAnimated_{false};

@@ -28,6 +28,10 @@ std::optional<std::string> VynBundleUtil::infoString(const char* key) {
   return std::nullopt;
 }
 
+bool VynBundleUtil::isTheAppStoreEnvironment() {
+  return !pal::Bundle::mainBundle()->pathForResource("embedded", "mobileprovision");
+}
+
 std::optional<std::string> VynBundleUtil::getBundleId() {
   return infoString("CFBundleIdentifier");
 }

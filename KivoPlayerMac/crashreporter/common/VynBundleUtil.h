@@ -38,8 +38,9 @@ class VynBundleUtil {
   // Stops at the first decoding failure (the coder then holds the error).
   static void initWithCoder(pal::KeyedUnarchiver& coder, pal::Object& object);
 
-  // No store build exists on Linux: always NO.
-  static bool isTheAppStoreEnvironment() { return false; }
+  // Whether the application counts as a store build: YES when the main bundle has no resource
+  // "embedded.mobileprovision" (a development build carries one; the program ships none).
+  static bool isTheAppStoreEnvironment();
 
  private:
   static std::optional<std::string> infoString(const char* key);

@@ -252,6 +252,54 @@ TEST(WindowState, ADragOnTheTitleAreaMovesTheWindowThroughTheDesktopAndADoubleCl
   EXPECT_EQ(title->events, 0);
 }
 
+// A window movable by its background hands a drag to the desktop when the press came through the view
+// tree untaken (a plain view, or no view at all); a view that takes the press keeps it, and a window that
+// is not movable so moves only by its title area.
+TEST(WindowState, ADragOnTheBackgroundMovesAWindowMovableByItsBackground) {
+  struct Case {
+    const char* where;
+    bool movable;
+    double x;
+    int moves;
+    int takerEvents;
+  };
+  // The window: a plain view at the left, a view that takes presses in the middle, nothing at the right.
+  const Case cases[] = {
+      {"plain view", true, 20, 1, 0},
+      {"no view", true, 180, 1, 0},
+      {"taking view", true, 100, 0, 5},
+      {"plain view, not movable", false, 20, 0, 0},
+      {"no view, not movable", false, 180, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    auto host = std::make_shared<MoveRecordingHost>();
+    pal::Window::setHost(host);
+    std::shared_ptr<void> uninstall(nullptr, [](void*) { pal::Window::setHost(nullptr); });
+    auto window = pal::Window::make({200, 100});
+    window->setMovableByWindowBackground(c.movable);
+    window->contentView()->addSubview(std::make_shared<pal::View>(pal::Rect{0, 0, 60, 100}));
+    auto taker = std::make_shared<PressCountingView>(pal::Rect{60, 0, 80, 100}, false);
+    window->contentView()->addSubview(taker);
+    double time = 0;
+    auto send = [&](pal::EventType type, double x) {
+      window->sendEvent(pal::Event::mouseEvent(type, {x, 50}, 0, time += 0.1, 1));
+    };
+    send(pal::EventType::LeftMouseDown, c.x);
+    send(pal::EventType::LeftMouseDragged, c.x + 1);  // within the threshold: still a press
+    EXPECT_EQ(host->moves, 0);
+    send(pal::EventType::LeftMouseDragged, c.x + 10);
+    send(pal::EventType::LeftMouseDragged, c.x + 15);
+    send(pal::EventType::LeftMouseUp, c.x + 15);
+    EXPECT_EQ(host->moves, c.moves);
+    EXPECT_EQ(taker->events, c.takerEvents);
+    // The next press starts afresh: a click on the taking view is its own.
+    send(pal::EventType::LeftMouseDown, 100);
+    send(pal::EventType::LeftMouseUp, 100);
+    EXPECT_EQ(taker->events, c.takerEvents + 2);
+  }
+}
+
 // The level is kept by the window and handed to the host once per change.
 TEST(WindowState, TheLevelReachesTheHostOncePerChange) {
   auto window = pal::Window::make({100, 100});

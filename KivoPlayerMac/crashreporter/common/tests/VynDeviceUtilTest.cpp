@@ -10,12 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <regex>
 
 #include "KivoPlayerMac/crashreporter/common/VynBundleUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynDeviceUtil.h"
 #include "KivoPlayerMac/crashreporter/common/utils/VynExecutableImage.h"
+#include "pal/foundation/Bundle.h"
+#include "pal/system/tests/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -126,11 +130,27 @@ TEST(VynDeviceUtilTest, FactsOfThisMachineHaveTheirShapes) {
                                std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
 }
 
-TEST(VynDeviceUtilTest, ModificationProbeAnswersNoAndStoreBuildIsNo) {
+TEST(VynDeviceUtilTest, ModificationProbeAnswersNo) {
   // A desktop with /bin/bash is not a modified device.
   EXPECT_FALSE(VynDeviceUtil::isJailBrokenDevice());
   EXPECT_FALSE(VynDeviceUtil::isReet());
-  EXPECT_FALSE(VynBundleUtil::isTheAppStoreEnvironment());
+}
+
+// A store build is one whose bundle has no provisioning resource: the program's own (which ships none) is
+// one, a bundle with "embedded.mobileprovision" is not.
+TEST(VynDeviceUtilTest, StoreBuildIsABundleWithoutAProvisioningResource) {
+  EXPECT_TRUE(VynBundleUtil::isTheAppStoreEnvironment());
+  for (const bool provisioned : {false, true}) {
+    SCOPED_TRACE(provisioned ? "with the resource" : "without it");
+    testsupport::TempDir bundle;
+    std::filesystem::create_directories(bundle.path() / "resources");
+    if (provisioned) {
+      std::ofstream(bundle.path() / "resources" / "embedded.mobileprovision") << "profile";
+    }
+    testsupport::ScopedEnvironment environment;
+    environment.set(pal::Bundle::kRootEnvironmentVariable, bundle.path().string());
+    EXPECT_EQ(VynBundleUtil::isTheAppStoreEnvironment(), !provisioned);
+  }
 }
 
 TEST(VynDeviceUtilTest, ExecutableInfoOfThisProgram) {

@@ -153,7 +153,7 @@ TEST_F(LaunchRecordFixture, TheColdStartRecordsThePreviousRunsLastActivePeriodAn
   EXPECT_EQ(map.at("A22"), "DEV-1");
   EXPECT_EQ(map.at("A21"), "user-7");
   EXPECT_EQ(map.at("A13"), "false");
-  EXPECT_EQ(map.at("F01"), "0");
+  EXPECT_EQ(map.at("F01"), "1");  // a store build: the bundle has no provisioning resource
 
   EXPECT_EQ(store->getCurrSize(), 0u);  // sent summaries leave the store
   EXPECT_EQ(manager->launchTimestamp(), kBase + 2000);
