@@ -980,8 +980,7 @@ void PlayerCore::onCommandReply(const mpv_event& event) {
     auto it = subtitleReads_.find(event.reply_userdata);
     if (it == subtitleReads_.end())
       return;  // a read of the media before
-    read = std::move(it->second);
-    subtitleReads_.erase(it);
+    read = it->second;
   }
   mpv_handle* mpv = mpv_.get();
   if (read.codepageSet)
@@ -993,16 +992,23 @@ void PlayerCore::onCommandReply(const mpv_event& event) {
         trackId = std::max(trackId, track.id);
     }
   }
+  {
+    // The read stays listed until its token is bound: an enable that comes meanwhile finds one or the other.
+    std::lock_guard lock(mutex_);
+    if (auto it = subtitleReads_.find(event.reply_userdata); it != subtitleReads_.end()) {
+      read.enable = it->second.enable;
+      read.aborted = it->second.aborted;
+      subtitleReads_.erase(it);
+    }
+    if (trackId > 0)
+      subtitleTokens_[read.token] = trackId;
+  }
   if (trackId <= 0) {
     auto failed = MZC::ComPtr<CoreEvent>::adopt(makeCom<CoreEvent>(SUBTITLE_EVENT_LoadFailed));
     failed->setError(VORTA_MODULE_SUBTITLE, VORTA_ERROR_SUBTITLE_LOAD,
                      read.aborted ? AVERROR(ETIMEDOUT) : AVERROR_INVALIDDATA);
     emit(failed, true);
     return;
-  }
-  {
-    std::lock_guard lock(mutex_);
-    subtitleTokens_[read.token] = trackId;
   }
   if (read.enable && mpv_set_property(mpv, "sid", MPV_FORMAT_INT64, &trackId) >= 0) {
     mpv_set_property_string(mpv, "sub-visibility", "yes");
