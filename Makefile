@@ -12,7 +12,10 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 SANITIZER_SIGNALS := handle_segv=0:handle_sigbus=0:handle_sigfpe=0
 # Each test executable also runs whole in a shuffled order; the seed changes every run (gtest's range is
 # 1..99999) and is printed, so an order that fails can be replayed.
-SHUFFLE_SEED ?= $(shell shuf -i 1-99999 -n 1)
+# Expanded once: the seed printed is the seed used.
+ifeq ($(origin SHUFFLE_SEED),undefined)
+SHUFFLE_SEED := $(shell shuf -i 1-99999 -n 1)
+endif
 
 .PHONY: all deps deps-run configure build build-all run install uninstall test test-gui test-debug test-asan test-tsan bench fuzz clean
 
