@@ -117,12 +117,13 @@ TEST(AudioLibraryLogs, TheSoundLibrariesWriteToTheEngineLogAndTheOutcomeIsLogged
   }
   vxengine::EngineSettings::setAudioOutput("null");
   service->SetLogSink(nullptr);
+  const auto logged = sink->lines();
   sink->Release();
 
   for (const char* library : {"ALSA lib", "pw.", "[E]", "[W]"})
     EXPECT_EQ(written.find(library), std::string::npos) << library << " on standard error:\n" << written;
   // Outputs that failed while another was looked for are information, not the program's errors.
-  for (const auto& line : sink->lines()) {
+  for (const auto& line : logged) {
     if (line.text.rfind("ALSA", 0) == 0 || line.text.rfind("PipeWire", 0) == 0 ||
         line.text.find("ao/") != std::string::npos) {
       EXPECT_EQ(line.level, LOG_LEVEL_INFO) << line.text;
