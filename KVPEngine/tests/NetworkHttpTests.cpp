@@ -393,16 +393,21 @@ TEST(NetworkTransferLoopTest, AnHttpsRequestNeverFollowsARedirectToHttp) {
 }
 
 // Runs one transfer through the shared loop and waits (bounded) for its outcome.
-MZRHttpTransferResult transferAndWait(const std::string& url) {
-  MZRHttpTransfer transfer;
-  transfer.request.URL = url;
-  transfer.request.timeoutInterval = 5;
+MZRHttpTransferResult runAndWait(MZRHttpTransfer transfer) {
+  const std::string url = transfer.request.URL;
   std::promise<MZRHttpTransferResult> done;
   auto future = done.get_future();
   transfer.completion = [&done](MZRHttpTransferResult result) { done.set_value(std::move(result)); };
   MZRHttpTransferLoop::shared().start(std::move(transfer));
   EXPECT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready) << url;
   return future.get();
+}
+
+MZRHttpTransferResult transferAndWait(const std::string& url) {
+  MZRHttpTransfer transfer;
+  transfer.request.URL = url;
+  transfer.request.timeoutInterval = 5;
+  return runAndWait(std::move(transfer));
 }
 
 TEST(NetworkTransportSecurityTest, PlainHttpOffThisMachineIsRefusedWithoutAConnectionAndLogged) {
@@ -460,12 +465,7 @@ TEST_F(NetworkHttpTest, RedirectsAreFollowedAndBodiesPastTheLimitFailTheRequest)
     MZRHttpTransfer transfer;
     transfer.request.URL = url;
     transfer.request.maxResponseBytes = limit;
-    std::promise<MZRHttpTransferResult> done;
-    auto future = done.get_future();
-    transfer.completion = [&done](MZRHttpTransferResult result) { done.set_value(std::move(result)); };
-    MZRHttpTransferLoop::shared().start(std::move(transfer));
-    EXPECT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready) << url;
-    return future.get();
+    return runAndWait(std::move(transfer));
   };
   struct Case {
     const char* path;
