@@ -17,6 +17,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerComponentClass.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
+#include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/GUIs/Common/KVPPlayerContext.h"
 #include "pal/dispatch/tests/MainLoopWait.h"
 #include "pal/foundation/Object.h"
@@ -137,5 +138,20 @@ void registerScriptedComponent() {
 
 // Runs the main loop until the condition holds or the timeout passes.
 using paltest::runMainLoopUntil;
+
+// The preference manager lives as long as the process: a value a case sets is put back when it ends, so
+// that later cases read what they would read alone.
+class RestoredPreference {
+ public:
+  explicit RestoredPreference(const char* key)
+      : key_(key), old_(KVPPStorageManager::shared()->preferenceValueForKey(key)) {}
+  ~RestoredPreference() { KVPPStorageManager::shared()->setPreferenceValue(old_, key_); }
+  RestoredPreference(const RestoredPreference&) = delete;
+  RestoredPreference& operator=(const RestoredPreference&) = delete;
+
+ private:
+  const char* key_;
+  pal::Value old_;
+};
 
 }  // namespace platformtest

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/GUIs/Preferences/Picture/KVPPreferencePictureViewController.h"
 #include "KVPPlatform/GUIs/Preferences/Player/KVPreferencePlayViewController.h"
+#include "KVPPlatform/tests/PlatformTestSupport.h"
 
 namespace {
 
@@ -88,8 +88,7 @@ TEST_F(PlayPage, CheckBoxesShowAndStoreTheirPreferences) {
   for (const auto& box : boxes) {
     // Absent reads NO.
     EXPECT_EQ(((*load()).*box.button)()->state(), pal::CellState::Off) << box.key;
-    // The preference manager lives as long as the process: later cases read NO again.
-    std::shared_ptr<void> restore(nullptr, [key = box.key](void*) { store(key, pal::Value(false)); });
+    platformtest::RestoredPreference restored(box.key);
     store(box.key, true);
     auto page = load();
     auto button = ((*page).*box.button)();

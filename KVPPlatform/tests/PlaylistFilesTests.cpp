@@ -23,6 +23,7 @@
 #include "tests/support/TempDir.h"
 
 using platformtest::KeyedActor;
+using platformtest::RestoredPreference;
 using platformtest::ScriptedStack;
 
 namespace {
@@ -53,19 +54,6 @@ struct CountingDelegate : ZNPPlaylistDelegate {
 void setPreference(const char* key, pal::Value value) {
   KVPPStorageManager::shared()->setPreferenceValue(std::move(value), key);
 }
-
-// The preference manager lives as long as the process: a value a case sets is put back when it ends, so
-// that later cases read the defaults.
-class RestoredPreference {
- public:
-  explicit RestoredPreference(const char* key)
-      : key_(key), old_(KVPPStorageManager::shared()->preferenceValueForKey(key)) {}
-  ~RestoredPreference() { KVPPStorageManager::shared()->setPreferenceValue(old_, key_); }
-
- private:
-  const char* key_;
-  pal::Value old_;
-};
 
 // The media item the last load action carried.
 pal::Ref<pal::Object> lastLoaded(const ScriptedStack& stack) {
