@@ -438,7 +438,7 @@ void PlayerCore::onFileLoaded(const mpv_event&) {
     return;
   double seconds = 0;
   if (mpv_get_property(mpv_.get(), "duration", MPV_FORMAT_DOUBLE, &seconds) >= 0)
-    durationMs_ = static_cast<std::int64_t>(std::llround(seconds * 1000));
+    durationMs_ = mediaDurationMs(seconds);
   awaitingPrepared_ = true;
   setStatus(VORTA_PLAYER_STATUS_OPENED);
 }
@@ -517,6 +517,12 @@ void PlayerCore::onHook(const mpv_event& event) {
   const auto* hook = static_cast<const mpv_event_hook*>(event.data);
   if (std::string_view(hook->name) == kPreloadedHook && currentEntry_ != 0 &&
       startedEntry_ == currentEntry_) {
+    std::string path;
+    {
+      std::lock_guard lock(mutex_);
+      path = path_;
+    }
+    playedDurationMs_ = MediaProbe::playedDurationMs(path).value_or(-1);
     checkStartPosition();
     applyMediaRotation();
   }
@@ -533,7 +539,7 @@ void PlayerCore::checkStartPosition() {
   double seconds = 0;
   if (mpv_get_property(mpv_.get(), "duration", MPV_FORMAT_DOUBLE, &seconds) < 0 || !(seconds > 0))
     return;
-  const std::int64_t durationMs = std::llround(seconds * 1000);
+  const std::int64_t durationMs = mediaDurationMs(seconds);
   if (startSeconds_ * 1000 <= durationMs - kEndMarginMs)
     return;
   VX_LOG(LOG_LEVEL_INFO, "start position " + std::to_string(startSeconds_) + " s is at the end of " +
@@ -603,7 +609,12 @@ void PlayerCore::onTimePos(const mpv_event_property& property) {
 
 void PlayerCore::onDuration(const mpv_event_property& property) {
   if (currentEntry_ != 0 && startedEntry_ == currentEntry_)
-    durationMs_ = std::llround(*static_cast<const double*>(property.data) * 1000);
+    durationMs_ = mediaDurationMs(*static_cast<const double*>(property.data));
+}
+
+std::int64_t PlayerCore::mediaDurationMs(double seconds) const {
+  const std::int64_t ms = std::llround(seconds * 1000);
+  return playedDurationMs_ > 0 ? std::min(ms, playedDurationMs_) : ms;
 }
 
 void PlayerCore::onAudioOutput(const mpv_event_property& property) {
@@ -686,6 +697,7 @@ void PlayerCore::runOpen(const std::string& url) {
   startSeconds_ = 0;
   lastPositionMs_ = -1;
   durationMs_ = -1;
+  playedDurationMs_ = -1;
   videoWidth_ = 0;
   videoHeight_ = 0;
   // A subtitle still being read belongs to the media before; its end is not reported.
