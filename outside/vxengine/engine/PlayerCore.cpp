@@ -315,19 +315,23 @@ void PlayerCore::eventLoop() {
 }
 
 double PlayerCore::waitSeconds() const {
-  auto until = Clock::now() + std::chrono::seconds(10);
+  std::optional<Clock::time_point> until;
+  const auto earliest = [&until](Clock::time_point t) { until = until ? std::min(*until, t) : t; };
   if (status_ == VORTA_PLAYER_STATUS_PLAYING)
-    until = std::min(until, nextTick_);
+    earliest(nextTick_);
   if (openDeadline_)
-    until = std::min(until, *openDeadline_);
+    earliest(*openDeadline_);
   {
     std::lock_guard lock(mutex_);
     for (const auto& [id, read] : subtitleReads_) {
       if (!read.aborted)
-        until = std::min(until, read.deadline);
+        earliest(read.deadline);
     }
   }
-  return std::max(0.0, std::chrono::duration<double>(until - Clock::now()).count());
+  // Nothing timed: the thread sleeps until libmpv has an event or a caller wakes it.
+  if (!until)
+    return -1;
+  return std::max(0.0, std::chrono::duration<double>(*until - Clock::now()).count());
 }
 
 void PlayerCore::handleMpvEvent(const mpv_event& event) {
@@ -964,6 +968,8 @@ MZC::HRESULT PlayerCore::addExternalSubtitle(const std::string& path,
     }
     subtitleReads_[id] =
         SubtitleRead{token, path, !codepage.empty(), false, false, Clock::now() + kSubtitleReadLimit};
+    // The event thread may be asleep with no deadline: it has to learn this one.
+    mpv_wakeup(mpv);
     return MZC::MZ_OK;
   });
   if (hr == MZC::MZ_OK)
