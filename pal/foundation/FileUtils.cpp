@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "pal/foundation/UnflushedWrites.h"
+
 namespace pal {
 namespace {
 
@@ -135,11 +137,11 @@ void removeStaleTemporaries(const std::filesystem::path& folder, const std::file
 
 }  // namespace
 
-FileUtils::UnflushedWrites::UnflushedWrites() {
+UnflushedWrites::UnflushedWrites() {
   ++tUnflushedScopes;
 }
 
-FileUtils::UnflushedWrites::~UnflushedWrites() {
+UnflushedWrites::~UnflushedWrites() {
   --tUnflushedScopes;
 }
 

@@ -34,18 +34,6 @@ class FileUtils {
                                   const RenameStep& renameStep,
                                   Ref<Error>* error = nullptr);
 
-  // While one lives, the atomic writes of its thread leave out the flushes to disk (of the file before
-  // the rename and of the folder after it): for a process about to end, which needs its files complete
-  // for the next process rather than safe from a power cut, and which the kernel's copies outlive.
-  // Readers still see the old file or the new one, never a part.
-  class UnflushedWrites {
-   public:
-    UnflushedWrites();
-    ~UnflushedWrites();
-    UnflushedWrites(const UnflushedWrites&) = delete;
-    UnflushedWrites& operator=(const UnflushedWrites&) = delete;
-  };
-
   // Whether a file name has the form of writeFileAtomically's temporary files.
   static bool isTemporaryFileName(std::string_view name);
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "pal/foundation/UnflushedWrites.h"
 #include "tests/support/TempDir.h"
 
 // This test program's fsync counts the calls of each thread and forwards them to the C library's.
@@ -66,9 +67,9 @@ TEST(FileUtilsTest, UnflushedWritesLeaveOutTheFlushesOfTheirOwnThreadOnly) {
   };
   EXPECT_EQ(flushesOf(path, "flushed"), 2);  // the file before the rename, the folder after it
   {
-    FileUtils::UnflushedWrites outer;
+    UnflushedWrites outer;
     {
-      FileUtils::UnflushedWrites inner;
+      UnflushedWrites inner;
       EXPECT_EQ(flushesOf(path, "unflushed, inner"), 0);
     }
     EXPECT_EQ(flushesOf(path, "unflushed"), 0);

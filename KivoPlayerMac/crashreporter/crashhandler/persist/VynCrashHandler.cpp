@@ -15,8 +15,8 @@
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynMinimalCrashRecord.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynNSExpHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
-#include "pal/foundation/FileUtils.h"
 #include "pal/foundation/StringUtils.h"
+#include "pal/foundation/UnflushedWrites.h"
 
 namespace {
 
@@ -300,7 +300,7 @@ void VynCrashHandler::crashHapped(const VynCrashCapture& capture) {
   // The process ends right after: its files need to be whole for the next launch, which the kernel's
   // copies see, and a flush to disk per file would hold the end back (several milliseconds each, far more
   // on a busy disk).
-  pal::FileUtils::UnflushedWrites unflushed;
+  pal::UnflushedWrites unflushed;
   announceCrash();
   const auto& record = VynCrashData::expData();
   VynCrashInfoCollector::fillRecord(capture, *record);
