@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "pal/foundation/UnflushedWrites.h"
+
 namespace pal {
 namespace {
 
@@ -68,6 +70,9 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
   }
   return true;
 }
+
+// How many UnflushedWrites scopes the thread is in.
+thread_local int tUnflushedScopes = 0;
 
 // Makes the rename itself durable; a folder that cannot be opened or synced is no reason to fail a write
 // that has already replaced the file.
@@ -132,6 +137,14 @@ void removeStaleTemporaries(const std::filesystem::path& folder, const std::file
 
 }  // namespace
 
+UnflushedWrites::UnflushedWrites() {
+  ++tUnflushedScopes;
+}
+
+UnflushedWrites::~UnflushedWrites() {
+  --tUnflushedScopes;
+}
+
 bool FileUtils::isTemporaryFileName(std::string_view name) {
   return isTemporaryName(name);
 }
@@ -194,7 +207,8 @@ bool FileUtils::writeFileAtomically(const std::filesystem::path& path,
 
   struct stat existing {};
   mode_t mode = (::stat(path.c_str(), &existing) == 0) ? (existing.st_mode & 07777) : 0644;
-  if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
+  const bool flush = tUnflushedScopes == 0;
+  if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), bytes) || (flush && ::fsync(fd.get()) != 0)) {
     return abandon(errno);
   }
   // A second descriptor of the same open file keeps the lock while the first is closed (to see its
@@ -209,7 +223,9 @@ bool FileUtils::writeFileAtomically(const std::filesystem::path& path,
   if (renameStep(temporary, path) != 0) {
     return abandon(errno);
   }
-  syncFolder(folder);
+  if (flush) {
+    syncFolder(folder);
+  }
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "pal/foundation/FileUtils.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -12,9 +13,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "pal/foundation/UnflushedWrites.h"
 #include "tests/support/TempDir.h"
+
+// This test program's fsync counts the calls of each thread and forwards them to the C library's.
+namespace {
+thread_local int tFsyncs = 0;
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+  ++tFsyncs;
+  return real(fd);
+}
 
 namespace pal {
 namespace {
@@ -40,6 +54,32 @@ TEST(FileUtilsTest, AtomicWriteCreatesAndReplacesWithoutLeavingTemporaries) {
   ASSERT_TRUE(FileUtils::writeFileAtomically(path, bytesOf("second, longer"), &error));
   EXPECT_EQ(testsupport::readFile(path), "second, longer");
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"index.plist"});
+}
+
+TEST(FileUtilsTest, UnflushedWritesLeaveOutTheFlushesOfTheirOwnThreadOnly) {
+  testsupport::TempDir dir;
+  auto path = dir / "index.plist";
+  // The flushes a write makes on the calling thread.
+  auto flushesOf = [](const std::filesystem::path& target, std::string_view text) {
+    const int before = tFsyncs;
+    EXPECT_TRUE(FileUtils::writeFileAtomically(target, bytesOf(text)));
+    return tFsyncs - before;
+  };
+  EXPECT_EQ(flushesOf(path, "flushed"), 2);  // the file before the rename, the folder after it
+  {
+    UnflushedWrites outer;
+    {
+      UnflushedWrites inner;
+      EXPECT_EQ(flushesOf(path, "unflushed, inner"), 0);
+    }
+    EXPECT_EQ(flushesOf(path, "unflushed"), 0);
+    EXPECT_EQ(testsupport::readFile(path), "unflushed");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"index.plist"});
+    int otherThread = -1;
+    std::thread([&] { otherThread = flushesOf(dir / "other.plist", "flushed"); }).join();
+    EXPECT_EQ(otherThread, 2);
+  }
+  EXPECT_EQ(flushesOf(path, "flushed again"), 2);
 }
 
 TEST(FileUtilsTest, AFailedRenameLeavesTheOldFileWholeAndNoTemporary) {

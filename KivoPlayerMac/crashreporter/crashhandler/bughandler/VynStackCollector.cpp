@@ -7,6 +7,7 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -97,6 +98,46 @@ struct WalkState {
 };
 WalkState gWalk;
 
+// The stack as a walk reads it (frame records, return addresses near its top): a window of it copied at a
+// time, so the thousands of small reads of a deep stack are a few system calls rather than one each. The
+// window is emptied at the start of every walk; reads outside it copy the pages from there on, as far as
+// they are readable.
+struct StackWindow {
+  static constexpr std::size_t kPage = 4096;
+  static constexpr std::size_t kPages = 16;
+
+  alignas(16) unsigned char bytes[kPage * kPages];
+  std::uint64_t start = 0;
+  std::size_t length = 0;
+  long process = 0;
+
+  void reset() {
+    start = 0;
+    length = 0;
+    process = syscall(SYS_getpid);  // a forked child walks its own memory, not its parent's
+  }
+  bool read(std::uint64_t address, void* out, std::size_t size) {
+    if (!(address >= start && address - start <= length && size <= length - (address - start))) {
+      start = address & ~std::uint64_t{kPage - 1};
+      length = 0;
+      iovec local{bytes, sizeof(bytes)};
+      iovec remote[kPages];
+      for (std::size_t i = 0; i < kPages; ++i) {
+        remote[i] = iovec{reinterpret_cast<void*>(start + i * kPage), kPage};
+      }
+      // A page that cannot be read ends the copy there: the pages before it are kept.
+      const long done = syscall(SYS_process_vm_readv, process, &local, 1ul, remote, kPages, 0ul);
+      length = done > 0 ? static_cast<std::size_t>(done) : 0;
+      if (address - start > length || size > length - (address - start)) {
+        return false;
+      }
+    }
+    std::memcpy(out, bytes + (address - start), size);
+    return true;
+  }
+};
+StackWindow gStackWindow;
+
 // The hexadecimal number at text (an optional "0x" first); moves text past it.
 std::uint64_t parseHex(const char*& text) {
   while (*text == ' ' || *text == '\t') {
@@ -143,10 +184,10 @@ bool skipWithFramePointers(std::uint64_t rbp, ucontext_t& resume) {
   std::uint64_t lastCaller = 0;
   std::uint64_t lastReturn = 0;
   for (std::size_t skipped = 0; skipped < WalkState::kMaxSteps && frame != 0 && frame % 8 == 0; ++skipped) {
-    // Read safely: code without frame pointers may leave anything in rbp, and a fault here would end the
-    // whole walk with the innermost frames only.
+    // Read through the window, safely: code without frame pointers may leave anything in rbp, and a fault
+    // here would end the whole walk with the innermost frames only.
     std::uint64_t record[2];
-    if (!VynSafeMemory::read(frame, record, sizeof(record))) {
+    if (!gStackWindow.read(frame, record, sizeof(record))) {
       break;
     }
     const std::uint64_t caller = record[0];
@@ -267,7 +308,7 @@ bool walkOutermostFrames(std::uint64_t sp, std::uint64_t rbp) {
   std::uint64_t slot = top - sp > kTopPart ? top - kTopPart : sp + 8;
   for (slot &= ~std::uint64_t{7}; slot + 8 <= top; slot += 8) {
     std::uint64_t words[2];
-    if (!VynSafeMemory::read(slot - 8, words, sizeof(words)) || !looksLikeReturnAddress(words[1])) {
+    if (!gStackWindow.read(slot - 8, words, sizeof(words)) || !looksLikeReturnAddress(words[1])) {
       continue;
     }
     if (chainReachesStackEnd(words[1], slot + 8, words[0], top) ||
@@ -489,6 +530,7 @@ std::size_t VynStackCollector::unwindContext(const ucontext_t& context,
     gWalk.count = 0;
     gWalk.tailCount = 0;
     gWalk.context = &context;
+    gStackWindow.reset();
     guardedWalk();
     count = gWalk.finish();
     gWalkOwner.store(0);

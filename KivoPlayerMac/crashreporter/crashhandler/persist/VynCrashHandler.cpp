@@ -16,6 +16,7 @@
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynNSExpHandler.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
 #include "pal/foundation/StringUtils.h"
+#include "pal/foundation/UnflushedWrites.h"
 
 namespace {
 
@@ -244,6 +245,21 @@ void VynCrashHandler::persistLastCrashNeedReport(bool needReport) {
   model->persistAllKeyNow();
 }
 
+void VynCrashHandler::persistCrashMarks(std::int64_t time) {
+  const bool needReport = enableLastCloseRecord_.load();
+  if (time < 1 && !needReport) {
+    return;
+  }
+  const auto model = this->model();
+  if (time >= 1) {
+    model->setKey(VynModelBase::kLastCrashTimeKey, pal::Value(time));
+  }
+  if (needReport) {
+    model->setKey(VynModelBase::kLastCrashReportedKey, pal::Value(true));
+  }
+  model->persistAllKeyNow();
+}
+
 bool VynCrashHandler::hasLastCrashNeedReport() {
   const auto model = this->model();
   if (model->isVersionChanged()) {
@@ -281,6 +297,10 @@ void VynCrashHandler::crashLogReady(const VynCrashCapture& capture, const char* 
 }
 
 void VynCrashHandler::crashHapped(const VynCrashCapture& capture) {
+  // The process ends right after: its files need to be whole for the next launch, which the kernel's
+  // copies see, and a flush to disk per file would hold the end back (several milliseconds each, far more
+  // on a busy disk).
+  pal::UnflushedWrites unflushed;
   announceCrash();
   const auto& record = VynCrashData::expData();
   VynCrashInfoCollector::fillRecord(capture, *record);
@@ -333,10 +353,7 @@ std::size_t VynCrashHandler::recoverMinimalRecords() {
     pal::Ref<VynExpObj> upload = generateExpUploadObj(*record);
     if (persistCrashToFile(upload) && store()->updateOneCrash(upload)) {
       ++stored;
-      persistLastCrashTime(record->time);
-      if (enableLastCloseRecord_.load()) {
-        persistLastCrashNeedReport(true);
-      }
+      persistCrashMarks(record->time);
     }
   }
   if (stored > 0) {
@@ -408,10 +425,7 @@ pal::Ref<VynExpObj> VynCrashHandler::saveCrashData(const std::shared_ptr<VynCras
     return nullptr;
   }
   VynLog::info("Save crash data.");
-  persistLastCrashTime(record->time);
-  if (enableLastCloseRecord_.load()) {
-    persistLastCrashNeedReport(true);
-  }
+  persistCrashMarks(record->time);
   if (!passesFilters(*record)) {
     return nullptr;
   }

@@ -128,6 +128,9 @@ class VynCrashHandler : public VynCrashHandlerHooks {
   pal::NotificationCenter& center() const;
   // The non-signal-safe half of marking a crash: the notification and the user default.
   void announceCrash();
+  // The last crash's time and, when enableLastCloseRecord is on, its need of a report: the two keys in
+  // one write of the key-value store.
+  void persistCrashMarks(std::int64_t time);
   // Whether the filters let the record be saved.
   bool passesFilters(const VynCrashData& record) const;
   std::vector<std::shared_ptr<VynCrashListener>> listeners() const;

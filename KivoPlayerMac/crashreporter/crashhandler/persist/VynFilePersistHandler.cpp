@@ -700,16 +700,21 @@ void VynFilePersistHandler::persistAllUserInfoDatas() {
     }
   }
   userinfoChanged_ = false;
-  fileQueue_->async([path = userinfoFile_, elements = std::move(elements)] {
+  queuedSummaryWrites_->fetch_add(1);
+  fileQueue_->async([path = userinfoFile_, elements = std::move(elements), queued = queuedSummaryWrites_] {
     pal::Ref<pal::Error> error;
     if (!pal::PropertyList::writeFile(path, pal::Value(elements), pal::PropertyListFormat::Binary, &error)) {
       VynLog::error(pal::format("fail to save user infos %s", errorText(error).c_str()));
     }
+    queued->fetch_sub(1);
   });
 }
 
 bool VynFilePersistHandler::persistAllUserInfoDatasNow() {
   Lock lock(mutex_);
+  if (!userinfoChanged_ && queuedSummaryWrites_->load() == 0) {
+    return true;
+  }
   pal::Array elements;
   for (const auto& summary : allUserInfos_) {
     try {

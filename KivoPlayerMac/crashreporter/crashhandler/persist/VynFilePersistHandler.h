@@ -88,7 +88,8 @@ class VynFilePersistHandler : public pal::Object {
   std::uint32_t getCurrSize() const;
   void persistAllUserInfoDatas();
   // The same written now, on the calling thread: the crash path cannot count on the file queue running
-  // again before the process ends. NO when the file cannot be written.
+  // again before the process ends. Like the queued write, nothing is written when the list is unchanged
+  // since its last write (unless that write is still queued). NO when the file cannot be written.
   bool persistAllUserInfoDatasNow();
 
   // Waits until every file task queued so far (removals, strategy, index and summary writes) has run.
@@ -134,6 +135,8 @@ class VynFilePersistHandler : public pal::Object {
   std::atomic<bool> dataLoaded_{false};
   bool strategyLoaded_ = false;
   bool userinfoChanged_ = false;
+  // Summary writes queued and not yet done.
+  std::shared_ptr<std::atomic<int>> queuedSummaryWrites_ = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<IndexWriter> indexWriter_;
   std::uint64_t indexSequence_ = 0;
   // One serial queue for the file tasks, so that of two writes of one file the later one lands last.
