@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "pal/foundation/Bundle.h"
+#include "pal/foundation/FileUtils.h"
 #include "pal/foundation/ProcessInfo.h"
 #include "pal/foundation/UUID.h"
 #include "pal/system/StandardFolders.h"
@@ -147,7 +148,25 @@ std::vector<std::string> KVPFileLayoutMigration::run() {
       move(file, newState / "logs" / withoutSpaces(file.filename().string()), moved);
     }
   }
-  move(data / "com.wexmoor.vyn", newState / "com.wexmoor.vyn", moved);
+  const fs::path crashStore = newState / "com.wexmoor.vyn";
+  move(data / "com.wexmoor.vyn", crashStore, moved);
+  // The crash store's files were hidden (".vynios.plist", ".crash_meta.data", ...): they lose the dot.
+  // Temporary files of interrupted writes keep theirs; the next write in their folder removes them.
+  std::vector<fs::path> storeFolders = {crashStore};
+  for (const auto& child : childrenOf(crashStore)) {
+    if (isFolder(child)) {
+      storeFolders.push_back(child);
+    }
+  }
+  for (const auto& folder : storeFolders) {
+    for (const auto& file : childrenOf(folder)) {
+      const std::string name = file.filename().string();
+      if (name.size() > 1 && name.front() == '.' && name != ".." && !isFolder(file) &&
+          !pal::FileUtils::isTemporaryFileName(name)) {
+        move(file, folder / name.substr(1), moved);
+      }
+    }
+  }
 
   if (named) {
     for (const auto& folder : {container, data / identifier, config / identifier, cache / identifier}) {

@@ -160,19 +160,19 @@ TEST(ProgramFiles, ASessionInAFreshHomeWritesOnlyIntoTheXdgFoldersAndThePictures
     EXPECT_FALSE(startsWith(file, ".local/share/Containers"));
     EXPECT_FALSE(startsWith(file, "Library"));
   }
-  // The program's own files, each in its folder, with names that need no quoting in a shell. The crash
-  // store keeps its own file names.
+  // The program's own files, each in its folder, none hidden, with names that need no quoting in a shell.
+  std::size_t crashStoreFiles = 0;
   for (const fs::path& folder : {home.config(), home.data(), home.state(), home.cache()}) {
     for (const auto& file : filesBelow(folder)) {
       SCOPED_TRACE((folder / file).string());
       EXPECT_EQ(file.string().find(' '), std::string::npos);
-      if (!startsWith(file, "com.wexmoor.vyn")) {
-        for (const auto& part : file) {
-          EXPECT_NE(part.string().front(), '.');
-        }
+      for (const auto& part : file) {
+        EXPECT_NE(part.string().front(), '.');
       }
+      crashStoreFiles += startsWith(file, "com.wexmoor.vyn") ? 1 : 0;
     }
   }
+  EXPECT_GT(crashStoreFiles, 0u) << "the crash store's files are among those checked";
   EXPECT_TRUE(fs::is_regular_file(home.config() / (std::string(kIdentifier) + ".plist")));
   EXPECT_TRUE(fs::is_regular_file(home.data() / "playlist" / "index.plist"));
   EXPECT_FALSE(filesBelow(home.state() / "logs").empty());
@@ -216,9 +216,12 @@ TEST(ProgramFiles, TheFilesOfTheOldLayoutAreMovedOnTheFirstStart) {
   EXPECT_EQ(playlistTitles(home.data() / "playlist" / "index.plist"), std::vector<std::string>{"Old Entry"});
   EXPECT_EQ(contents(home.cache() / "thumbnails" / "ABCDEF.png"), "thumbnail");
   EXPECT_EQ(contents(home.state() / "logs" / (id + "_2026-01-01--10-00-00-000.log")), "old log line\n");
-  // Read from its new place: the crash reporter kept the id rather than making a new one.
-  EXPECT_NE(contents(home.state() / "com.wexmoor.vyn" / id / ".vynios.plist").find(openUdid),
+  // Read from its new place and name: the crash reporter kept the id rather than making a new one.
+  EXPECT_NE(contents(home.state() / "com.wexmoor.vyn" / id / "vynios.plist").find(openUdid),
             std::string::npos);
+  for (const auto& file : filesBelow(home.state() / "com.wexmoor.vyn")) {
+    EXPECT_NE(file.filename().string().front(), '.') << file;
+  }
   EXPECT_EQ(contents(home.config() / uuid / "marker"), "kept preference space");
   // The program found its preferences where they went: the same storage folder, no second one.
   EXPECT_NE(contents(home.config() / (id + ".plist")).find(uuid), std::string::npos);
@@ -251,6 +254,40 @@ TEST(ProgramFiles, AFileAlreadyInTheNewPlaceWinsAndTheOldOneStays) {
   EXPECT_FALSE(fs::exists(home.path() / ".local/share/Logs")) << "emptied, so removed";
   ASSERT_EQ(moved.size(), 1u);
   EXPECT_EQ(moved[0], oldLog.string() + " -> " + (home.state() / "logs" / "a_b.log").string());
+  EXPECT_TRUE(KVPFileLayoutMigration::run().empty()) << "nothing is moved twice";
+}
+
+TEST(ProgramFiles, TheCrashStoresHiddenFilesLoseTheirDotOnce) {
+  FreshHome home;
+  const fs::path store = home.state() / "com.wexmoor.vyn";
+  const fs::path records = store / kIdentifier;
+  struct Case {
+    fs::path before;
+    fs::path after;  // where the file is once moved; the same path when it stays
+  };
+  const Case cases[] = {
+      {records / ".vynios.plist", records / "vynios.plist"},
+      {records / ".crash_meta.data", records / "crash_meta.data"},
+      {records / ".crash_2026-01-01-10-00-00.data", records / "crash_2026-01-01-10-00-00.data"},
+      {store / ".top.data", store / "top.data"},
+      // An interrupted write's temporary file: the store's next write in the folder removes it.
+      {records / "..user_info.data.tmp-Ab12Cd", records / "..user_info.data.tmp-Ab12Cd"},
+  };
+  for (const auto& c : cases) {
+    writeFile(c.before, c.before.filename().string());
+  }
+  // A file of the new name already there wins; the hidden one stays.
+  writeFile(records / ".new_strategy.data", "old");
+  writeFile(records / "new_strategy.data", "new");
+
+  const auto moved = KVPFileLayoutMigration::run();
+  EXPECT_EQ(moved.size(), 4u);
+  for (const auto& c : cases) {
+    EXPECT_EQ(contents(c.after), c.before.filename().string()) << c.after;
+    EXPECT_EQ(fs::exists(c.before), c.before == c.after) << c.before;
+  }
+  EXPECT_EQ(contents(records / "new_strategy.data"), "new");
+  EXPECT_EQ(contents(records / ".new_strategy.data"), "old");
   EXPECT_TRUE(KVPFileLayoutMigration::run().empty()) << "nothing is moved twice";
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // VynModelBase: the crash reporter's one process-wide environment: application, device, OS and process
 // facts, the host's and the service's values, extra values, and the persistent key-value store
-// ".vynios.plist". It is the header environment that request headers read.
+// "vynios.plist". It is the header environment that request headers read.
 
 #include <atomic>
 #include <cstdint>
@@ -29,7 +29,7 @@ class VynModelBase : public pal::Object, public VynHeaderEnvironment {
   static constexpr const char* kOpenUdidKey = "vyn.openuuid";
   static constexpr const char* kLastCrashTimeKey = "last_crash_time";
   static constexpr const char* kLastCrashReportedKey = "last_crash_reported";
-  static constexpr const char* kStoreFileName = ".vynios.plist";
+  static constexpr const char* kStoreFileName = "vynios.plist";
   static constexpr const char* kStoreFolderName = "com.wexmoor.vyn";
   static constexpr const char* kComponentInfosDefaultsKey = "TavrikSDKInfos";
 

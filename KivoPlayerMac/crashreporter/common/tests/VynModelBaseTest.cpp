@@ -89,7 +89,7 @@ TEST_F(ModelFixture, StoreRoundTripKeepsKindsAcrossLaunches) {
   first->persistKey("nil.value", pal::Value());
   first->waitForStoreWrites();
 
-  const auto file = storeFileContents(storeDir / ".vynios.plist");
+  const auto file = storeFileContents(storeDir / "vynios.plist");
   EXPECT_EQ(file.at(VynModelBase::kLastCrashTimeKey), pal::Value(std::int64_t{1700000000123}));
   EXPECT_EQ(file.at(VynModelBase::kLastCrashReportedKey), pal::Value(true));
   // A memory-only key reaches the file with the next whole-store save.
@@ -117,13 +117,13 @@ TEST_F(ModelFixture, TheNewestSaveDecidesTheFile) {
 }
 
 TEST_F(ModelFixture, CorruptStoreFileReadsAsEmptyAndIsReplacedByTheNextSave) {
-  testsupport::writeFile(storeDir / ".vynios.plist", "<?xml version=\"1.0\"?><plist><dict><key>a</key>");
+  testsupport::writeFile(storeDir / "vynios.plist", "<?xml version=\"1.0\"?><plist><dict><key>a</key>");
   auto model = launch();
   EXPECT_TRUE(model->getKey(VynModelBase::kAppIdKey).isNull());
   EXPECT_EQ(model->appId(), "");
   model->persistKey("after", pal::Value("ok"));
   model->waitForStoreWrites();
-  EXPECT_EQ(storeFileContents(storeDir / ".vynios.plist").at("after"), pal::Value("ok"));
+  EXPECT_EQ(storeFileContents(storeDir / "vynios.plist").at("after"), pal::Value("ok"));
 }
 
 TEST_F(ModelFixture, StoreThatCannotBeWrittenStillAnswers) {
@@ -252,11 +252,11 @@ TEST_F(ModelFixture, ResetBundlePath) {
 
   model->persistKey("before", pal::Value("1"));
   model->resetBundlePath((dir / "moved").string());
-  EXPECT_EQ(model->storeFilePath(), dir / "moved" / ".vynios.plist");
+  EXPECT_EQ(model->storeFilePath(), dir / "moved" / "vynios.plist");
   // The loaded store is kept and written to the new place at the next save.
   model->persistKey("after", pal::Value("2"));
   model->waitForStoreWrites();
-  const auto moved = storeFileContents(dir / "moved" / ".vynios.plist");
+  const auto moved = storeFileContents(dir / "moved" / "vynios.plist");
   EXPECT_EQ(moved.at("before"), pal::Value("1"));
   EXPECT_EQ(moved.at("after"), pal::Value("2"));
 }
@@ -275,7 +275,7 @@ TEST(VynModelBaseTest, SharedModelIsTheHeaderEnvironmentAndKeepsItsStoreInThePro
   EXPECT_EQ(model, VynModelBase::getDefualtAnaModel());
   EXPECT_EQ(VynHeaderEnvironment::shared(), model);
   EXPECT_EQ(model->storeFilePath(), std::filesystem::path(pal::StandardFolders::programStateDirectory()) /
-                                        "com.wexmoor.vyn" / model->bundleId() / ".vynios.plist");
+                                        "com.wexmoor.vyn" / model->bundleId() / "vynios.plist");
   model->setUserid("user-7");
   model->setStrategyUpdateTimeSource([] { return std::int64_t{42}; });
   const auto header = VynRequestPackage::initWithData(*VynHeaderEnvironment::shared(), 640, nullptr);

@@ -154,6 +154,7 @@ void VynFilePersistHandler::loadAllDatas() {
     dataLoaded_.store(true);
     return;
   }
+  bool renamed = false;
   for (const auto& [key, value] : *entries) {
     const auto* bytes = value.asBytes();
     if (bytes == nullptr) {
@@ -164,7 +165,16 @@ void VynFilePersistHandler::loadAllDatas() {
     if (!meta->setEncodeData(*bytes) || (meta->file() && !isSafeFileName(*meta->file()))) {
       continue;
     }
+    if (meta->file()) {
+      if (auto current = currentCrashFileName(*meta->file()); current != *meta->file()) {
+        meta->setFile(std::move(current));
+        renamed = true;
+      }
+    }
     allCrashMetas_[key] = std::move(meta);
+  }
+  if (renamed) {
+    scheduleIndexWriteLocked();
   }
   dataLoaded_.store(true);
 }
@@ -236,6 +246,10 @@ void VynFilePersistHandler::deleteCommonStrategy() {
 std::string VynFilePersistHandler::crashFileNameFor(std::int64_t cashTime) {
   return std::string(kCrashFilePrefix) + VynDeviceUtil::getFullTimeFileStrBy(cashTime / 1000) +
          kCrashFileSuffix;
+}
+
+std::string VynFilePersistHandler::currentCrashFileName(const std::string& indexedName) {
+  return startsWith(indexedName, std::string(".") + kCrashFilePrefix) ? indexedName.substr(1) : indexedName;
 }
 
 bool VynFilePersistHandler::isSafeFileName(const std::string& name) {

@@ -23,10 +23,10 @@
 
 class VynFilePersistHandler : public pal::Object {
  public:
-  static constexpr const char* kCrashMetaFileName = ".crash_meta.data";
-  static constexpr const char* kUserInfoFileName = ".user_info.data";
-  static constexpr const char* kStrategyFileName = ".new_strategy.data";
-  static constexpr const char* kCrashFilePrefix = ".crash_";
+  static constexpr const char* kCrashMetaFileName = "crash_meta.data";
+  static constexpr const char* kUserInfoFileName = "user_info.data";
+  static constexpr const char* kStrategyFileName = "new_strategy.data";
+  static constexpr const char* kCrashFilePrefix = "crash_";
   static constexpr const char* kCrashFileSuffix = ".data";
 
   // What the store asks of its surroundings; the shared store takes them from the environment model.
@@ -95,8 +95,12 @@ class VynFilePersistHandler : public pal::Object {
   // Waits until every file task queued so far (removals, strategy, index and summary writes) has run.
   void waitForPendingWrites();
 
-  // A crash file name ".crash_<local time>.data" for a crash time in ms (truncated to whole seconds).
+  // A crash file name "crash_<local time>.data" for a crash time in ms (truncated to whole seconds).
   static std::string crashFileNameFor(std::int64_t cashTime);
+  // The name a record file has today for a name read from the index. Earlier versions hid the store's
+  // files (".crash_<local time>.data"); they are renamed without the dot at start, and the index entries
+  // that still name them lead to the new names.
+  static std::string currentCrashFileName(const std::string& indexedName);
   // True for a plain name inside the folder: not empty, no "/", not "." or "..". Names read from the index
   // file are used only when they pass.
   static bool isSafeFileName(const std::string& name);

@@ -82,7 +82,7 @@ struct StoreFixture : ::testing::Test {
     for (const auto& e : entries) {
       VynCrashMetaData meta;
       meta.setMd5(e.hash);
-      meta.setFile(".crash_hand-" + std::to_string(n++) + ".data");
+      meta.setFile("crash_hand-" + std::to_string(n++) + ".data");
       meta.setTime(e.time);
       meta.setHasNew(e.hasNew);
       meta.setUplaoded(e.uplaoded);
@@ -244,7 +244,7 @@ TEST_F(StoreFixture, SelectionForUploadAndForDeletion) {
 TEST_F(StoreFixture, DamagedIndexFilesLoadAsAnEmptyOrPartialIndex) {
   VynCrashMetaData good;
   good.setMd5(std::string("GOOD"));
-  good.setFile(std::string(".crash_good.data"));
+  good.setFile(std::string("crash_good.data"));
   VynCrashMetaData escaping;
   escaping.setMd5(std::string("ESC"));
   escaping.setFile(std::string("../outside.data"));
@@ -283,11 +283,54 @@ TEST_F(StoreFixture, DamagedIndexFilesLoadAsAnEmptyOrPartialIndex) {
   }
 }
 
+// Earlier versions hid the record files; they are renamed without the dot at start, while the index
+// still holds the old names until the store rewrites it.
+TEST_F(StoreFixture, IndexEntriesWithTheHiddenNamesOfEarlierVersionsFindTheRenamedFiles) {
+  fs::create_directories(folder());
+  pal::Dictionary index;
+  struct Entry {
+    const char* hash;
+    const char* indexed;
+    const char* onDisk;
+  };
+  const Entry entries[] = {
+      {"OLD", ".crash_2024-01-02-03-04-05.data", "crash_2024-01-02-03-04-05.data"},
+      {"NEW", "crash_2024-01-02-03-04-06.data", "crash_2024-01-02-03-04-06.data"},
+      {"DOT", ".other.data", ".other.data"},  // not a record name of any version: left as it is
+  };
+  for (const auto& e : entries) {
+    VynCrashMetaData meta;
+    meta.setMd5(std::string(e.hash));
+    meta.setFile(std::string(e.indexed));
+    meta.setTime(kLaterToday);
+    index.emplace(e.hash, *meta.encodeData());
+    ASSERT_TRUE(pal::FileUtils::writeFileAtomically(folder() / e.onDisk,
+                                                    makeRecord(e.hash, kLaterToday)->encodeData()));
+  }
+  ASSERT_TRUE(pal::PropertyList::writeFile(folder() / VynFilePersistHandler::kCrashMetaFileName,
+                                           pal::Value(std::move(index)), pal::PropertyListFormat::Binary));
+
+  auto store = reopen();
+  for (const char* hash : {"OLD", "NEW", "DOT"}) {
+    const auto record = store->getCrashWithMd5(hash);
+    ASSERT_TRUE(record) << hash;
+    EXPECT_EQ(record->callStack(), std::string("stack of ") + hash);
+  }
+  store->waitForPendingWrites();
+  // The index was rewritten with the new name, and the sweep sees the renamed file as the record's.
+  auto next = reopen();
+  EXPECT_EQ(*next->allCrashMetas().at("OLD")->file(), "crash_2024-01-02-03-04-05.data");
+  EXPECT_EQ(*next->allCrashMetas().at("DOT")->file(), ".other.data");
+  EXPECT_TRUE(next->deleteAllInvalidCrashes());
+  next->waitForPendingWrites();
+  EXPECT_TRUE(fs::exists(folder() / "crash_2024-01-02-03-04-05.data"));
+}
+
 TEST_F(StoreFixture, AnUndecodableRecordLeavesTheIndexAndAMissingOneStays) {
   writeStoredIndex({{"BAD", false, true, kLaterToday}, {"GONE", false, true, kLaterToday}});
-  const auto bad = folder() / ".crash_hand-0.data";
+  const auto bad = folder() / "crash_hand-0.data";
   ASSERT_TRUE(pal::FileUtils::writeFileAtomically(bad, pal::Bytes{'x', 'y'}));
-  fs::remove(folder() / ".crash_hand-1.data");
+  fs::remove(folder() / "crash_hand-1.data");
 
   auto store = reopen();
   EXPECT_TRUE(store->getCrashesNeedUpload(10).empty());  // the selection skips both and removes nothing
@@ -309,7 +352,7 @@ TEST_F(StoreFixture, TheSweepRemovesOnlyStrayCrashFiles) {
   // The same crash saved again replaces the index entry; the earlier file is now stray.
   ASSERT_TRUE(store->saveOneCrash(makeRecord("OLD", kLaterToday + 2000)));
   const auto current = *store->allCrashMetas().at("OLD")->file();
-  testsupport::writeFile(folder() / ".crash_left-over.data", "x");
+  testsupport::writeFile(folder() / "crash_left-over.data", "x");
   testsupport::writeFile(folder() / "other.txt", "x");
   EXPECT_TRUE(fs::exists(folder() / replaced));
 
@@ -455,7 +498,7 @@ TEST(StoreNames, FileNamesThatWouldLeaveTheFolderAreRefused) {
   for (const char* name : {"", ".", "..", "../x", "a/b", "/etc/passwd"}) {
     EXPECT_FALSE(VynFilePersistHandler::isSafeFileName(name)) << name;
   }
-  EXPECT_TRUE(VynFilePersistHandler::isSafeFileName(".crash_2024-01-02-03-04-05.data"));
+  EXPECT_TRUE(VynFilePersistHandler::isSafeFileName("crash_2024-01-02-03-04-05.data"));
 }
 
 }  // namespace
