@@ -1,6 +1,7 @@
 #include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaFileMediaInfoGenerator.h"
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/ZNPMediaItemVortaPlayerMediaInfo.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/ZNPVortaDecoder.h"
 
 namespace {
@@ -9,7 +10,7 @@ void convertStreams(ZNPMediaItem& mediaItem,
                     const pal::Dictionary& attributes,
                     const char* sourceKey,
                     const char* targetKey,
-                    const std::vector<std::pair<std::string, std::string>>& renames) {
+                    const VortaPlayerMediaInfo::NamePairs& renames) {
   auto it = attributes.find(sourceKey);
   if (it == attributes.end() || !it->second.isArray()) {
     return;
@@ -68,29 +69,22 @@ void ZNPVortaFileMediaInfoGenerator::generateImageForTimes(const std::vector<std
 
 void ZNPVortaFileMediaInfoGenerator::updateDurationInMediaItem(ZNPMediaItem& mediaItem,
                                                                const pal::Dictionary& attributes) {
-  if (auto it = attributes.find("duration"); it != attributes.end() && !it->second.isNull()) {
+  if (auto it = attributes.find(ZNPVortaDecoderAttributeNamedDuration);
+      it != attributes.end() && !it->second.isNull()) {
     mediaItem.setValueForMediaAttributeKey(it->second, kZNPMediaDurationAttributeKey);
   }
 }
 
 void ZNPVortaFileMediaInfoGenerator::updateVideoInfosInMediaItem(ZNPMediaItem& mediaItem,
                                                                  const pal::Dictionary& attributes) {
-  convertStreams(mediaItem, attributes, "videoInfos", kZNPMediaVideoInfosAttributeKey,
-                 {{"videoCodecName", "videoCodec"},
-                  {"videoBitrate", "videoBitrate"},
-                  {"videoFPS", "videoFPS"},
-                  {"videoWidth", "videoWidth"},
-                  {"videoHeight", "videoHeight"}});
+  convertStreams(mediaItem, attributes, ZNPVortaDecoderAttributeNamedVideoInfos,
+                 kZNPMediaVideoInfosAttributeKey, VortaPlayerMediaInfo::videoStreamNamePairs());
 }
 
 void ZNPVortaFileMediaInfoGenerator::updateAudioInfosInMediaItem(ZNPMediaItem& mediaItem,
                                                                  const pal::Dictionary& attributes) {
-  convertStreams(mediaItem, attributes, "audioInfos", kZNPMediaAudioInfosAttributeKey,
-                 {{"audioCodecName", "audioCodec"},
-                  {"audioBitrate", "audioBitrate"},
-                  {"audioChannels", "audioChannels"},
-                  {"audioSampleRate", "audioSampleRate"},
-                  {"audioBits", "audioBits"}});
+  convertStreams(mediaItem, attributes, ZNPVortaDecoderAttributeNamedAudioInfos,
+                 kZNPMediaAudioInfosAttributeKey, VortaPlayerMediaInfo::audioStreamNamePairs());
 }
 
 void ZNPVortaFileMediaInfoGenerator::moveObjectForKey(const std::string& key,

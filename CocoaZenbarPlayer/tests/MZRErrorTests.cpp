@@ -3,40 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/KivoLive.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRError.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/P2PComponent.h"
 #include "CocoaZenbarPlayer/tests/PlayerTestKit.h"
 #include "pal/foundation/Bundle.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/ErrorTableBundle.h"
 
 namespace {
-
-// Points the main bundle at a folder whose LocalizedError table holds the given entries.
-class TableBundle {
- public:
-  explicit TableBundle(const std::vector<std::pair<std::string, std::string>>& entries)
-      : dir_("error-table") {
-    auto lproj = dir_.path() / "resources" / "en.lproj";
-    std::filesystem::create_directories(lproj);
-    std::ofstream(dir_.path() / "resources" / "Info.plist")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict/></plist>\n";
-    std::ofstream table(lproj / "LocalizedError.strings");
-    table << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
-    for (const auto& [key, text] : entries) {
-      table << "<key>" << key << "</key><string>" << text << "</string>\n";
-    }
-    table << "</dict></plist>\n";
-    table.close();
-    setenv(pal::Bundle::kRootEnvironmentVariable, dir_.path().c_str(), 1);
-  }
-  ~TableBundle() { unsetenv(pal::Bundle::kRootEnvironmentVariable); }
-
- private:
-  testsupport::TempDir dir_;
-};
 
 std::string descriptionOf(const pal::Ref<pal::Error>& error) {
   const auto& info = error->userInfo();
@@ -69,7 +44,8 @@ TEST(MZRErrorTests, TextFormAndParts) {
 }
 
 TEST(MZRErrorTests, DescriptionsComeFromTheTableMostSpecificFirst) {
-  TableBundle bundle({{"13.1007", "cannot open"}, {"13.0", "player trouble"}, {"0.0", "generic"}});
+  testsupport::ErrorTableBundle bundle(
+      {{"13.1007", "cannot open"}, {"13.0", "player trouble"}, {"0.0", "generic"}});
   struct Case {
     std::int64_t module;
     std::int64_t code;
@@ -86,7 +62,7 @@ TEST(MZRErrorTests, DescriptionsComeFromTheTableMostSpecificFirst) {
 }
 
 TEST(MZRErrorTests, WithoutAnyMatchingTextTheDescriptionStaysEmpty) {
-  TableBundle bundle({{"13.1007", "cannot open"}, {"13.0", "player trouble"}});
+  testsupport::ErrorTableBundle bundle({{"13.1007", "cannot open"}, {"13.0", "player trouble"}});
   auto error = MZRError::errorWithDomain("d", 42, 1, 0);
   EXPECT_EQ(descriptionOf(error), "<none>");  // never the key "0.0" itself
   EXPECT_EQ(MZRError::localizedDescriptionWithDomain("d", 42, 1, 0), "");

@@ -4,39 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
 #include "KVPEngine/Network/CGIService/MZRCgiServiceError.h"
 #include "KVPEngine/tests/NetworkTestServer.h"
-#include "pal/foundation/Bundle.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/ErrorTableBundle.h"
 
 namespace {
-
-// Points the main bundle at a folder whose LocalizedError table holds the given entries.
-class ErrorTable {
- public:
-  explicit ErrorTable(const std::vector<std::pair<std::string, std::string>>& entries) : dir_("error-table") {
-    auto lproj = dir_.path() / "resources" / "en.lproj";
-    std::filesystem::create_directories(lproj);
-    std::ofstream(dir_.path() / "resources" / "Info.plist")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict/></plist>\n";
-    std::ofstream table(lproj / "LocalizedError.strings");
-    table << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
-    for (const auto& [key, text] : entries) {
-      table << "<key>" << key << "</key><string>" << text << "</string>\n";
-    }
-    table << "</dict></plist>\n";
-    table.close();
-    setenv(pal::Bundle::kRootEnvironmentVariable, dir_.path().c_str(), 1);
-  }
-  ~ErrorTable() { unsetenv(pal::Bundle::kRootEnvironmentVariable); }
-
- private:
-  testsupport::TempDir dir_;
-};
 
 std::string descriptionOf(const pal::Ref<pal::Error>& error) {
   auto it = error->userInfo().find(pal::kErrorLocalizedDescriptionKey);
@@ -44,7 +16,8 @@ std::string descriptionOf(const pal::Ref<pal::Error>& error) {
 }
 
 TEST(CgiServiceErrorTests, DescriptionFallsBackToTheGenericText) {
-  ErrorTable table({{"1020.130006", "refused"}, {"1017.0", "upgrade trouble"}, {"0.0", "generic"}});
+  testsupport::ErrorTableBundle table(
+      {{"1020.130006", "refused"}, {"1017.0", "upgrade trouble"}, {"0.0", "generic"}});
   struct Case {
     std::int64_t module;
     std::int64_t code;

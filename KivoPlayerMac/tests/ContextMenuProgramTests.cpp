@@ -13,6 +13,7 @@
 
 #include "KivoPlayerMac/tests/ProgramSession.h"
 #include "outside/vxengine/tests/TestMedia.h"
+#include "tests/support/MediaClip.h"
 
 using namespace std::chrono_literals;
 using programtest::count;
@@ -29,12 +30,8 @@ constexpr auto kStartTimeout = 60s;
 std::string greyClip(const std::string& name) {
   const auto folder = programtest::mediaFolder("context-menu-tests");
   const auto path = folder / name;
-  if (!fs::exists(path)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=300", "-f", "lavfi",
-                       "-i", "sine=frequency=440:duration=300", "-c:v", "libx264", "-preset", "ultrafast",
-                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
-  }
-  return path.string();
+  return testsupport::makeClip(
+      path, {.picture = "color=c=gray:size=640x360", .tones = {440}, .seconds = 300, .fast = true});
 }
 
 // greyClip's picture as an MP4 with one embedded subtitle, untitled and shown from the start.

@@ -10,7 +10,7 @@
 
 #include "KivoPlayerMac/crashreporter/crashhandler/persist/VynFilePersistHandler.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
-#include "outside/vxengine/tests/TestMedia.h"
+#include "tests/support/MediaClip.h"
 
 using namespace std::chrono_literals;
 using programtest::ProgramSession;
@@ -64,11 +64,7 @@ std::vector<ThreadBlock> threadBlocks(const std::string& log) {
 TEST(ProgramCrash, ASegfaultWhilePlayingLeavesACrashLogWithTheOtherThreadsFrames) {
   ProgramSession session;
   const auto media = programtest::mediaFolder("crash-program-tests") / "Crash Clip.mp4";
-  if (!std::filesystem::exists(media)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=20", "-f", "lavfi", "-i",
-                       "sine=frequency=440:duration=20", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
-                       "aac", "-shortest", media.string()});
-  }
+  testsupport::makeClip(media, {.picture = "testsrc2=size=320x240", .tones = {440}, .seconds = 20});
   auto program = session.start({media.string()});
   const auto window = session.findWindow("^Crash Clip$");
   ASSERT_TRUE(window) << program.output();

@@ -24,10 +24,10 @@
 #include "KivoPlayerMac/KVPDesktopApplication.h"
 #include "KivoPlayerMac/KVPFileLayoutMigration.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
-#include "outside/vxengine/tests/TestMedia.h"
 #include "pal/foundation/ProcessInfo.h"
 #include "pal/foundation/URL.h"
 #include "pal/gtk/tests/FakeScreenSaver.h"
+#include "tests/support/MediaClip.h"
 #include "tests/support/TempDir.h"
 
 using namespace std::chrono_literals;
@@ -77,11 +77,7 @@ class FreshHome {
 
 std::string movingClip(const std::string& name) {
   const auto path = programtest::mediaFolder("citizen-program-tests") / name;
-  if (!fs::exists(path)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=60", "-c:v", "libx264",
-                       "-pix_fmt", "yuv420p", path.string()});
-  }
-  return path.string();
+  return testsupport::makeClip(path, {.picture = "testsrc2=size=320x240", .seconds = 60});
 }
 
 // Every file (not folder) below the root, relative to it.

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "KivoPlayerMac/tests/ProgramSession.h"
-#include "outside/vxengine/tests/TestMedia.h"
+#include "tests/support/MediaClip.h"
 
 using namespace std::chrono_literals;
 using programtest::count;
@@ -26,16 +26,8 @@ constexpr auto kStartTimeout = 60s;
 std::string clipWithTwoAudioTracks(const std::string& name) {
   const auto folder = programtest::mediaFolder("effects-panel-tests");
   const auto path = folder / name;
-  if (!fs::exists(path)) {
-    vxtest::runFFmpeg({"-f",      "lavfi",     "-i",        "testsrc2=size=640x360:rate=25:duration=120",
-                       "-f",      "lavfi",     "-i",        "sine=frequency=440:duration=120",
-                       "-f",      "lavfi",     "-i",        "sine=frequency=880:duration=120",
-                       "-map",    "0",         "-map",      "1",
-                       "-map",    "2",         "-c:v",      "libx264",
-                       "-preset", "ultrafast", "-pix_fmt",  "yuv420p",
-                       "-c:a",    "aac",       "-shortest", path.string()});
-  }
-  return path.string();
+  return testsupport::makeClip(
+      path, {.picture = "testsrc2=size=640x360", .tones = {440, 880}, .seconds = 120, .fast = true});
 }
 
 using Geometry = programtest::WindowGeometry;

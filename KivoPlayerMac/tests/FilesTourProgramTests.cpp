@@ -16,7 +16,7 @@
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
-#include "outside/vxengine/tests/TestMedia.h"
+#include "tests/support/MediaClip.h"
 
 using namespace std::chrono_literals;
 using programtest::ProgramSession;
@@ -32,22 +32,14 @@ std::filesystem::path mediaFolder() {
 // Moving colour bars with a tone, `seconds` long.
 std::string clip(const std::filesystem::path& path, int seconds) {
   std::filesystem::create_directories(path.parent_path());
-  if (!std::filesystem::exists(path)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i",
-                       "testsrc2=size=320x240:rate=25:duration=" + std::to_string(seconds), "-f", "lavfi",
-                       "-i", "sine=frequency=440:duration=" + std::to_string(seconds), "-c:v", "libx264",
-                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
-  }
-  return path.string();
+  return testsupport::makeClip(path,
+                               {.picture = "testsrc2=size=320x240", .tones = {440}, .seconds = seconds});
 }
 
 // A tone of a few seconds.
 std::string tone(const std::filesystem::path& path) {
   std::filesystem::create_directories(path.parent_path());
-  if (!std::filesystem::exists(path)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i", "sine=frequency=330:duration=5", path.string()});
-  }
-  return path.string();
+  return testsupport::makeClip(path, {.tones = {330}, .seconds = 5, .audioCodec = ""});
 }
 
 pal::Ref<ZNPPlaylist> savedPlaylist() {

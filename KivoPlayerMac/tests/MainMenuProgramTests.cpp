@@ -29,6 +29,7 @@
 #include "KivoPlayerMac/tests/ProgramSession.h"
 #include "outside/vxengine/tests/TestMedia.h"
 #include "pal/ui/PNGCodec.h"
+#include "tests/support/MediaClip.h"
 
 extern char** environ;
 
@@ -51,12 +52,7 @@ std::filesystem::path mediaFolder() {
 // Moving colour bars with a tone, long enough to be paused, sought and quit while playing.
 std::string movingClip(const std::string& name) {
   const auto path = mediaFolder() / name;
-  if (!std::filesystem::exists(path)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=90", "-f", "lavfi", "-i",
-                       "sine=frequency=440:duration=90", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
-                       "aac", "-shortest", path.string()});
-  }
-  return path.string();
+  return testsupport::makeClip(path, {.picture = "testsrc2=size=320x240", .tones = {440}, .seconds = 90});
 }
 
 // A flat blue picture with two audio tracks ("Low" and "High") and an embedded subtitle ("Words") shown

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "KivoPlayerMac/tests/ProgramSession.h"
-#include "outside/vxengine/tests/TestMedia.h"
+#include "tests/support/MediaClip.h"
 
 using namespace std::chrono_literals;
 using programtest::count;
@@ -36,13 +36,8 @@ fs::path mediaFolder() {
 // A flat grey picture with a tone: the title bar and the control bar are the only dark things on it.
 std::string greyClip(const std::string& name, int seconds = 120) {
   const auto path = mediaFolder() / name;
-  if (!fs::exists(path)) {
-    const std::string duration = std::to_string(seconds);
-    vxtest::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=" + duration, "-f",
-                       "lavfi", "-i", "sine=frequency=440:duration=" + duration, "-c:v", "libx264", "-preset",
-                       "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
-  }
-  return path.string();
+  return testsupport::makeClip(
+      path, {.picture = "color=c=gray:size=640x360", .tones = {440}, .seconds = seconds, .fast = true});
 }
 
 // Dark pixels over the grey video: the title bar's shade along the top and the control bar in the lower

@@ -17,6 +17,7 @@
 #include "KivoPlayerMac/tests/ProgramSession.h"
 #include "outside/vxengine/tests/TestMedia.h"
 #include "pal/foundation/Bundle.h"
+#include "tests/support/MediaClip.h"
 
 extern char** environ;
 
@@ -35,20 +36,13 @@ fs::path mediaFolder() {
 // A flat grey picture with a tone: whatever the scene draws over it stands out.
 std::string greyClip(const std::string& name) {
   const auto path = mediaFolder() / name;
-  if (!fs::exists(path)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=120", "-f", "lavfi",
-                       "-i", "sine=frequency=440:duration=120", "-c:v", "libx264", "-preset", "ultrafast",
-                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
-  }
-  return path.string();
+  return testsupport::makeClip(
+      path, {.picture = "color=c=gray:size=640x360", .tones = {440}, .seconds = 120, .fast = true});
 }
 
 std::string toneOnly(const std::string& name) {
   const auto path = mediaFolder() / name;
-  if (!fs::exists(path)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=120", "-c:a", "aac", path.string()});
-  }
-  return path.string();
+  return testsupport::makeClip(path, {.tones = {440}, .seconds = 120});
 }
 
 // The window matches its kept picture within the default tolerance.
@@ -93,8 +87,8 @@ TEST(PlayerSceneProgram, AnUnplayableFileShowsTheErrorSceneWithItsText) {
   ASSERT_TRUE(
       waitUntil([&] { return program.output().find("player error:") != std::string::npos; }, 30s, 200ms))
       << program.output();
-  std::this_thread::sleep_for(2s);  // the scene is drawn on the next turns of the main loop
-  expectMatchesReference(session.screenshot(*window), "program-error-scene");
+  // The scene is drawn on the next turns of the main loop.
+  expectMatchesReference(programtest::settledScreenshot(session, *window, 10s), "program-error-scene");
   quit(session, program);
 }
 

@@ -21,8 +21,8 @@
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
 #include "KVPPlatform/tests/ReferencePicture.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
-#include "outside/vxengine/tests/TestMedia.h"
 #include "pal/foundation/Bundle.h"
+#include "tests/support/MediaClip.h"
 
 using namespace std::chrono_literals;
 using programtest::count;
@@ -41,12 +41,8 @@ fs::path mediaFolder() {
 // A flat grey picture with a tone; its thumbnail on the playlist page is one flat grey box.
 std::string greyClip(const std::string& name) {
   const auto path = mediaFolder() / name;
-  if (!fs::exists(path)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=60", "-f", "lavfi",
-                       "-i", "sine=frequency=440:duration=60", "-c:v", "libx264", "-preset", "ultrafast",
-                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
-  }
-  return path.string();
+  return testsupport::makeClip(
+      path, {.picture = "color=c=gray:size=640x360", .tones = {440}, .seconds = 60, .fast = true});
 }
 
 pal::Ref<ZNPPlaylist> savedPlaylist() {

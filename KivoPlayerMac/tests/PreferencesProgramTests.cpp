@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "KivoPlayerMac/tests/ProgramSession.h"
-#include "outside/vxengine/tests/TestMedia.h"
+#include "tests/support/MediaClip.h"
 
 using namespace std::chrono_literals;
 using programtest::luma;
@@ -28,11 +28,7 @@ constexpr int kItemWidth = 72;
 std::string clip() {
   const auto folder = programtest::mediaFolder("preferences-program-tests");
   const auto path = folder / "Settings Clip.mp4";
-  if (!std::filesystem::exists(path)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=60", "-c:v", "libx264",
-                       "-preset", "ultrafast", "-pix_fmt", "yuv420p", path.string()});
-  }
-  return path.string();
+  return testsupport::makeClip(path, {.picture = "testsrc2=size=320x240", .seconds = 60, .fast = true});
 }
 
 // The columns of the band (its top kBandHeight rows) that hold ink, as runs split by more than `gap`

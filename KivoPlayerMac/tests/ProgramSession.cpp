@@ -556,6 +556,42 @@ long middleChangeOver(ProgramSession& session,
   return changed;
 }
 
+pal::Ref<pal::Image> settledScreenshot(ProgramSession& session,
+                                       const std::string& window,
+                                       std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  pal::Ref<pal::Image> last = session.screenshot(window);
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    auto next = session.screenshot(window);
+    if (last && next && next->width() == last->width() && next->height() == last->height() &&
+        next->pixels() == last->pixels()) {
+      return next;
+    }
+    last = next;
+  }
+  return last;
+}
+
+std::optional<WindowGeometry> settledGeometry(ProgramSession& session,
+                                              const std::string& window,
+                                              std::chrono::milliseconds timeout) {
+  auto same = [](const std::optional<WindowGeometry>& a, const std::optional<WindowGeometry>& b) {
+    return a && b && a->x == b->x && a->y == b->y && a->width == b->width && a->height == b->height;
+  };
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  auto last = windowGeometry(session, window);
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto next = windowGeometry(session, window);
+    if (same(last, next)) {
+      return next;
+    }
+    last = next;
+  }
+  return last;
+}
+
 // Waits until the video stands still (still: true) or moves (still: false) over a second.
 bool videoSettles(ProgramSession& session,
                   const std::string& window,

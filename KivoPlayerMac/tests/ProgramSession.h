@@ -168,6 +168,16 @@ int luma(const std::array<std::uint8_t, 4>& pixel);
 // How many pixels of the window's middle quarter differ by more than 32 in a channel between two
 // screenshots taken `interval` apart; -1 when a screenshot fails.
 long middleChangeOver(ProgramSession& session, const std::string& window, std::chrono::milliseconds interval);
+// Takes screenshots of the window until two in a row, 700 ms apart, are the same (the screen has settled)
+// or the timeout has passed; answers the last one.
+pal::Ref<pal::Image> settledScreenshot(ProgramSession& session,
+                                       const std::string& window,
+                                       std::chrono::milliseconds timeout);
+// Reads the window's geometry until two reads 200 ms apart agree (a window manager has placed it).
+std::optional<WindowGeometry> settledGeometry(ProgramSession& session,
+                                              const std::string& window,
+                                              std::chrono::milliseconds timeout);
+
 // Waits until the video stands still (still: true) or moves (still: false) over a second.
 bool videoSettles(ProgramSession& session,
                   const std::string& window,

@@ -16,6 +16,7 @@
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
 #include "outside/vxengine/tests/TestMedia.h"
+#include "tests/support/MediaClip.h"
 
 using namespace std::chrono_literals;
 using programtest::ProgramSession;
@@ -26,13 +27,8 @@ namespace {
 // A clip long enough to be quit while playing: moving colour bars with a tone.
 std::string clip(const std::string& name, int seconds) {
   const auto path = programtest::mediaFolder("program-tests") / name;
-  if (!std::filesystem::exists(path)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i",
-                       "testsrc2=size=320x240:rate=25:duration=" + std::to_string(seconds), "-f", "lavfi",
-                       "-i", "sine=frequency=440:duration=" + std::to_string(seconds), "-c:v", "libx264",
-                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path.string()});
-  }
-  return path.string();
+  return testsupport::makeClip(path,
+                               {.picture = "testsrc2=size=320x240", .tones = {440}, .seconds = seconds});
 }
 
 // Waits until the middle of the window shows a picture, not a flat colour: the video is painted.
@@ -142,8 +138,14 @@ TEST(Program, BrokenFilesNeitherCrashNorEndIt) {
     SCOPED_TRACE(file);
     ProgramSession session;
     auto program = session.start({file});
-    ASSERT_TRUE(session.findWindow(".+")) << program.output();
-    std::this_thread::sleep_for(3s);
+    const auto window = session.findWindow(".+");
+    ASSERT_TRUE(window) << program.output();
+    // The engine refuses the file; the program shows that and draws its window to rest.
+    EXPECT_TRUE(programtest::waitUntil(
+        [&] { return programtest::count(program.output(), "player error:") > 0 || !program.isRunning(); },
+        20s, 100ms))
+        << program.output();
+    programtest::settledScreenshot(session, *window, 5s);
     EXPECT_TRUE(program.isRunning()) << program.output();
     ASSERT_TRUE(session.sendQuit());
     const auto exit = program.wait(20s);

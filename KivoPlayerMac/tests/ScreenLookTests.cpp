@@ -10,8 +10,8 @@
 
 #include "KVPPlatform/tests/ReferencePicture.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
-#include "outside/vxengine/tests/TestMedia.h"
 #include "pal/foundation/Bundle.h"
+#include "tests/support/MediaClip.h"
 
 using namespace std::chrono_literals;
 using programtest::ProgramSession;
@@ -42,29 +42,7 @@ const referencepicture::Tolerance kWelcomeTolerance{.channel = 48,
 // enough that the progress knob stands where it started whenever the pause lands in the first second.
 std::string stillClip(const std::string& name) {
   const auto path = programtest::mediaFolder("look-tests") / name;
-  if (!std::filesystem::exists(path)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i", "smptebars=size=640x360:rate=5:duration=600", "-c:v", "libx264",
-                       "-pix_fmt", "yuv420p", path.string()});
-  }
-  return path.string();
-}
-
-// Takes screenshots until two in a row, a moment apart, are the same: the screen has settled.
-pal::Ref<pal::Image> settledScreenshot(ProgramSession& session,
-                                       const std::string& window,
-                                       std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  pal::Ref<pal::Image> last = session.screenshot(window);
-  while (std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(700ms);
-    auto next = session.screenshot(window);
-    if (last && next && next->width() == last->width() && next->height() == last->height() &&
-        next->pixels() == last->pixels()) {
-      return next;
-    }
-    last = next;
-  }
-  return last;
+  return testsupport::makeClip(path, {.picture = "smptebars=size=640x360", .rate = 5, .seconds = 600});
 }
 
 bool showsPicture(const pal::Image& shot) {
@@ -136,7 +114,7 @@ std::optional<Player> pausedPlayerWithControls(ProgramSession& session, programt
     session.run({"xdotool", "mousemove", "--window", *window,
                  std::to_string(size->first / 2 + 20 + attempt * 10), y});
     std::this_thread::sleep_for(1500ms);
-    auto shot = settledScreenshot(session, *window, 5s);
+    auto shot = programtest::settledScreenshot(session, *window, 5s);
     if (shot && showsControlIcons(*shot)) {
       return Player{*window, std::move(shot)};
     }
@@ -237,7 +215,7 @@ TEST(ProgramLook, WelcomeScene) {
   ASSERT_TRUE(window) << program.output();
   // The logo animation plays once, then the scene stands still but for its wave.
   std::this_thread::sleep_for(6s);
-  const auto shot = settledScreenshot(session, *window, 10s);
+  const auto shot = programtest::settledScreenshot(session, *window, 10s);
   ASSERT_NE(shot, nullptr);
   if (std::getenv("PLAYER_LOOK_SHOTS")) {
     referencepicture::writePng(*shot,
@@ -318,11 +296,7 @@ TEST(ProgramLook, ATipReplacingALongerOrAShorterOneShowsWholeAndAlone) {
 // A flat grey clip: its thumbnail on the playlist page is one grey box.
 std::string greyClip(const std::string& name) {
   const auto path = programtest::mediaFolder("look-tests") / name;
-  if (!std::filesystem::exists(path)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=60", "-c:v",
-                       "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path.string()});
-  }
-  return path.string();
+  return testsupport::makeClip(path, {.picture = "color=c=gray:size=640x360", .seconds = 60, .fast = true});
 }
 
 // The picture with its rows [from, to) painted black.
@@ -381,7 +355,7 @@ TEST(ProgramLook, PlaylistCellsShowTheirHoverAndTheirSelection) {
   const int width = gap->right.last - gap->left.first + 1;
   const Region cells{gap->left.first - 12, gap->y - 15, width + 24, 175};
   const auto cellsShot = [&] {
-    const auto shot = settledScreenshot(session, *window, 10s);
+    const auto shot = programtest::settledScreenshot(session, *window, 10s);
     return shot ? programtest::cropped(*shot, cells.left, cells.top, cells.width, cells.height) : nullptr;
   };
   // Away from the cells: neither hovered nor selected.

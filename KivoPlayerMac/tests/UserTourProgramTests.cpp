@@ -21,6 +21,7 @@
 
 #include "KivoPlayerMac/tests/ProgramSession.h"
 #include "outside/vxengine/tests/TestMedia.h"
+#include "tests/support/MediaClip.h"
 
 // Last: Xlib's macros (Bool, None, Status) would rename words of the headers above.
 #include <X11/Xatom.h>
@@ -36,12 +37,7 @@ namespace {
 std::string movingClip(const std::string& name) {
   const auto folder = programtest::mediaFolder("tour-program-tests");
   const auto path = folder / name;
-  if (!std::filesystem::exists(path)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=60", "-f", "lavfi", "-i",
-                       "sine=frequency=440:duration=60", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
-                       "aac", "-shortest", path.string()});
-  }
-  return path.string();
+  return testsupport::makeClip(path, {.picture = "testsrc2=size=320x240", .tones = {440}, .seconds = 60});
 }
 
 // The decorations a window asks of the window manager through its Motif hints: empty when it states

@@ -19,7 +19,7 @@
 
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KivoPlayerMac/tests/ProgramSession.h"
-#include "outside/vxengine/tests/TestMedia.h"
+#include "tests/support/MediaClip.h"
 
 using namespace std::chrono_literals;
 using programtest::count;
@@ -33,11 +33,7 @@ namespace {
 std::string clip(const std::string& name) {
   const auto folder = programtest::mediaFolder("window-tour-program-tests");
   const auto path = folder / name;
-  if (!std::filesystem::exists(path)) {
-    vxtest::runFFmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=60", "-c:v", "libx264",
-                       "-preset", "ultrafast", "-pix_fmt", "yuv420p", path.string()});
-  }
-  return path.string();
+  return testsupport::makeClip(path, {.picture = "testsrc2=size=320x240", .seconds = 60, .fast = true});
 }
 
 // The window that has the keyboard, as the window manager says.
@@ -339,8 +335,8 @@ TEST(ProgramWindowTour, ADragOnTheMediaInformationBackgroundMovesTheWindow) {
   ASSERT_EQ(session.run({"xdotool", "windowactivate", "--sync", *window, "key", "ctrl+i"}), 0);
   const auto information = session.findWindow("^Media Information$", 30s);
   ASSERT_TRUE(information) << program.output();
-  std::this_thread::sleep_for(1s);  // placed by the window manager
-  const auto before = windowGeometry(session, *information);
+  // Where the window manager placed it.
+  const auto before = programtest::settledGeometry(session, *information, 5s);
   ASSERT_TRUE(before);
   // Right of the location's line, above "More Information": no view takes a press there.
   ASSERT_EQ(session.run({"xdotool",    "mousemove", "--window",

@@ -7,10 +7,10 @@
 #include "CocoaZenbarPlayer/Utils/ZNPLogger.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/CreateMediaInfoCallback.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRError.h"
+#include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/ZNPMediaItemVortaPlayerMediaInfo.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/ZNPVortaEngine.h"
 #include "outside/vxengine/ComPtr.h"
 #include "pal/foundation/FileUtils.h"
-#include "pal/foundation/StringUtils.h"
 #include "pal/foundation/WidePath.h"
 
 namespace {
@@ -80,22 +80,6 @@ MZC::ComPtr<MZPlayer::IMediaInfo> queryAndWait(MZPlayer::IGlobalService* service
   }
   code = callback->result();
   return code >= 0 ? callback->takeMediaInfo() : nullptr;
-}
-
-pal::Dictionary videoInfoDictionary(const MZPlayer::VIDEO_INFO& info) {
-  return {{ZNPVortaVideoInfoAttributeNamedCodecName, pal::utf8FromWideText(info.codecName)},
-          {ZNPVortaVideoInfoAttributeNamedBitrate, info.bitrate},
-          {ZNPVortaVideoInfoAttributeNamedFPS, info.frameRate},
-          {ZNPVortaVideoInfoAttributeNamedWidth, info.width},
-          {ZNPVortaVideoInfoAttributeNamedHeight, info.height}};
-}
-
-pal::Dictionary audioInfoDictionary(const MZPlayer::AUDIO_INFO& info) {
-  return {{ZNPVortaAudioInfoAttributeNamedCodecName, pal::utf8FromWideText(info.codecName)},
-          {ZNPVortaAudioInfoAttributeNamedBitrate, info.bitrate},
-          {ZNPVortaAudioInfoAttributeNamedChannels, info.channels},
-          {ZNPVortaAudioInfoAttributeNamedSampleRate, info.sampleRate},
-          {ZNPVortaAudioInfoAttributeNameBits, info.bits}};
 }
 
 // The record's codec names may lack their terminating zero; make sure reading them stops inside.
@@ -187,7 +171,8 @@ std::optional<pal::Dictionary> ZNPVortaDecoder::mediaInfoAtFilePath(const std::o
     pal::Array videos;
     const std::int32_t count = std::clamp<std::int32_t>(record->videoCount, 0, std::size(record->videoInfos));
     for (std::int32_t index = 0; index < count; ++index) {
-      videos.emplace_back(videoInfoDictionary(record->videoInfos[index]));
+      videos.emplace_back(VortaPlayerMediaInfo::videoStreamAttributes(
+          record->videoInfos[index], VortaPlayerMediaInfo::StreamNames::Decoder));
     }
     result[ZNPVortaDecoderAttributeNamedVideoInfos] = std::move(videos);
   }
@@ -195,7 +180,8 @@ std::optional<pal::Dictionary> ZNPVortaDecoder::mediaInfoAtFilePath(const std::o
     pal::Array audios;
     const std::int32_t count = std::clamp<std::int32_t>(record->audioCount, 0, std::size(record->audioInfos));
     for (std::int32_t index = 0; index < count; ++index) {
-      audios.emplace_back(audioInfoDictionary(record->audioInfos[index]));
+      audios.emplace_back(VortaPlayerMediaInfo::audioStreamAttributes(
+          record->audioInfos[index], VortaPlayerMediaInfo::StreamNames::Decoder));
     }
     result[ZNPVortaDecoderAttributeNamedAudioInfos] = std::move(audios);
   }

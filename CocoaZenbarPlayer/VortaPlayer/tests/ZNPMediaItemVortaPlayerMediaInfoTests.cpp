@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/ZNPMediaItemVortaPlayerMediaInfo.h"
 
@@ -92,6 +94,36 @@ TEST(ZNPMediaItemVortaPlayerMediaInfoTest, CodecNames) {
   setName(info->audioInfos[0].codecName, U"");
   audios = audioInfosForVortaPlayerMediaInfo(info.get());
   EXPECT_EQ(*(*audios)[0].asDictionary()->at("audioCodec").asString(), "");
+}
+
+// The decoder answers with its own names; renamed with the pairs, a stream is the media item's dictionary.
+TEST(ZNPMediaItemVortaPlayerMediaInfoTest, DecoderNamesRenameToTheMediaAttributes) {
+  auto info = record(1, 1);
+  const pal::Dictionary video = videoStreamAttributes(info->videoInfos[0], StreamNames::Decoder);
+  const pal::Dictionary audio = audioStreamAttributes(info->audioInfos[0], StreamNames::Decoder);
+  auto keys = [](const pal::Dictionary& d) {
+    std::vector<std::string> names;
+    for (const auto& entry : d) {
+      names.push_back(entry.first);
+    }
+    return names;
+  };
+  EXPECT_EQ(keys(video), (std::vector<std::string>{"videoBitrate", "videoCodecName", "videoFPS", "videoHeight",
+                                                   "videoWidth"}));
+  EXPECT_EQ(keys(audio), (std::vector<std::string>{"audioBitrate", "audioBits", "audioChannels",
+                                                   "audioCodecName", "audioSampleRate"}));
+  EXPECT_EQ(*video.at("videoCodecName").asString(), "h264");
+  auto renamed = [](const pal::Dictionary& from, const NamePairs& pairs) {
+    pal::Dictionary to;
+    for (const auto& [name, key] : pairs) {
+      to.insert_or_assign(key, from.at(name));
+    }
+    return to;
+  };
+  EXPECT_EQ(renamed(video, videoStreamNamePairs()),
+            videoStreamAttributes(info->videoInfos[0], StreamNames::MediaAttributes));
+  EXPECT_EQ(renamed(audio, audioStreamNamePairs()),
+            audioStreamAttributes(info->audioInfos[0], StreamNames::MediaAttributes));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "pal/gtk/HostWindow.h"
 #include "pal/gtk/MainLoopSource.h"
 #include "pal/gtk/WebKitWebViewEngine.h"
+#include "tests/support/GtkDisplayTest.h"
 
 namespace browsertest {
 
@@ -91,7 +92,7 @@ inline int closedPort() {
   return port;
 }
 
-class WebEngineTest : public ::testing::Test {
+class WebEngineTest : public testsupport::GtkDisplayTest {
  protected:
   static void SetUpTestSuite() {
     // The virtual display has no GPU: the engine's software compositing would only slow the tests down.
@@ -103,29 +104,15 @@ class WebEngineTest : public ::testing::Test {
     // an accessibility bus in the test's runtime folder and fails to start: only these tests run the
     // engine without its sandbox. The product keeps it.
     setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
-    ASSERT_TRUE(gtk_init_check()) << "no display (run under xvfb-run)";
+    GtkDisplayTest::SetUpTestSuite();
   }
   WebEngineTest() { pal::gtk::WebKitWebViewEngine::install(); }
   ~WebEngineTest() override { pal::WebView::setEngineFactory(nullptr); }
 
-  // Runs the GLib main context until done() holds or 20 seconds pass.
+  // A page loads in the engine's own processes: waits give it 20 seconds.
   template <class Done>
   bool iterateUntil(Done done, int seconds = 20) {
-    bool expired = false;
-    const guint guard = g_timeout_add_seconds(
-        seconds,
-        [](gpointer flag) {
-          *static_cast<bool*>(flag) = true;
-          return G_SOURCE_REMOVE;
-        },
-        &expired);
-    while (!done() && !expired) {
-      g_main_context_iteration(nullptr, TRUE);
-    }
-    if (!expired) {
-      g_source_remove(guard);
-    }
-    return done();
+    return GtkDisplayTest::iterateUntil(done, seconds);
   }
 
   pal::gtk::MainLoopSource loopSource;

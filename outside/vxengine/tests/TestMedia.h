@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/MediaClip.h"
+
 namespace vxtest {
 
 class TestMedia {
@@ -55,7 +57,6 @@ class TestMedia {
   std::string dir_;
 };
 
-// Runs ffmpeg with the arguments (no shell); throws on failure.
-void runFFmpeg(const std::vector<std::string>& args);
+using testsupport::runFFmpeg;
 
 }  // namespace vxtest

@@ -6,12 +6,12 @@
 #include <gtk/gtk.h>
 
 #include "pal/gtk/AlertDialog.h"
-#include "pal/gtk/tests/gui/GtkDisplayTest.h"
+#include "tests/support/GtkDisplayTest.h"
 
 namespace pal::gtk {
 namespace {
 
-class AlertDialogTest : public GtkDisplayTest {
+class AlertDialogTest : public testsupport::GtkDisplayTest {
  protected:
   GtkWindow* begin(std::vector<long>& answers) {
     if (parent) {

@@ -11,16 +11,14 @@
 #include "pal/gtk/ContextMenuPopup.h"
 #include "pal/gtk/HostWindow.h"
 #include "pal/gtk/MainLoopSource.h"
-#include "pal/gtk/tests/gui/MainContextWait.h"
 #include "pal/ui/Cursor.h"
 #include "pal/ui/Menu.h"
 #include "pal/ui/MenuItem.h"
 #include "pal/ui/TrackingArea.h"
+#include "tests/support/GtkDisplayTest.h"
 
 namespace pal::gtk {
 namespace {
-
-using testsupport::iterateUntil;
 
 class MenuView : public View {
  public:
@@ -35,9 +33,8 @@ class MenuView : public View {
   Ref<Menu> menu_;
 };
 
-class ContextMenuPress : public ::testing::Test {
+class ContextMenuPress : public testsupport::GtkDisplayTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display (run under xvfb-run)"; }
   ~ContextMenuPress() override {
     ContextMenuPopup::uninstall();
     Cursor::setHiddenUntilMouseMoves(false);

@@ -14,14 +14,12 @@
 #include "pal/gtk/ContextMenuPopup.h"
 #include "pal/gtk/HostWindow.h"
 #include "pal/gtk/MainLoopSource.h"
-#include "pal/gtk/tests/gui/MainContextWait.h"
 #include "pal/ui/Menu.h"
 #include "pal/ui/MenuItem.h"
+#include "tests/support/GtkDisplayTest.h"
 
 namespace pal::gtk {
 namespace {
-
-using testsupport::iterateUntil;
 
 // A row that fills itself with its colour and performs its item on a release, as the program's rows do.
 class RowView : public View {
@@ -46,9 +44,8 @@ class RowView : public View {
   Color colour_;
 };
 
-class DrawnMenu : public ::testing::Test {
+class DrawnMenu : public testsupport::GtkDisplayTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display (run under xvfb-run)"; }
   ~DrawnMenu() override { ContextMenuPopup::uninstall(); }
 
   Ref<MenuItem> add(const Ref<Menu>& menu, const std::string& title, double height, Color colour) {

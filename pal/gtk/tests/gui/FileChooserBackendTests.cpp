@@ -9,14 +9,14 @@
 #include <utility>
 
 #include "pal/gtk/FileChooserBackend.h"
-#include "pal/gtk/tests/gui/GtkDisplayTest.h"
 #include "pal/ui/OpenPanel.h"
+#include "tests/support/GtkDisplayTest.h"
 #include "tests/support/TempDir.h"
 
 namespace pal::gtk {
 namespace {
 
-class FileChooserBackendTest : public GtkDisplayTest {
+class FileChooserBackendTest : public testsupport::GtkDisplayTest {
  protected:
   // The chooser window on screen, if any.
   static GtkWindow* shownChooser() {

@@ -13,6 +13,7 @@
 #include "pal/ui/Cursor.h"
 #include "pal/ui/PNGCodec.h"
 #include "pal/ui/WindowButton.h"
+#include "tests/support/GtkDisplayTest.h"
 
 namespace pal::gtk {
 namespace {
@@ -28,32 +29,12 @@ class RecordingView : public View {
   std::vector<std::pair<EventType, int>> events;
 };
 
-class HostHooks : public ::testing::Test {
+class HostHooks : public testsupport::GtkDisplayTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display (run under xvfb-run)"; }
   ~HostHooks() override {
     ContextMenuPopup::uninstall();
     Cursor::setHiddenUntilMouseMovesHandler(nullptr);
     Cursor::setHiddenUntilMouseMoves(false);
-  }
-
-  template <class Done>
-  bool iterateUntil(Done done) {
-    bool expired = false;
-    const guint guard = g_timeout_add_seconds(
-        10,
-        [](gpointer flag) {
-          *static_cast<bool*>(flag) = true;
-          return G_SOURCE_REMOVE;
-        },
-        &expired);
-    while (!done() && !expired) {
-      g_main_context_iteration(nullptr, TRUE);
-    }
-    if (!expired) {
-      g_source_remove(guard);
-    }
-    return done();
   }
 
   MainLoopSource loopSource;
@@ -129,7 +110,10 @@ TEST_F(HostHooks, RightClickMenuPopsUpAtThePointerPerformsTheChosenRowAndReports
   int closedCount = 0;
   int chosen = 0;
   ContextMenuPopup::install({[](const MenuItem& item) { return "Row " + item.title(); },
-                             [&](Menu&) { ++opened; }, [&](Menu&) { ++closedCount; }, nullptr, {}});
+                             [&](Menu&) { ++opened; },
+                             [&](Menu&) { ++closedCount; },
+                             nullptr,
+                             {}});
   auto menu = Menu::make("context");
   auto first = MenuItem::make("one", [&](MenuItem&) { ++chosen; });
   menu->addItem(first);

@@ -9,6 +9,7 @@
 
 #include "pal/gtk/HostWindow.h"
 #include "pal/ui/MagnificationGestureRecognizer.h"
+#include "tests/support/GtkDisplayTest.h"
 
 namespace pal::gtk {
 namespace {
@@ -20,10 +21,8 @@ struct Seen {
   double magnification;
 };
 
-class HostPinch : public ::testing::Test {
+class HostPinch : public testsupport::GtkDisplayTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display (run under xvfb-run)"; }
-
   void SetUp() override {
     window->setContentView(content);
     // The left half holds a view with a recognizer; its subview has none, so a pinch there reaches it.

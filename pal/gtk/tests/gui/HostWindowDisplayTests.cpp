@@ -7,6 +7,7 @@
 #include "pal/gtk/MainLoopSource.h"
 #include "pal/ui/GraphicsContext.h"
 #include "pal/ui/WindowNotifications.h"
+#include "tests/support/GtkDisplayTest.h"
 
 namespace pal::gtk {
 namespace {
@@ -30,30 +31,8 @@ class RedView : public View {
   int lastClickCount = 0;
 };
 
-class HostWindowDisplay : public ::testing::Test {
+class HostWindowDisplay : public testsupport::GtkDisplayTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display (run under xvfb-run)"; }
-
-  // Runs GTK's loop until the state is reached; a guard source ends a wait that nothing would end.
-  template <class Done>
-  bool iterateUntil(Done done) {
-    bool expired = false;
-    const guint guard = g_timeout_add_seconds(
-        10,
-        [](gpointer flag) {
-          *static_cast<bool*>(flag) = true;
-          return G_SOURCE_REMOVE;
-        },
-        &expired);
-    while (!done() && !expired) {
-      g_main_context_iteration(nullptr, TRUE);
-    }
-    if (!expired) {
-      g_source_remove(guard);
-    }
-    return done();
-  }
-
   MainLoopSource loopSource;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pal/gtk/HostWindow.h"
+#include "tests/support/GtkDisplayTest.h"
 
 namespace pal::gtk {
 namespace {
@@ -45,9 +46,8 @@ class DropView : public View, public Recorder {
   DropView(Rect frame, std::shared_ptr<Log> log) : View(frame), Recorder(std::move(log), "view") {}
 };
 
-class HostWindowDrop : public ::testing::Test {
+class HostWindowDrop : public testsupport::GtkDisplayTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display (run under xvfb-run)"; }
   HostWindowDrop() {
     // The drop view takes the left half; the window's own destination the rest.
     window->setContentView(std::make_shared<View>(Rect(0, 0, 200, 100)));

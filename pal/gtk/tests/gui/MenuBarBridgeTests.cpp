@@ -10,6 +10,7 @@
 #include "pal/gtk/MainLoopSource.h"
 #include "pal/gtk/MenuBarBridge.h"
 #include "pal/ui/Application.h"
+#include "tests/support/GtkDisplayTest.h"
 
 namespace pal::gtk {
 namespace {
@@ -41,10 +42,8 @@ class Performer : public Object, public ActionResponder, public MenuDelegate {
   int tracks = 2;
 };
 
-class MenuBarBridgeTest : public ::testing::Test {
+class MenuBarBridgeTest : public testsupport::GtkDisplayTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display (run under xvfb-run)"; }
-
   MenuBarBridgeTest() {
     auto file = Menu::make("File");
     open->setActionName("open:");
