@@ -71,7 +71,9 @@ void waitForever() {
 // The crashing functions have C names, so the checks can name them; none is exported: their names come
 // from the program's own symbol table.
 extern "C" {
-__attribute__((noinline, no_sanitize("undefined"))) void stackCaseNullWrite() {
+// Two threads crashing at once both write to the null address: ThreadSanitizer would report that as a race
+// and hold the second fault until its report is printed.
+__attribute__((noinline, no_sanitize("undefined", "thread"))) void stackCaseNullWrite() {
   markFault();
   // A null the optimiser can see makes the call undefined, and an optimised build then drops the call
   // altogether: the pointer itself is volatile, so its value is unknown until run time.
@@ -464,7 +466,10 @@ const std::vector<Kind>& kinds() {
        nullptr},
       {"StackOverflowEarlyThread", stackCaseEarlyThreadOverflow, SIGSEGV,
        reinterpret_cast<const void*>(stackCaseRecurse), "stackCaseRecurse", "stackCaseEarlyThreadMain",
-       nullptr, stackCaseStartEarlyThread},
+       nullptr, stackCaseStartEarlyThread, false, 1, false, nullptr,
+       "ThreadSanitizer calls an asynchronous signal's handler with a copy of the signal's context, so the "
+       "alternate stack the handler puts there for a thread that existed at installation never reaches the "
+       "thread, and its stack overflow ends the process unhandled"},
       {"CrashBesideMalloc", stackCaseBesideMalloc, SIGSEGV, reinterpret_cast<const void*>(stackCaseNullWrite),
        "stackCaseNullWrite", "main", nullptr},
       {"TwoThreadsAtOnce", stackCaseTwoAtOnce, SIGSEGV, reinterpret_cast<const void*>(stackCaseNullWrite),
@@ -479,17 +484,26 @@ const std::vector<Kind>& kinds() {
   return all;
 }
 
-bool builtWithSanitizer() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+// GCC says which sanitizer a build runs under by macros, clang by features.
+#if defined(__has_feature)
+#define CRASH_KINDS_HAS_FEATURE(name) __has_feature(name)
+#else
+#define CRASH_KINDS_HAS_FEATURE(name) 0
+#endif
+
+bool builtWithThreadSanitizer() {
+#if defined(__SANITIZE_THREAD__) || CRASH_KINDS_HAS_FEATURE(thread_sanitizer)
   return true;
 #else
   return false;
 #endif
+}
+
+bool builtWithSanitizer() {
+#if defined(__SANITIZE_ADDRESS__) || CRASH_KINDS_HAS_FEATURE(address_sanitizer)
+  return true;
 #else
-  return false;
+  return builtWithThreadSanitizer();
 #endif
 }
 

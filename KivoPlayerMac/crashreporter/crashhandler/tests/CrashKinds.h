@@ -29,10 +29,14 @@ struct Kind {
   bool allocatorHeld = false;
   // Why a build with a sanitizer cannot run the kind, or null when it can.
   const char* notUnderSanitizer = nullptr;
+  // Why a build with ThreadSanitizer alone cannot run the kind, or null when it can.
+  const char* notUnderThreadSanitizer = nullptr;
 };
 
 // Whether this build runs under AddressSanitizer or ThreadSanitizer.
 bool builtWithSanitizer();
+// Whether this build runs under ThreadSanitizer.
+bool builtWithThreadSanitizer();
 
 const std::vector<Kind>& kinds();
 

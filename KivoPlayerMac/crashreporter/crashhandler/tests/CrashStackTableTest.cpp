@@ -32,6 +32,9 @@ TEST_P(CrashStackTableTest, RecordedForTheNextLaunchWithTheCrashingFunctionFirst
   if (kind.notUnderSanitizer != nullptr && crashkinds::builtWithSanitizer()) {
     GTEST_SKIP() << kind.notUnderSanitizer;
   }
+  if (kind.notUnderThreadSanitizer != nullptr && crashkinds::builtWithThreadSanitizer()) {
+    GTEST_SKIP() << kind.notUnderThreadSanitizer;
+  }
   testsupport::TempDir dir("vyn-stack");
   for (int i = 0; i < kRuns; ++i) {
     SCOPED_TRACE("run " + std::to_string(i));
