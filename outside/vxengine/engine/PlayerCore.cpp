@@ -137,6 +137,10 @@ MZC::HRESULT PlayerCore::initialize(pal::VideoView* view) {
       {"input-default-bindings", "no"},
       {"osc", "no"},
       {"load-scripts", "no"},
+      // libmpv's built-in statistics page and console are key-driven overlays of its own window; with
+      // its key bindings off nothing can show them, yet each would keep a Lua state and a thread.
+      {"load-stats-overlay", "no"},
+      {"load-osd-console", "no"},
       {"ytdl", "no"},
       // A local file never makes the player go to the network: references inside a file (playlists,
       // HLS lists, mov references, ordered chapters, archives) are not followed, so a playlist file
