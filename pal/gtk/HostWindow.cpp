@@ -77,6 +77,13 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
   // Native widgets of the view tree (web pages) lie over the drawing area, where their views are.
   overlay_ = gtk_overlay_new();
   gtk_overlay_set_child(GTK_OVERLAY(overlay_), area_);
+  // The patch: a small drawing area over the content that repaints one part of it. It lies under every
+  // native widget and lets input through to the content.
+  patch_ = gtk_drawing_area_new();
+  gtk_widget_set_can_target(patch_, FALSE);
+  gtk_widget_set_can_focus(patch_, FALSE);
+  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(patch_), &HostWindow::drawPatch, this, nullptr);
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), patch_);
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(&HostWindow::nativeChildPosition), this);
   // A window's toolbar band (the preferences' page switcher) lies between any menu bar and the content.
   band_ = std::make_unique<ToolbarBand>(*window_);
@@ -182,6 +189,7 @@ HostWindow::~HostWindow() {
   g_signal_handlers_disconnect_by_data(dropTarget_, this);
   g_signal_handlers_disconnect_by_data(pointerWatch_, this);
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), nullptr, nullptr, nullptr);
+  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(patch_), nullptr, nullptr, nullptr);
   gtk_window_destroy(gtkWindow_.get());
   gtkWindow_.reset();
 }
@@ -577,7 +585,7 @@ void HostWindow::menuBarPressed(GtkGestureClick*, int, double, double, gpointer 
 void HostWindow::scaleChanged(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
   self->window_->setBackingScaleFactor(gtk_widget_get_scale_factor(self->area_));
-  gtk_widget_queue_draw(self->area_);
+  self->redrawAll();
 }
 
 void HostWindow::resized(GtkDrawingArea*, int width, int height, gpointer data) {
@@ -592,37 +600,62 @@ void HostWindow::resized(GtkDrawingArea*, int width, int height, gpointer data) 
 }
 
 void HostWindow::draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
+  static_cast<HostWindow*>(data)->paintContent(cr);
+}
+
+void HostWindow::drawPatch(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
-  if (self->underlay_) {
-    const Color& ground = *self->underlay_;
+  // A view marked outside the patch after it was placed is shown by the whole content at the next turn.
+  if (!self->patchCovers(self->window_->needsDisplayRect())) {
+    g_idle_add_full(
+        G_PRIORITY_HIGH_IDLE,
+        [](gpointer alive) {
+          auto host = static_cast<std::weak_ptr<HostWindow*>*>(alive)->lock();
+          if (host && *host) {
+            (*host)->redrawAll();
+          }
+          return G_SOURCE_REMOVE;
+        },
+        new std::weak_ptr<HostWindow*>(self->alive_),
+        [](gpointer alive) { delete static_cast<std::weak_ptr<HostWindow*>*>(alive); });
+  }
+  cairo_translate(cr, -self->patchRect_.x, -self->patchRect_.y);
+  cairo_rectangle(cr, self->patchRect_.x, self->patchRect_.y, self->patchRect_.width, self->patchRect_.height);
+  cairo_clip(cr);
+  self->paintContent(cr);
+}
+
+void HostWindow::paintContent(cairo_t* cr) {
+  if (underlay_) {
+    const Color& ground = *underlay_;
     cairo_set_source_rgba(cr, ground.red, ground.green, ground.blue, ground.alpha);
     cairo_paint(cr);
   }
-  self->viewsDirty_ = false;
+  viewsDirty_ = false;
   // The scale can be known only once the window is on its display, which may come without a notification:
   // the backing follows it here too, so named images take their double-resolution pictures at scale 2.
-  const double deviceScale = gtk_widget_get_scale_factor(self->area_) >= 2 ? 2 : 1;
-  if (deviceScale != self->window_->backingScaleFactor()) {
-    self->window_->setBackingScaleFactor(deviceScale);
+  const double deviceScale = gtk_widget_get_scale_factor(area_) >= 2 ? 2 : 1;
+  if (deviceScale != window_->backingScaleFactor()) {
+    window_->setBackingScaleFactor(deviceScale);
   }
-  self->scheduleNativeViewSync();
-  if (!self->window_->displayIfNeeded() && !self->window_->backingSurface()) {
+  scheduleNativeViewSync();
+  if (!window_->displayIfNeeded() && !window_->backingSurface()) {
     return;
   }
-  cairo_surface_t* backing = self->window_->backingSurface();
+  cairo_surface_t* backing = window_->backingSurface();
   if (!backing) {
     return;
   }
   // The video lies under the view tree: the title bar, the controls and the tips are drawn over it, and the
   // tree is transparent where the video shows.
-  self->paintVideo(cr);
-  const double scale = self->window_->backingScaleFactor();
+  paintVideo(cr);
+  const double scale = window_->backingScaleFactor();
   cairo_save(cr);
   cairo_scale(cr, 1 / scale, 1 / scale);
   cairo_set_source_surface(cr, backing, 0, 0);
   cairo_paint(cr);
   cairo_restore(cr);
-  self->paintSessionDragPicture(cr);
+  paintSessionDragPicture(cr);
 }
 
 void HostWindow::followContentSize() {
@@ -668,7 +701,7 @@ void HostWindow::setMenuBar(GtkWidget* bar) {
 
 void HostWindow::setUnderlayColor(std::optional<Color> color) {
   underlay_ = color;
-  gtk_widget_queue_draw(area_);
+  redrawAll();
 }
 
 void HostWindow::placeAt(int x, int y) {
@@ -882,6 +915,10 @@ gboolean HostWindow::nativeChildPosition(GtkOverlay*,
                                          GdkRectangle* allocation,
                                          gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
+  if (widget == self->patch_) {
+    *allocation = self->patchRect_;
+    return TRUE;
+  }
   for (const NativePlacement& placed : self->nativeViews_) {
     if (placed.widget == widget) {
       *allocation = placed.rect;
@@ -921,11 +958,11 @@ void HostWindow::addVideoView(const Ref<VideoView>& view) {
       auto host = alive.lock();
       if (host && *host) {
         (*host)->lastVideoFrameUs_ = g_get_monotonic_time();
-        gtk_widget_queue_draw((*host)->area_);
+        (*host)->redrawAll();
       }
     });
   });
-  gtk_widget_queue_draw(area_);
+  redrawAll();
 }
 
 namespace {
@@ -943,7 +980,7 @@ void HostWindow::viewsNeedDisplay() {
   // A new page or selection shows in the band too (its view is outside the tree that asked).
   band_->refresh();
   if (g_get_monotonic_time() - lastVideoFrameUs_ > kVideoFlowingUs) {
-    gtk_widget_queue_draw(area_);
+    redrawMarked();
     return;
   }
   if (!viewsDrawTimer_) {
@@ -955,9 +992,66 @@ gboolean HostWindow::viewsDrawDue(gpointer data) {
   auto* self = static_cast<HostWindow*>(data);
   self->viewsDrawTimer_ = 0;
   if (self->viewsDirty_) {
-    gtk_widget_queue_draw(self->area_);
+    self->redrawAll();
   }
   return G_SOURCE_REMOVE;
+}
+
+void HostWindow::redrawAll() {
+  placePatch(GdkRectangle{});
+  gtk_widget_queue_draw(area_);
+}
+
+// A change that only a few views made (an animation's frame) is repainted by the patch alone, so GTK
+// redraws and sends to the display that small part rather than the whole window. The patch stays where it
+// is while the changes fall inside it; a change elsewhere repaints the whole content, and the patch moves
+// to the new change.
+void HostWindow::redrawMarked() {
+  const Rect marked = window_->needsDisplayRect();
+  if (patchCovers(marked)) {
+    gtk_widget_queue_draw(patch_);
+    return;
+  }
+  gtk_widget_queue_draw(area_);
+  const Size size = window_->contentSize();
+  const Rect part = marked.integral().intersection(Rect({0, 0}, size));
+  // The patch paints neither video nor a dragged picture; and a large change is as well drawn whole.
+  const bool small = !part.isEmpty() && part.width() * part.height() * 4 <= size.width * size.height;
+  if (!small || sessionDrag_ || showsVideo()) {
+    placePatch(GdkRectangle{});
+    return;
+  }
+  placePatch(GdkRectangle{static_cast<int>(part.minX()), static_cast<int>(size.height - part.maxY()),
+                          static_cast<int>(part.width()), static_cast<int>(part.height())});
+  gtk_widget_queue_draw(patch_);
+}
+
+bool HostWindow::patchCovers(Rect marked) const {
+  if (patchRect_.width <= 0 || patchRect_.height <= 0) {
+    return false;
+  }
+  if (marked.isEmpty()) {
+    return true;
+  }
+  const double height = window_->contentSize().height;
+  const Rect patch(patchRect_.x, height - patchRect_.y - patchRect_.height, patchRect_.width, patchRect_.height);
+  return patch.containsRect(marked.integral());
+}
+
+void HostWindow::placePatch(GdkRectangle rect) {
+  if (rect.x == patchRect_.x && rect.y == patchRect_.y && rect.width == patchRect_.width &&
+      rect.height == patchRect_.height) {
+    return;
+  }
+  patchRect_ = rect;
+  gtk_widget_queue_allocate(overlay_);
+}
+
+bool HostWindow::showsVideo() const {
+  return std::any_of(videoViews_.begin(), videoViews_.end(), [this](const Weak<VideoView>& weak) {
+    auto view = weak.lock();
+    return view && view->window() == window_.get() && !view->isHiddenOrHasHiddenAncestor();
+  });
 }
 
 void HostWindow::paintVideo(cairo_t* cr) {
@@ -1425,7 +1519,7 @@ void HostWindow::beginSessionDrag(const Ref<DraggingSession>& session) {
     }
   }
   dragOperation(dragPointer_.x, dragPointer_.y, true);
-  gtk_widget_queue_draw(area_);
+  redrawAll();
 }
 
 bool HostWindow::sessionDragMoved(double x, double y) {
@@ -1434,7 +1528,7 @@ bool HostWindow::sessionDragMoved(double x, double y) {
   }
   dragPointer_ = {x, y};
   dragOperation(x, y, false);
-  gtk_widget_queue_draw(area_);
+  redrawAll();
   return true;
 }
 
@@ -1459,7 +1553,7 @@ bool HostWindow::sessionDragReleased(double x, double y) {
   leftDown_ = false;
   window_->endMousePressTakenElsewhere();
   session->end(base(x, y), accepted ? operation : DragOperationNone);
-  gtk_widget_queue_draw(area_);
+  redrawAll();
   return true;
 }
 

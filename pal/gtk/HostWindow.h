@@ -158,6 +158,16 @@ class HostWindow {
  private:
   void applyContentMinSize(Size size);
   static void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
+  static void drawPatch(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
+  // Underlay, video, views and a dragged picture, in widget coordinates.
+  void paintContent(cairo_t* cr);
+  // Repaints the whole content.
+  void redrawAll();
+  // Repaints what the views marked: in the patch when it covers the marks, otherwise the whole content.
+  void redrawMarked();
+  bool patchCovers(Rect marked) const;
+  void placePatch(GdkRectangle rect);
+  bool showsVideo() const;
   static void resized(GtkDrawingArea* area, int width, int height, gpointer self);
   static gboolean handleEvent(GtkEventControllerLegacy* controller, GdkEvent* event, gpointer self);
   static gboolean closeRequested(GtkWindow* window, gpointer self);
@@ -223,6 +233,8 @@ class HostWindow {
   GObjectPtr<GtkWindow> gtkWindow_;  // destroyed (taken off GTK's toplevel list) before it is let go
   GtkWidget* area_ = nullptr;
   GtkWidget* overlay_ = nullptr;  // holds the drawing area and, over it, the native widgets
+  GtkWidget* patch_ = nullptr;    // in the overlay under the native widgets (see redrawMarked)
+  GdkRectangle patchRect_{};      // where it lies (top-left origin); empty while unused
   GtkWidget* column_ = nullptr;   // the window's child: menu bar (if any), toolbar band, overlay
   std::unique_ptr<ToolbarBand> band_;
   std::vector<NativePlacement> nativeViews_;

@@ -183,6 +183,10 @@ bool Window::displayIfNeeded() {
   return true;
 }
 
+Rect Window::needsDisplayRect() const {
+  return contentView_ ? dirtyUnionInBase(*contentView_) : Rect();
+}
+
 Ref<Image> Window::backingImage() const {
   return context_->makeImage();
 }

@@ -92,6 +92,9 @@ class Window : public Responder, public ActionTarget {
   void displayRect(Rect rectInBase);
   // Redraws the union of the views' needs-display marks, then clears them; false when nothing was marked.
   bool displayIfNeeded();
+  // The union of the views' needs-display marks (base coordinates) that displayIfNeeded would redraw now;
+  // empty when nothing is marked.
+  Rect needsDisplayRect() const;
   // The backing bitmap as last drawn (content size x scale pixels; transparent until drawn).
   Ref<Image> backingImage() const;
   cairo_surface_t* backingSurface() const { return context_ ? cairo_get_target(context_->cairo()) : nullptr; }
