@@ -98,6 +98,7 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 	@bench/window-playback-cpu.sh build-bench/KivoPlayerMac/$(PROGRAM)
+	@bench/idle-wakeups.sh build-bench/KivoPlayerMac/$(PROGRAM)
 
 # Fuzz targets (fuzz_<name>, gathered by the player_fuzzers target) run for FUZZ_SECONDS each over a
 # scratch corpus plus their committed seeds (fuzz_<name>_seeds beside the executable). A crash, leak or

@@ -23,48 +23,12 @@ sampled=${SECONDS_SAMPLED:-10}
 warmup=${WARMUP:-4}
 duration=$((warmup + sampled + 16))  # room for a slow start on a loaded machine
 
-for tool in "$program" ffmpeg mpv Xvfb dbus-daemon xdotool; do
-  command -v "$tool" >/dev/null || { echo "window-playback-cpu: $tool is missing" >&2; exit 1; }
-done
-
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/bench-window-cpu-XXXXXX")
-started=()
-cleanup() {
-  for pid in "${started[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  for pid in "${started[@]}"; do
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-[[ -n ${KEEP_LOGS:-} ]] && trap 'cp "$scratch"/*.log "$KEEP_LOGS"/ 2>/dev/null; cleanup' EXIT
-
-clip=$scratch/clip-1080p.mp4
-ffmpeg -hide_banner -loglevel error -nostdin -y \
-  -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$duration" \
-  -f lavfi -i "sine=frequency=440:duration=$duration" \
-  -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest "$clip"
-
+source "$root/bench/display-session.sh"
+require_tools "$program" ffmpeg mpv Xvfb dbus-daemon xdotool
 # One display for the whole run, wide enough for two windows side by side.
-Xvfb -displayfd 1 -screen 0 4096x1200x24 -nolisten tcp >"$scratch/display" 2>/dev/null &
-started+=($!)
-for _ in $(seq 100); do
-  [[ -s $scratch/display ]] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$scratch/display")"
-dbus-daemon --session --nofork --print-address=1 >"$scratch/bus" 2>/dev/null &
-started+=($!)
-for _ in $(seq 100); do
-  [[ -s $scratch/bus ]] && break
-  sleep 0.1
-done
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$scratch/bus")
-export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/config XDG_DATA_HOME=$scratch/home/data
-export XDG_CACHE_HOME=$scratch/home/cache GTK_A11Y=none GDK_BACKEND=x11
-mkdir -p "$HOME"
+display_session window-cpu 4096x1200x24
+clip=$scratch/clip-1080p.mp4
+make_clip "$clip" "$duration"
 
 ticks=$(getconf CLK_TCK)
 python=$(command -v /usr/bin/python3 python3 | head -n1)
@@ -117,11 +81,6 @@ start_mpv() {  # vo, x offset
   echo "mpv --vo=$1 showed no video in 20 s:" >&2
   tail -n 20 "$scratch/mpv.log" >&2
   exit 1
-}
-
-stop() {
-  kill "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
 }
 
 # mpv's properties, asked over its IPC socket.
@@ -208,17 +167,17 @@ for vo in $vos; do
     start_mpv "$vo" 2100
     result=$(sample player mpv)
     read -r pc pf pp mc mf _ <<<"$result"
-    stop "$mpv_pid"
-    stop "$player_pid"
+    stop_process "$mpv_pid"
+    stop_process "$player_pid"
   else
     start_player
     result=$(sample player)
     read -r pc pf pp <<<"$result"
-    stop "$player_pid"
+    stop_process "$player_pid"
     start_mpv "$vo" 0
     result=$(sample mpv)
     read -r mc mf _ <<<"$result"
-    stop "$mpv_pid"
+    stop_process "$mpv_pid"
   fi
   echo "window $player_size, $mode, mpv --vo=$vo:"
   report "$vo" "$pc" "$pf" "$pp" "$mc" "$mf"

@@ -651,6 +651,18 @@ TEST(FeedbackRequest, AddressCarriesTheEncryptedFactsAndRefusesHostsThatAreNotPl
   ASSERT_TRUE(address.has_value());
   EXPECT_EQ(address->absoluteString().rfind("https://feedback.example:8443/pc/submit?", 0), 0u);
   EXPECT_NE(address->absoluteString().find("appId=app-1"), std::string::npos);
+  // Plain http only to this machine: a name that merely starts like a loopback address is not one.
+  const std::pair<const char*, const char*> schemes[] = {
+      {"127.0.0.1:8080", "http://127.0.0.1:8080/pc/submit?"},
+      {"localhost", "http://localhost/pc/submit?"},
+      {"127.0.0.1.example", "https://127.0.0.1.example/"},
+      {"localhost-x.example", "https://localhost-x.example/"}};
+  for (const auto& [host, start] : schemes) {
+    settings.serviceHost = host;
+    const auto page = KVPFeedbackRequest::pageAddress(settings, 1);
+    ASSERT_TRUE(page.has_value()) << host;
+    EXPECT_EQ(page->absoluteString().rfind(start, 0), 0u) << page->absoluteString();
+  }
   for (const char* host : {"", "evil.example/x?y=", "a b", "host:port", "user@host", ":80"}) {
     settings.serviceHost = host;
     EXPECT_FALSE(KVPFeedbackRequest::pageAddress(settings, 1).has_value()) << host;

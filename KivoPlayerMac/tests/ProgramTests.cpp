@@ -290,6 +290,26 @@ TEST(Program, AFilePlayedToItsEndOpensAgainFromTheTop) {
   EXPECT_TRUE(program.wait(20s).exited);
 }
 
+// A subtitle cue that lasts past the picture (4 s of picture, a cue to 16 s) neither fails the file at the
+// picture's end nor lengthens it: it plays to its end like any file, opens again, and the playlist keeps
+// the picture's length.
+TEST(Program, AFileWhoseSubtitleOutlastsThePicturePlaysToItsEndWithoutAnError) {
+  ProgramSession session;
+  auto program = session.start({vxtest::TestMedia::shared().longSubtitle("mkv")});
+  ASSERT_TRUE(session.findWindow("^long-cue$")) << program.output();
+  ASSERT_TRUE(programtest::waitUntil([&] { return programtest::count(program.output(), "call Open.") >= 2; },
+                                     60s, 200ms))
+      << program.output();
+  EXPECT_GE(programtest::count(program.output(), "receive Complete Event."), 1u) << program.output();
+  EXPECT_EQ(programtest::count(program.output(), "player error:"), 0u) << program.output();
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited);
+  const auto playlist = programtest::savedPlaylist();
+  ASSERT_TRUE(playlist);
+  ASSERT_EQ(playlist->count(), 1u);
+  EXPECT_NEAR(playlist->allItems()[0]->mediaItem()->duration(), 4000, 100);
+}
+
 // What the launch logs before its file logger exists (the crash reporter's start, the plug-in lines) is in
 // the log file too, which a log upload sends, not only on standard error.
 TEST(Program, TheLogFileHoldsTheLinesLoggedBeforeItExisted) {

@@ -9,19 +9,24 @@
 namespace pal::detail {
 
 SurfacePtr surfaceFromImage(const Image& image) {
-  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width(), image.height()));
+  return surfaceFromImage(image, 0, 0, image.width(), image.height());
+}
+
+SurfacePtr surfaceFromImage(const Image& image, int x, int y, int width, int height) {
+  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
   cairo_surface_flush(surface.get());
   unsigned char* data = cairo_image_surface_get_data(surface.get());
   const int stride = cairo_image_surface_get_stride(surface.get());
   if (!data) {
     return surface;
   }
-  const std::uint8_t* source = image.pixels().data();
-  for (int y = 0; y < image.height(); ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
-    for (int x = 0; x < image.width(); ++x, source += 4) {
-      row[x] = (std::uint32_t(source[3]) << 24) | (std::uint32_t(source[0]) << 16) |
-               (std::uint32_t(source[1]) << 8) | std::uint32_t(source[2]);
+  const std::size_t rowBytes = std::size_t(image.width()) * 4;
+  for (int row = 0; row < height; ++row) {
+    auto* out = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(row) * stride);
+    const std::uint8_t* source = image.pixels().data() + std::size_t(y + row) * rowBytes + std::size_t(x) * 4;
+    for (int column = 0; column < width; ++column, source += 4) {
+      out[column] = (std::uint32_t(source[3]) << 24) | (std::uint32_t(source[0]) << 16) |
+                    (std::uint32_t(source[1]) << 8) | std::uint32_t(source[2]);
     }
   }
   cairo_surface_mark_dirty(surface.get());

@@ -25,6 +25,9 @@ using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDestroy>;
 
 // A new image surface holding the image's pixels.
 SurfacePtr surfaceFromImage(const Image& image);
+// A new image surface holding the pixels of part of the image: `width` x `height` pixels from column `x` of
+// row `y` (rows top first), which the caller keeps inside the image.
+SurfacePtr surfaceFromImage(const Image& image, int x, int y, int width, int height);
 // The pixels of an ARGB32 image surface as an Image; nullptr for another format or an empty surface.
 Ref<Image> imageFromSurface(cairo_surface_t* surface);
 

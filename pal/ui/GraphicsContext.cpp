@@ -186,9 +186,30 @@ void GraphicsContext::drawImage(const Image& image,
   // The part in the image's rows (top first), whole pixels so that no neighbour bleeds in when stretched.
   const Rect pixels =
       Rect(part.minX(), drawn->height() - part.maxY(), part.width(), part.height()).integral();
-  detail::SurfacePtr wholeSurface = detail::surfaceFromImage(*drawn);
-  detail::SurfacePtr piece(cairo_surface_create_for_rectangle(
-      wholeSurface.get(), pixels.minX(), pixels.minY(), pixels.width(), pixels.height()));
+  // Only the pixels that the clip lets through are converted (with a margin for the filter's
+  // neighbours): an animation that redraws a small area over a large picture converts that area alone.
+  Rect visible = pixels;
+  double clipX1, clipY1, clipX2, clipY2;
+  cairo_clip_extents(cr_, &clipX1, &clipY1, &clipX2, &clipY2);
+  const Rect shown = Rect(clipX1, clipY1, clipX2 - clipX1, clipY2 - clipY1).intersection(dest);
+  if (shown.isEmpty()) {
+    return;
+  }
+  const double perX = pixels.width() / dest.width();
+  const double perY = pixels.height() / dest.height();
+  const double topY = isFlipped() ? shown.minY() - dest.minY() : dest.maxY() - shown.maxY();
+  const double margin = 2 + std::ceil(std::max(perX, perY));
+  visible = Rect(pixels.minX() + (shown.minX() - dest.minX()) * perX - margin,
+                 pixels.minY() + topY * perY - margin, shown.width() * perX + 2 * margin,
+                 shown.height() * perY + 2 * margin)
+                .integral()
+                .intersection(pixels);
+  if (visible.isEmpty()) {
+    return;
+  }
+  detail::SurfacePtr piece =
+      detail::surfaceFromImage(*drawn, static_cast<int>(visible.minX()), static_cast<int>(visible.minY()),
+                               static_cast<int>(visible.width()), static_cast<int>(visible.height()));
   cairo_save(cr_);
   // Local space with y down from the top-left of dest, whatever the orientation of user space.
   if (isFlipped()) {
@@ -200,7 +221,7 @@ void GraphicsContext::drawImage(const Image& image,
   cairo_rectangle(cr_, 0, 0, dest.width(), dest.height());
   cairo_clip(cr_);
   cairo_scale(cr_, dest.width() / pixels.width(), dest.height() / pixels.height());
-  cairo_set_source_surface(cr_, piece.get(), 0, 0);
+  cairo_set_source_surface(cr_, piece.get(), visible.minX() - pixels.minX(), visible.minY() - pixels.minY());
   cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
   cairo_set_operator(cr_, cairoOperator(op));
   cairo_paint_with_alpha(cr_, std::clamp(fraction, 0.0, 1.0));

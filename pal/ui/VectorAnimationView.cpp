@@ -3,6 +3,7 @@
 #include <rlottie.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -96,22 +97,6 @@ void VectorAnimationView::advance() {
   }
 }
 
-Ref<Image> VectorAnimationView::renderFrame(std::size_t frame, int width, int height) {
-  std::vector<std::uint32_t> argb(static_cast<std::size_t>(width) * height, 0);
-  rlottie::Surface surface(argb.data(), width, height, static_cast<std::size_t>(width) * 4);
-  animation_->renderSync(frame, surface);
-  // rlottie gives premultiplied ARGB words; images hold premultiplied R, G, B, A bytes.
-  std::vector<std::uint8_t> rgba(argb.size() * 4);
-  for (std::size_t i = 0; i < argb.size(); ++i) {
-    const std::uint32_t word = argb[i];
-    rgba[i * 4] = static_cast<std::uint8_t>(word >> 16);
-    rgba[i * 4 + 1] = static_cast<std::uint8_t>(word >> 8);
-    rgba[i * 4 + 2] = static_cast<std::uint8_t>(word);
-    rgba[i * 4 + 3] = static_cast<std::uint8_t>(word >> 24);
-  }
-  return Image::makeWithPixels(width, height, static_cast<std::size_t>(width) * 4, rgba.data(), rgba.size());
-}
-
 void VectorAnimationView::drawRect(Rect) {
   GraphicsContext* context = GraphicsContext::current();
   if (!animation_ || !context || animationSize_.width <= 0 || animationSize_.height <= 0) {
@@ -129,9 +114,37 @@ void VectorAnimationView::drawRect(Rect) {
   const double pixelScale = window() ? window()->backingScaleFactor() : 1;
   const int width = std::max(1, static_cast<int>(std::lround(target.size.width * pixelScale)));
   const int height = std::max(1, static_cast<int>(std::lround(target.size.height * pixelScale)));
-  if (auto image = renderFrame(std::min(currentFrame_, totalFrames_ - 1), width, height)) {
-    context->drawImage(*image, target);
+  // rlottie draws premultiplied native-endian ARGB words, Cairo's own ARGB32: the frame goes straight into
+  // a surface kept from frame to frame, with no copy or conversion on the way to the screen.
+  if (!frameSurface_ || cairo_image_surface_get_width(frameSurface_.get()) != width ||
+      cairo_image_surface_get_height(frameSurface_.get()) != height) {
+    frameSurface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
   }
+  cairo_surface_t* surface = frameSurface_.get();
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  if (!data) {
+    return;
+  }
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::memset(data, 0, static_cast<std::size_t>(stride) * height);
+  rlottie::Surface frame(reinterpret_cast<std::uint32_t*>(data), width, height, static_cast<std::size_t>(stride));
+  animation_->renderSync(std::min(currentFrame_, totalFrames_ - 1), frame);
+  cairo_surface_mark_dirty(surface);
+
+  cairo_t* cr = context->cairo();
+  cairo_save(cr);
+  // Local space with y down from the top-left of the target, whatever the orientation of user space.
+  if (context->isFlipped()) {
+    cairo_translate(cr, target.minX(), target.minY());
+  } else {
+    cairo_translate(cr, target.minX(), target.maxY());
+    cairo_scale(cr, 1, -1);
+  }
+  cairo_scale(cr, target.width() / width, target.height() / height);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
 }
 
 }  // namespace pal

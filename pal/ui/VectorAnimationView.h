@@ -11,7 +11,7 @@
 #include <string>
 
 #include "pal/dispatch/RunLoop.h"
-#include "pal/ui/Image.h"
+#include "pal/ui/CairoSupport.h"
 #include "pal/ui/View.h"
 
 namespace rlottie {
@@ -53,7 +53,6 @@ class VectorAnimationView : public View {
 
  private:
   void advance();
-  Ref<Image> renderFrame(std::size_t frame, int width, int height);
 
   std::unique_ptr<rlottie::Animation> animation_;
   Size animationSize_;
@@ -64,6 +63,7 @@ class VectorAnimationView : public View {
   std::size_t currentFrame_ = 0;
   RunLoop::Timer timer_;
   Completion completion_;
+  detail::SurfacePtr frameSurface_;  // the last frame drawn, at the size drawn
 };
 
 }  // namespace pal

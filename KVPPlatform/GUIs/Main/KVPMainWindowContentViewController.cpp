@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "CocoaZenbarPlayer/Utils/ZNPLogger.h"
 #include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaPlayer.h"
@@ -64,11 +65,12 @@ void KVPMainWindowContentViewController::build() {
   restored->addDelegate(std::static_pointer_cast<ZNPPlaylistDelegate>(self));
 
   std::weak_ptr<KVPMainWindowContentViewController> weak = self;
-  positionTimer_ = pal::RunLoop::main().scheduleRepeatingTimer(kPositionSaveInterval, [weak](auto&) {
+  positionTimerSwitch_ = std::make_shared<PositionTimerSwitch>([weak](bool playing) {
     if (auto controller = weak.lock()) {
-      controller->notePlaybackPosition();
+      controller->followPlaying(playing);
     }
   });
+  controller->addMonitor(positionTimerSwitch_, ZNPPlayerStatusComponentKey);
   windowCloseObservation_ = pal::NotificationCenter::defaultCenter().addObserver(
       pal::kWindowWillCloseNotification, nullptr, [weak](const pal::Notification& notification) {
         if (auto controller = weak.lock()) {
@@ -352,6 +354,32 @@ void KVPMainWindowContentViewController::saveArchive() {
   if (auto list = playlist()) {
     PlaylistStorage::save(*list);
   }
+}
+
+void KVPMainWindowContentViewController::PositionTimerSwitch::receivePropertyMessage(
+    const ZNPPlayerPropertyMessage& message,
+    const ZNPPlayerActor&) {
+  if (message.keyPath() != ZNPPlayerStatusPropertyKey) {
+    return;
+  }
+  const bool playing = ZNPPlayerStatusFromValue(message.value()) == ZNPPlayerStatus::Playing;
+  pal::MainThread::run([follow = follow_, playing] { follow(playing); });
+}
+
+void KVPMainWindowContentViewController::followPlaying(bool playing) {
+  if (!playing) {
+    positionTimer_.cancel();
+    return;
+  }
+  if (positionTimer_.isValid()) {
+    return;
+  }
+  std::weak_ptr<KVPMainWindowContentViewController> weak = sharedFrom<KVPMainWindowContentViewController>();
+  positionTimer_ = pal::RunLoop::main().scheduleRepeatingTimer(kPositionSaveInterval, [weak](auto&) {
+    if (auto controller = weak.lock()) {
+      controller->notePlaybackPosition();
+    }
+  });
 }
 
 void KVPMainWindowContentViewController::notePlaybackPosition() {

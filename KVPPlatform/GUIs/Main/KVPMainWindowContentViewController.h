@@ -7,11 +7,14 @@
 // stop commands. Main thread only, except the log delegate and the monitor's write-back (any thread).
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerMonitor.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerView.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlaylist.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlaylistDelegate.h"
@@ -127,6 +130,18 @@ class KVPMainWindowContentViewController : public pal::ViewController,
   void scheduleArchiveSave();
   void saveArchive();
   void notePlaybackPosition();
+  // The position timer runs only while the player plays, so a paused or idle player has no timer to wake.
+  void followPlaying(bool playing);
+
+  // Hears the player's status for followPlaying (on the thread that sent it; followed on the main thread).
+  class PositionTimerSwitch : public ZNPPlayerMonitor {
+   public:
+    explicit PositionTimerSwitch(std::function<void(bool playing)> follow) : follow_(std::move(follow)) {}
+    void receivePropertyMessage(const ZNPPlayerPropertyMessage& message, const ZNPPlayerActor& actor) override;
+
+   private:
+    std::function<void(bool playing)> follow_;
+  };
 
   pal::Ref<ZNPPlayerManager> playerManager_;
   pal::Ref<ZNPPlayerView> playerView_;
@@ -137,6 +152,7 @@ class KVPMainWindowContentViewController : public pal::ViewController,
   std::vector<pal::ObservationToken> fullScreenObservations_;
   bool archiveSaveScheduled_ = false;
   pal::RunLoop::Timer positionTimer_;
+  std::shared_ptr<PositionTimerSwitch> positionTimerSwitch_;  // registered weakly with the controller
   double lastNotedPosition_ = -1;
   pal::Ref<pal::MagnificationGestureRecognizer> magnification_;
   pal::Size windowSizeBeforeMagnification_;

@@ -9,6 +9,7 @@
 #include "KVPBaseKit/RSA/RSA.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/ProcessInfo.h"
+#include "pal/net/TransportSecurity.h"
 
 namespace KVPFeedbackRequest {
 
@@ -92,7 +93,11 @@ std::optional<pal::URL> pageAddress(const Settings& settings, double timestamp) 
   if (!isPlainHost(settings.serviceHost)) {
     return std::nullopt;
   }
-  return pal::URL::URLWithString("https://" + settings.serviceHost + "/pc/submit?" +
+  // The page carries the device's facts: over https. Plain http is kept only for a service on this
+  // machine's loopback, where nothing leaves the machine (the rule of every client of the program).
+  const std::string name = settings.serviceHost.substr(0, settings.serviceHost.find(':'));
+  const char* scheme = pal::TransportSecurity::isLoopbackHost(name) ? "http://" : "https://";
+  return pal::URL::URLWithString(scheme + settings.serviceHost + "/pc/submit?" +
                                  UrlParameter::stringValueForUrlQuery(outerQuery(settings, timestamp)));
 }
 

@@ -33,8 +33,9 @@ pal::Dictionary innerQuery(double timestamp);
 // "appId", "pid" ("1"), "data" (the encrypted inner query text, "" when encryption failed), "color"
 // ("0096FF"), "locale" (the first preferred localization, else "en").
 pal::Dictionary outerQuery(const Settings& settings, double timestamp);
-// https://<host>/pc/submit?<outer query text>; none when the host is empty or not a plain host name (so
-// a setting cannot change where the request goes beyond the host it names).
+// https://<host>/pc/submit?<outer query text> (http:// for a loopback host: 127.0.0.0/8, localhost);
+// none when the host is empty or not a plain host name (so a setting cannot change where the request
+// goes beyond the host it names).
 std::optional<pal::URL> pageAddress(const Settings& settings, double timestamp);
 
 }  // namespace KVPFeedbackRequest

@@ -15,6 +15,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/parseutils.h>
 #include <libswscale/swscale.h>
 }
 
@@ -229,12 +230,61 @@ int displayRotation(const AVStream* stream) {
   return static_cast<int>(((quarters % 4) + 4) % 4) * 90;
 }
 
+// Picture and sound: what plays, and so what makes the media's length.
+bool isPlayed(const AVStream* s) {
+  return isPicture(s) || s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+}
+
+// Where a stream ends on the container's clock (AV_TIME_BASE), as its headers declare: its own length in
+// MP4 and most other containers, the DURATION tag that Matroska muxers write for each track (the end of
+// its last block). Empty when the stream declares neither.
+std::optional<std::int64_t> declaredEnd(const AVStream* stream) {
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+    const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    return av_rescale_q(start + stream->duration, stream->time_base, AV_TIME_BASE_Q);
+  }
+  if (const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "DURATION", nullptr, 0)) {
+    std::int64_t end = 0;
+    if (av_parse_time(&end, tag->value, 1) == 0 && end > 0)
+      return end;
+  }
+  return std::nullopt;
+}
+
+// How much of the container's duration nothing plays in (AV_TIME_BASE): a subtitle or data stream may
+// run on after the picture and sound have ended (a last cue that lasts minutes), and the container counts
+// it. 0 unless every picture and sound stream declares where it ends.
+std::int64_t unplayedTail(const AVFormatContext* format) {
+  if (format->duration == AV_NOPTS_VALUE || format->duration <= 0)
+    return 0;
+  std::optional<std::int64_t> playedEnd;
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const AVStream* stream = format->streams[i];
+    if (!isPlayed(stream))
+      continue;
+    const auto end = declaredEnd(stream);
+    if (!end)
+      return 0;
+    playedEnd = std::max(playedEnd.value_or(*end), *end);
+  }
+  if (!playedEnd)
+    return 0;
+  const std::int64_t start = format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
+  return std::clamp<std::int64_t>(start + format->duration - *playedEnd, 0, format->duration);
+}
+
+// The media's length in milliseconds: the container's duration less the time after its picture and sound.
+std::int64_t mediaLengthMs(const AVFormatContext* format) {
+  if (format->duration == AV_NOPTS_VALUE || format->duration <= 0)
+    return 0;
+  return (format->duration - unplayedTail(format)) / 1000;
+}
+
 void readStreams(const AVFormatContext* format,
                  MZPlayer::Media_Info& info,
                  std::int64_t& durationMs,
                  int& rotation) {
-  if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
-    durationMs = format->duration / 1000;
+  durationMs = mediaLengthMs(format);
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     const AVStream* stream = format->streams[i];
     const AVCodecParameters* par = stream->codecpar;
@@ -557,7 +607,7 @@ std::optional<std::int64_t> MediaProbe::dataEndMs(const std::string& path, std::
   while (av_read_frame(fc, packet.get()) >= 0) {
     const AVStream* stream = fc->streams[packet->stream_index];
     const std::int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-    if (pts != AV_NOPTS_VALUE) {
+    if (pts != AV_NOPTS_VALUE && isPlayed(stream)) {
       const std::int64_t packetEnd = av_rescale_q(pts + std::max<std::int64_t>(packet->duration, 0),
                                                   stream->time_base, AVRational{1, 1000}) -
                                      av_rescale(start, 1000, AV_TIME_BASE);
@@ -566,6 +616,15 @@ std::optional<std::int64_t> MediaProbe::dataEndMs(const std::string& path, std::
     av_packet_unref(packet.get());
   }
   return end;
+}
+
+std::optional<std::int64_t> MediaProbe::playedDurationMs(const std::string& path) {
+  FormatPtr format;
+  if (openFormat(path, true, format).majorError)
+    return std::nullopt;
+  if (unplayedTail(format.get()) == 0)
+    return std::nullopt;
+  return mediaLengthMs(format.get());
 }
 
 ProbeFailure MediaProbe::mediaInfo(const std::string& path,

@@ -54,10 +54,16 @@ class MediaProbe {
                                const ThumbnailRequest* thumbnail,
                                MediaReport& report);
 
+  // The media's length in milliseconds when its picture and sound end before the container's duration
+  // (a subtitle may last past them): where they end, as their headers declare. A media-info query gives
+  // the same duration. Empty when they last as long as the container, declare no end, or the file cannot
+  // be read.
+  static std::optional<std::int64_t> playedDurationMs(const std::string& path);
+
   // Where the file's data ends on the player's clock (milliseconds from the container's start): the
-  // latest end (time stamp + duration) of the packets read from about fromMs to the end of the file. A
-  // whole file's last frame may last seconds (a slide show); a truncated file's data stops short.
-  // Empty when the file cannot be read or positioned.
+  // latest end (time stamp + duration) of the picture and sound packets read from about fromMs to the
+  // end of the file. A whole file's last frame may last seconds (a slide show); a truncated file's data
+  // stops short. Empty when the file cannot be read or positioned.
   static std::optional<std::int64_t> dataEndMs(const std::string& path, std::int64_t fromMs);
 
   // Fills info and the duration (milliseconds). fast: read the headers with a small probe size.

@@ -315,19 +315,23 @@ void PlayerCore::eventLoop() {
 }
 
 double PlayerCore::waitSeconds() const {
-  auto until = Clock::now() + std::chrono::seconds(10);
+  std::optional<Clock::time_point> until;
+  const auto earliest = [&until](Clock::time_point t) { until = until ? std::min(*until, t) : t; };
   if (status_ == VORTA_PLAYER_STATUS_PLAYING)
-    until = std::min(until, nextTick_);
+    earliest(nextTick_);
   if (openDeadline_)
-    until = std::min(until, *openDeadline_);
+    earliest(*openDeadline_);
   {
     std::lock_guard lock(mutex_);
     for (const auto& [id, read] : subtitleReads_) {
       if (!read.aborted)
-        until = std::min(until, read.deadline);
+        earliest(read.deadline);
     }
   }
-  return std::max(0.0, std::chrono::duration<double>(until - Clock::now()).count());
+  // Nothing timed: the thread sleeps until libmpv has an event or a caller wakes it.
+  if (!until)
+    return -1;
+  return std::max(0.0, std::chrono::duration<double>(*until - Clock::now()).count());
 }
 
 void PlayerCore::handleMpvEvent(const mpv_event& event) {
@@ -438,7 +442,7 @@ void PlayerCore::onFileLoaded(const mpv_event&) {
     return;
   double seconds = 0;
   if (mpv_get_property(mpv_.get(), "duration", MPV_FORMAT_DOUBLE, &seconds) >= 0)
-    durationMs_ = static_cast<std::int64_t>(std::llround(seconds * 1000));
+    durationMs_ = mediaDurationMs(seconds);
   awaitingPrepared_ = true;
   setStatus(VORTA_PLAYER_STATUS_OPENED);
 }
@@ -517,6 +521,12 @@ void PlayerCore::onHook(const mpv_event& event) {
   const auto* hook = static_cast<const mpv_event_hook*>(event.data);
   if (std::string_view(hook->name) == kPreloadedHook && currentEntry_ != 0 &&
       startedEntry_ == currentEntry_) {
+    std::string path;
+    {
+      std::lock_guard lock(mutex_);
+      path = path_;
+    }
+    playedDurationMs_ = MediaProbe::playedDurationMs(path).value_or(-1);
     checkStartPosition();
     applyMediaRotation();
   }
@@ -533,7 +543,7 @@ void PlayerCore::checkStartPosition() {
   double seconds = 0;
   if (mpv_get_property(mpv_.get(), "duration", MPV_FORMAT_DOUBLE, &seconds) < 0 || !(seconds > 0))
     return;
-  const std::int64_t durationMs = std::llround(seconds * 1000);
+  const std::int64_t durationMs = mediaDurationMs(seconds);
   if (startSeconds_ * 1000 <= durationMs - kEndMarginMs)
     return;
   VX_LOG(LOG_LEVEL_INFO, "start position " + std::to_string(startSeconds_) + " s is at the end of " +
@@ -603,7 +613,12 @@ void PlayerCore::onTimePos(const mpv_event_property& property) {
 
 void PlayerCore::onDuration(const mpv_event_property& property) {
   if (currentEntry_ != 0 && startedEntry_ == currentEntry_)
-    durationMs_ = std::llround(*static_cast<const double*>(property.data) * 1000);
+    durationMs_ = mediaDurationMs(*static_cast<const double*>(property.data));
+}
+
+std::int64_t PlayerCore::mediaDurationMs(double seconds) const {
+  const std::int64_t ms = std::llround(seconds * 1000);
+  return playedDurationMs_ > 0 ? std::min(ms, playedDurationMs_) : ms;
 }
 
 void PlayerCore::onAudioOutput(const mpv_event_property& property) {
@@ -686,6 +701,7 @@ void PlayerCore::runOpen(const std::string& url) {
   startSeconds_ = 0;
   lastPositionMs_ = -1;
   durationMs_ = -1;
+  playedDurationMs_ = -1;
   videoWidth_ = 0;
   videoHeight_ = 0;
   // A subtitle still being read belongs to the media before; its end is not reported.
@@ -952,6 +968,8 @@ MZC::HRESULT PlayerCore::addExternalSubtitle(const std::string& path,
     }
     subtitleReads_[id] =
         SubtitleRead{token, path, !codepage.empty(), false, false, Clock::now() + kSubtitleReadLimit};
+    // The event thread may be asleep with no deadline: it has to learn this one.
+    mpv_wakeup(mpv);
     return MZC::MZ_OK;
   });
   if (hr == MZC::MZ_OK)

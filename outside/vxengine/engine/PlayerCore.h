@@ -160,6 +160,9 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   void onTimePos(const mpv_event_property& property);
   void onDuration(const mpv_event_property& property);
   void onAudioOutput(const mpv_event_property& property);
+  // The media's duration from libmpv's (seconds), which counts every stream: no later than where the
+  // picture and sound end.
+  std::int64_t mediaDurationMs(double seconds) const;
 
   // Lock order: lifeMutex_ before mutex_; neither is held while an event handler of the host runs.
   // Lifetime: alive_ is written under the exclusive lock; API calls hold the shared lock while they use
@@ -219,6 +222,9 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   bool internalSubtitlesPending_ = false;
   std::int64_t lastPositionMs_ = -1;  // the last position libmpv reported for the current entry
   std::int64_t startSeconds_ = 0;     // the start position the current entry was opened with
+  // Where the current entry's picture and sound end when that is before libmpv's duration (a subtitle
+  // lasting past them), else -1.
+  std::int64_t playedDurationMs_ = -1;
   std::optional<std::chrono::steady_clock::time_point> openDeadline_;  // while an open is unprepared
   std::chrono::steady_clock::time_point nextTick_{};
 };

@@ -119,6 +119,17 @@ TEST_F(MediaInfoQueryTest, MP4RecordAndDuration) {
   EXPECT_EQ(q.info->CheckCapture(), MZC::MZ_E_FAIL);  // no thumbnail was asked for
 }
 
+TEST_F(MediaInfoQueryTest, ASubtitleThatOutlastsThePictureDoesNotLengthenTheDuration) {
+  for (const char* kind : {"mkv", "mp4"}) {
+    SCOPED_TRACE(kind);
+    Query q = info(media.longSubtitle(kind));
+    ASSERT_EQ(q.status, MZC::MZ_OK);
+    std::int64_t duration = 0;
+    ASSERT_EQ(q.info->GetDuration(&duration), MZC::MZ_OK);
+    EXPECT_NEAR(duration, 4000, 100);  // not the 16 s the container says
+  }
+}
+
 TEST_F(MediaInfoQueryTest, MKVWithTwoAudioTracks) {
   Query q = info(media.mkv());
   ASSERT_EQ(q.status, MZC::MZ_OK);

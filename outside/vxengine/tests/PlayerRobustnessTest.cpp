@@ -132,22 +132,29 @@ TEST_F(PlayerRobustnessTest, AnOpenThatIsNotPreparedInTimeEndsWithAnError) {
 }
 
 TEST_F(PlayerRobustnessTest, ATruncatedFileReportsWhereItEndedAndAnErrorInPlaceOfCompletion) {
-  const auto all = playToTheEnd(media.truncated());
-  std::int64_t duration = 0;
-  ASSERT_EQ(player->GetDuration(&duration), MZC::MZ_OK);
-  EXPECT_NEAR(duration, 4000, 100);  // what the header says
-  EXPECT_EQ(find(all, VORTA_PLAYER_EVENT_Complete), nullptr);
-  const RecordedEvent* error = find(all, VORTA_PLAYER_EVENT_Error);
-  ASSERT_NE(error, nullptr);
-  EXPECT_EQ(error->module, VORTA_MODULE_DEMUX);
-  EXPECT_EQ(error->major, VORTA_ERROR_PLAYBACK_FAILED);
-  EXPECT_EQ(error->detail, AVERROR_EOF);
-  // The last time is where the data ended (about half of it), not the duration.
-  const auto times = positions(all);
-  ASSERT_FALSE(times.empty());
-  EXPECT_GT(times.back(), 1000);
-  EXPECT_LT(times.back(), 3000);
-  EXPECT_EQ(events.statuses().back(), VORTA_PLAYER_STATUS_STOPPED);
+  // Both lose the second half of 4 s of picture and sound; their headers still say 4 s. In the
+  // Matroska file a subtitle cue from before the cut runs on to 16 s: the picture and sound still ended
+  // early.
+  for (const std::string& path : {media.truncated(), media.truncatedLongSubtitle()}) {
+    SCOPED_TRACE(path);
+    events.clear();
+    const auto all = playToTheEnd(path);
+    std::int64_t duration = 0;
+    ASSERT_EQ(player->GetDuration(&duration), MZC::MZ_OK);
+    EXPECT_NEAR(duration, 4000, 100);  // what the header says
+    EXPECT_EQ(find(all, VORTA_PLAYER_EVENT_Complete), nullptr);
+    const RecordedEvent* error = find(all, VORTA_PLAYER_EVENT_Error);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->module, VORTA_MODULE_DEMUX);
+    EXPECT_EQ(error->major, VORTA_ERROR_PLAYBACK_FAILED);
+    EXPECT_EQ(error->detail, AVERROR_EOF);
+    // The last time is where the data ended (about half of it), not the duration.
+    const auto times = positions(all);
+    ASSERT_FALSE(times.empty());
+    EXPECT_GT(times.back(), 1000);
+    EXPECT_LT(times.back(), 3000);
+    EXPECT_EQ(events.statuses().back(), VORTA_PLAYER_STATUS_STOPPED);
+  }
 }
 
 TEST_F(PlayerRobustnessTest, WholeFilesWhoseStreamsStopBeforeTheContainerEndComplete) {
@@ -162,6 +169,27 @@ TEST_F(PlayerRobustnessTest, WholeFilesWhoseStreamsStopBeforeTheContainerEndComp
     const auto times = positions(all);
     ASSERT_FALSE(times.empty());
     EXPECT_EQ(times.back(), duration);
+  }
+}
+
+TEST_F(PlayerRobustnessTest, ASubtitleThatOutlastsThePictureNeitherLengthensNorFailsTheMedia) {
+  for (const char* kind : {"mkv", "mp4"}) {
+    SCOPED_TRACE(kind);
+    events.clear();
+    const auto all = playToTheEnd(media.longSubtitle(kind));
+    std::int64_t duration = 0;
+    ASSERT_EQ(player->GetDuration(&duration), MZC::MZ_OK);
+    EXPECT_NEAR(duration, 4000, 100);  // the picture and sound, not the 16 s of the last cue
+    EXPECT_EQ(find(all, VORTA_PLAYER_EVENT_Error), nullptr);
+    EXPECT_NE(find(all, VORTA_PLAYER_EVENT_Complete), nullptr);
+    EXPECT_EQ(positions(all).back(), duration);
+
+    // A start position past the picture but within the cue is past the end: it opens at the top.
+    events.clear();
+    openPrepared(media.longSubtitle(kind), 10);
+    const auto opened = positions(events.events());
+    ASSERT_FALSE(opened.empty());
+    EXPECT_LT(opened.front(), 100);
   }
 }
 

@@ -206,6 +206,41 @@ std::string TestMedia::zeroedMiddle() {
   return path;
 }
 
+std::string TestMedia::longSubtitle(const std::string& kind) {
+  const std::string cues = dir_ + "/long-cue.srt";
+  if (!std::filesystem::exists(cues))
+    testsupport::writeFile(cues,
+                           "1\n00:00:00,200 --> 00:00:00,800\nHello\n\n"
+                           "2\n00:00:01,000 --> 00:00:16,000\nStill here\n\n");
+  const std::vector<std::string> streams = {
+      "-f",       "lavfi",   "-i",      "testsrc=size=160x120:rate=25:duration=4",
+      "-f",       "lavfi",   "-i",      "sine=frequency=440:duration=4",
+      "-i",       cues,      "-map",    "0:v",
+      "-map",     "1:a",     "-map",    "2:s",
+      "-c:v",     "libx264", "-preset", "ultrafast",
+      "-pix_fmt", "yuv420p", "-g",      "10",
+      "-c:a",     "aac"};
+  auto with = [&](const char* codec) {
+    std::vector<std::string> all = streams;
+    all.insert(all.end(), {"-c:s", codec});
+    return all;
+  };
+  if (kind == "mkv")
+    return make("long-cue.mkv", with("srt"));
+  if (kind == "mp4")
+    return make("long-cue.mp4", with("mov_text"));
+  throw std::invalid_argument("no long-subtitle media of kind " + kind);
+}
+
+std::string TestMedia::truncatedLongSubtitle() {
+  const std::string path = dir_ + "/truncated-long-cue.mkv";
+  if (!std::filesystem::exists(path)) {
+    const std::string whole = testsupport::readFile(longSubtitle("mkv"));
+    testsupport::writeFile(path, whole.substr(0, whole.size() / 2));
+  }
+  return path;
+}
+
 std::string TestMedia::playlist(const std::string& name, int port) {
   const std::string path = dir_ + "/" + name;
   testsupport::writeFile(path, "#EXTM3U\n#EXTINF:2,remote\nhttp://127.0.0.1:" + std::to_string(port) +

@@ -27,6 +27,10 @@ class TestMedia {
   std::string slowFrames();
   std::string shortAudioTrack();
   std::string zeroedMiddle();  // longMp4() with its middle fifth overwritten by zero bytes
+  // H.264 + AAC 4 s with a subtitle stream whose last cue, from 1 s, lasts to 16 s: the container says
+  // 16 s. kind: "mkv" (SubRip) or "mp4" (mov_text).
+  std::string longSubtitle(const std::string& kind);
+  std::string truncatedLongSubtitle();  // the first half of longSubtitle("mkv")
   // An M3U list named `name` that names an http address of 127.0.0.1:port, then a local file.
   std::string playlist(const std::string& name, int port);
   // 64x48 grey pictures at 25 fps, 4 s, whose frame n has the luma 16 + 2n. kind: "mp4", "mkv", "ts",

@@ -357,6 +357,70 @@ TEST(DrawingImage, TheDoubleResolutionPictureIsDrawnWhereAPointCoversTwoPixels) 
   }
 }
 
+// Under a clip only part of the picture is converted for drawing; what shows through the clip is the same
+// as with no clip, whatever the orientation, stretch, part or scale, and nothing shows outside it.
+TEST(DrawingImage, AClippedDrawingShowsTheSamePixelsAsAWholeOne) {
+  // Every pixel differs from its neighbours, so a picture placed a pixel off shows.
+  constexpr int kWidth = 48, kHeight = 36;
+  std::vector<std::uint8_t> pixels;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      pixels.insert(pixels.end(), {std::uint8_t(x * 5), std::uint8_t(y * 7), std::uint8_t((x * y) % 251), 255});
+    }
+  }
+  const Ref<Image> picture = Image::makeWithPixels(kWidth, kHeight, kWidth * 4, pixels.data(), pixels.size());
+  struct Case {
+    bool flipped;
+    double scale;
+    Rect dest;
+    std::optional<Rect> src;
+    Rect clip;
+  } cases[] = {
+      {false, 1, Rect(0, 0, 48, 36), std::nullopt, Rect(10, 7, 13, 9)},  // one pixel a point
+      {true, 1, Rect(0, 0, 48, 36), std::nullopt, Rect(10, 7, 13, 9)},
+      {false, 1, Rect(4, 3, 96, 72), std::nullopt, Rect(30, 40, 21, 17)},  // stretched
+      {true, 2, Rect(4, 3, 96, 72), std::nullopt, Rect(30, 40, 21, 17)},
+      {false, 1, Rect(2, 2, 20, 15), std::nullopt, Rect(5, 6, 9, 5)},  // shrunk
+      {true, 1, Rect(0, 0, 60, 40), Rect(8, 5, 20, 12), Rect(12, 9, 30, 20)},  // a part
+      {false, 1, Rect(0, 0, 48, 36), std::nullopt, Rect(40, 30, 30, 30)},  // the clip runs past the edge
+  };
+  for (const Case& c : cases) {
+    const Size size{100, 80};
+    auto whole = GraphicsContext::makeBitmap(size, c.scale);
+    auto clipped = GraphicsContext::makeBitmap(size, c.scale);
+    if (c.flipped) {
+      whole->flip(size.height);
+      clipped->flip(size.height);
+    }
+    whole->drawImage(*picture, c.dest, c.src);
+    clipped->clipToRect(c.clip);
+    clipped->drawImage(*picture, c.dest, c.src);
+    const Ref<Image> expected = whole->makeImage();
+    const Ref<Image> drawn = clipped->makeImage();
+    int inside = 0;
+    for (int y = 0; y < drawn->height(); ++y) {
+      for (int x = 0; x < drawn->width(); ++x) {
+        // The point at the pixel's centre, in the context's own coordinates.
+        const double px = (x + 0.5) / c.scale;
+        const double down = (y + 0.5) / c.scale;
+        const double py = c.flipped ? down : size.height - down;
+        if (c.clip.containsPoint(Point{px, py})) {
+          ++inside;
+          // Stretched pictures are interpolated in fixed point from the converted part's own origin: a
+          // channel may round one step apart.
+          const Pixel got = drawn->pixelAt(x, y), want = expected->pixelAt(x, y);
+          for (int channel = 0; channel < 4; ++channel) {
+            ASSERT_NEAR(got[channel], want[channel], 1) << c.dest.width() << " at " << x << "," << y;
+          }
+        } else {
+          ASSERT_EQ(drawn->pixelAt(x, y), kClear) << c.dest.width() << " at " << x << "," << y;
+        }
+      }
+    }
+    EXPECT_GT(inside, 0);
+  }
+}
+
 // The bundle's named images carry their @2x files: at a backing scale of 2 a window shows the @2x file's
 // own pixels, at 1 the 1x file's.
 TEST(DrawingImage, NamedImagesDrawTheirAt2xFileAtScale2) {
