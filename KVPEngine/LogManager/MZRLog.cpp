@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <spdlog/details/log_msg.h>
+#include <spdlog/sinks/sink.h>
 
 namespace MZRLog {
 

@@ -11,7 +11,17 @@
 #include <string>
 #include <vector>
 
-#include <spdlog/sinks/sink.h>
+// Declared, not included: this header is in most of the tree, and spdlog with its formatting library
+// costs seconds of compile time in each file. Code that makes or writes to a logger includes
+// <spdlog/sinks/sink.h> itself.
+namespace spdlog {
+namespace sinks {
+class sink;
+}
+namespace level {
+enum level_enum : int;
+}
+}  // namespace spdlog
 
 enum class MZRLogLevel { Error, Warning, Info, Debug, Verbose };
 
