@@ -357,6 +357,15 @@ TEST(EffectsPanelPicture, TheEnhanceCheckBoxShowsTheStoredPreferenceAndClicksAsk
 
 TEST(EffectsPanelPicture, AClosedPanelsEnhanceCellIsReleasedAndStopsObserving) {
   auto storage = KVPPStorageManager::shared();
+  // Other objects of the process (a main window's player monitor) may observe the key too: the panel must
+  // leave the list as it found it.
+  const auto observersOfEnhance = [&storage] {
+    return storage->getGlobalStorageSpace()
+        ->observerListForPreferenceKey(KVPPreferenceVideoAutoEnhance)
+        ->observerList()
+        .size();
+  };
+  const auto observersBefore = observersOfEnhance();
   pal::Weak<KVPPlayerSettingAutoEnhanceSettingCellViewController> weakCell;
   pal::Weak<KVPPlayerSettingDataSource> weakSource;
   {
@@ -368,10 +377,7 @@ TEST(EffectsPanelPicture, AClosedPanelsEnhanceCellIsReleasedAndStopsObserving) {
   EXPECT_TRUE(weakSource.expired());
   // A later change reaches no released cell.
   storage->setPreferenceValue(pal::Value(true), KVPPreferenceVideoAutoEnhance);
-  EXPECT_TRUE(storage->getGlobalStorageSpace()
-                  ->observerListForPreferenceKey(KVPPreferenceVideoAutoEnhance)
-                  ->observerList()
-                  .empty());
+  EXPECT_EQ(observersOfEnhance(), observersBefore);
 }
 
 TEST(EffectsPanelPicture, TheScenePageDrawsOnThePanelsDarkBackground) {
