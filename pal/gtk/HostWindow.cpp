@@ -607,17 +607,7 @@ void HostWindow::drawPatch(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data
   auto* self = static_cast<HostWindow*>(data);
   // A view marked outside the patch after it was placed is shown by the whole content at the next turn.
   if (!self->patchCovers(self->window_->needsDisplayRect())) {
-    g_idle_add_full(
-        G_PRIORITY_HIGH_IDLE,
-        [](gpointer alive) {
-          auto host = static_cast<std::weak_ptr<HostWindow*>*>(alive)->lock();
-          if (host && *host) {
-            (*host)->redrawAll();
-          }
-          return G_SOURCE_REMOVE;
-        },
-        new std::weak_ptr<HostWindow*>(self->alive_),
-        [](gpointer alive) { delete static_cast<std::weak_ptr<HostWindow*>*>(alive); });
+    self->atNextIdle([](HostWindow& host) { host.redrawAll(); });
   }
   cairo_translate(cr, -self->patchRect_.x, -self->patchRect_.y);
   cairo_rectangle(cr, self->patchRect_.x, self->patchRect_.y, self->patchRect_.width, self->patchRect_.height);
@@ -835,18 +825,28 @@ void HostWindow::scheduleNativeViewSync() {
     return;
   }
   nativeSyncPending_ = true;
+  atNextIdle([](HostWindow& host) {
+    host.nativeSyncPending_ = false;
+    host.syncNativeViews();
+  });
+}
+
+void HostWindow::atNextIdle(void (*work)(HostWindow& host)) {
+  struct Pending {
+    std::weak_ptr<HostWindow*> alive;
+    void (*work)(HostWindow&);
+  };
   g_idle_add_full(
       G_PRIORITY_HIGH_IDLE,
       [](gpointer data) {
-        auto alive = static_cast<std::weak_ptr<HostWindow*>*>(data)->lock();
+        const auto* pending = static_cast<Pending*>(data);
+        auto alive = pending->alive.lock();
         if (alive && *alive) {
-          (*alive)->nativeSyncPending_ = false;
-          (*alive)->syncNativeViews();
+          pending->work(**alive);
         }
         return G_SOURCE_REMOVE;
       },
-      new std::weak_ptr<HostWindow*>(alive_),
-      [](gpointer data) { delete static_cast<std::weak_ptr<HostWindow*>*>(data); });
+      new Pending{alive_, work}, [](gpointer data) { delete static_cast<Pending*>(data); });
 }
 
 void HostWindow::collectNativeViews(View& view, std::vector<NativePlacement>& found) const {

@@ -168,6 +168,8 @@ class HostWindow {
   bool patchCovers(Rect marked) const;
   void placePatch(GdkRectangle rect);
   bool showsVideo() const;
+  // Runs work at the main loop's next idle turn (after GTK's painting), unless the host is gone by then.
+  void atNextIdle(void (*work)(HostWindow& host));
   static void resized(GtkDrawingArea* area, int width, int height, gpointer self);
   static gboolean handleEvent(GtkEventControllerLegacy* controller, GdkEvent* event, gpointer self);
   static gboolean closeRequested(GtkWindow* window, gpointer self);
