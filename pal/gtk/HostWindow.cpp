@@ -167,6 +167,10 @@ HostWindow::~HostWindow() {
     g_object_unref(placed.widget);
   }
   nativeViews_.clear();
+  // Each drawer is detached while its area's context still exists.
+  while (!glVideos_.empty()) {
+    removeGlVideo(glVideos_.begin());
+  }
   g_signal_handlers_disconnect_by_data(overlay_, this);
   ContextMenuPopup::dropFor(area_);
   hosts().erase(window_.get());
@@ -182,6 +186,7 @@ HostWindow::~HostWindow() {
   for (const auto& weak : videoViews_) {
     if (auto view = weak.lock()) {
       view->setFrameHandler(nullptr);
+      view->setGlDrawerHandler(nullptr);
     }
   }
   g_signal_handlers_disconnect_by_data(gtkWindow_.get(), this);
@@ -610,7 +615,8 @@ void HostWindow::drawPatch(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data
     self->atNextIdle([](HostWindow& host) { host.redrawAll(); });
   }
   cairo_translate(cr, -self->patchRect_.x, -self->patchRect_.y);
-  cairo_rectangle(cr, self->patchRect_.x, self->patchRect_.y, self->patchRect_.width, self->patchRect_.height);
+  cairo_rectangle(cr, self->patchRect_.x, self->patchRect_.y, self->patchRect_.width,
+                  self->patchRect_.height);
   cairo_clip(cr);
   self->paintContent(cr);
 }
@@ -619,7 +625,19 @@ void HostWindow::paintContent(cairo_t* cr) {
   if (underlay_) {
     const Color& ground = *underlay_;
     cairo_set_source_rgba(cr, ground.red, ground.green, ground.blue, ground.alpha);
-    cairo_paint(cr);
+    // The GL areas under the content show through where their videos lie.
+    cairo_save(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+    for (const auto& video : glVideos_) {
+      if (gtk_widget_get_visible(video->widget())) {
+        cairo_rectangle(cr, video->rect.x, video->rect.y, video->rect.width, video->rect.height);
+      }
+    }
+    cairo_fill(cr);
+    cairo_restore(cr);
   }
   viewsDirty_ = false;
   // The scale can be known only once the window is on its display, which may come without a notification:
@@ -908,6 +926,7 @@ void HostWindow::syncNativeViews() {
   if (moved) {
     gtk_widget_queue_allocate(overlay_);
   }
+  syncGlVideos();
 }
 
 gboolean HostWindow::nativeChildPosition(GtkOverlay*,
@@ -922,6 +941,12 @@ gboolean HostWindow::nativeChildPosition(GtkOverlay*,
   for (const NativePlacement& placed : self->nativeViews_) {
     if (placed.widget == widget) {
       *allocation = placed.rect;
+      return TRUE;
+    }
+  }
+  for (const auto& video : self->glVideos_) {
+    if (video->widget() == widget) {
+      *allocation = video->rect;
       return TRUE;
     }
   }
@@ -962,7 +987,102 @@ void HostWindow::addVideoView(const Ref<VideoView>& view) {
       }
     });
   });
+  view->setGlDrawerHandler([alive](VideoView& changed) {
+    auto host = alive.lock();
+    if (host && *host) {
+      (*host)->followGlDrawer(changed);
+    }
+  });
+  if (view->glDrawer()) {
+    scheduleNativeViewSync();
+  }
   redrawAll();
+}
+
+void HostWindow::followGlDrawer(VideoView& view) {
+  for (auto it = glVideos_.begin(); it != glVideos_.end(); ++it) {
+    if ((*it)->view().lock().get() == &view && (*it)->drawer() != view.glDrawer()) {
+      removeGlVideo(it);
+      break;
+    }
+  }
+  // The place of a video without GL shows its frames again.
+  redrawAll();
+  scheduleNativeViewSync();
+}
+
+void HostWindow::releaseGlVideo(const VideoGlDrawer* drawer) {
+  for (auto it = glVideos_.begin(); it != glVideos_.end(); ++it) {
+    if ((*it)->drawer().get() == drawer) {
+      removeGlVideo(it);
+      return;
+    }
+  }
+}
+
+void HostWindow::removeGlVideo(std::vector<std::unique_ptr<GlVideoArea>>::iterator at) {
+  std::unique_ptr<GlVideoArea> video = std::move(*at);
+  glVideos_.erase(at);
+  video->drawer()->setHostRelease(nullptr);
+  // Unparented, the area is unrealised: the drawer is detached with the context current.
+  gtk_overlay_remove_overlay(GTK_OVERLAY(overlay_), video->widget());
+}
+
+void HostWindow::syncGlVideos() {
+  bool moved = false;
+  for (auto it = glVideos_.begin(); it != glVideos_.end();) {
+    auto view = (*it)->view().lock();
+    if (!view || view->glDrawer() != (*it)->drawer()) {
+      removeGlVideo(it);
+      it = glVideos_.begin();
+      moved = true;
+    } else {
+      ++it;
+    }
+  }
+  const double height = window_->contentSize().height;
+  for (const auto& weak : videoViews_) {
+    auto view = weak.lock();
+    if (!view || !view->glDrawer()) {
+      continue;
+    }
+    auto known = std::find_if(glVideos_.begin(), glVideos_.end(),
+                              [&](const auto& video) { return video->view().lock() == view; });
+    if (known == glVideos_.end()) {
+      auto video = std::make_unique<GlVideoArea>(view, view->glDrawer());
+      const VideoGlDrawer* drawer = video->drawer().get();
+      std::weak_ptr<HostWindow*> alive = alive_;
+      video->drawer()->setHostRelease([alive, drawer] {
+        auto host = alive.lock();
+        if (host && *host) {
+          (*host)->releaseGlVideo(drawer);
+        }
+      });
+      gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), video->widget());
+      // Under the content (the overlay's first child is drawn first): the controls are drawn over it.
+      gtk_widget_insert_after(video->widget(), overlay_, nullptr);
+      glVideos_.push_back(std::move(video));
+      known = std::prev(glVideos_.end());
+      moved = true;
+    }
+    const bool shown = view->window() == window_.get() && !view->isHiddenOrHasHiddenAncestor();
+    const Rect inBase = view->convertRectToView(view->bounds(), nullptr);
+    const GdkRectangle rect{static_cast<int>(inBase.origin.x),
+                            static_cast<int>(height - inBase.origin.y - inBase.size.height),
+                            static_cast<int>(inBase.size.width), static_cast<int>(inBase.size.height)};
+    GlVideoArea& video = **known;
+    if (rect.x != video.rect.x || rect.y != video.rect.y || rect.width != video.rect.width ||
+        rect.height != video.rect.height) {
+      video.rect = rect;
+      moved = true;
+    }
+    if (gtk_widget_get_visible(video.widget()) != shown) {
+      gtk_widget_set_visible(video.widget(), shown);
+    }
+  }
+  if (moved) {
+    gtk_widget_queue_allocate(overlay_);
+  }
 }
 
 namespace {
@@ -1034,7 +1154,8 @@ bool HostWindow::patchCovers(Rect marked) const {
     return true;
   }
   const double height = window_->contentSize().height;
-  const Rect patch(patchRect_.x, height - patchRect_.y - patchRect_.height, patchRect_.width, patchRect_.height);
+  const Rect patch(patchRect_.x, height - patchRect_.y - patchRect_.height, patchRect_.width,
+                   patchRect_.height);
   return patch.containsRect(marked.integral());
 }
 
