@@ -216,12 +216,16 @@ std::vector<std::string> ProgramSession::environment(bool withDisplay) const {
   return env;
 }
 
-Process ProgramSession::start(const std::vector<std::string>& arguments, bool withDisplay) {
+Process ProgramSession::start(const std::vector<std::string>& arguments,
+                              bool withDisplay,
+                              const std::vector<std::string>& extraEnvironment) {
   static int count = 0;
   const auto output = scratch_ / ("program-" + std::to_string(++count) + ".log");
   std::vector<std::string> argv = {PLAYER_PROGRAM_PATH};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return Process(spawn(argv, environment(withDisplay), output), output);
+  std::vector<std::string> env = environment(withDisplay);
+  env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+  return Process(spawn(argv, env, output), output);
 }
 
 Process ProgramSession::startCommand(const std::vector<std::string>& command) {
