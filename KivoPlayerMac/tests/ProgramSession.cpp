@@ -224,7 +224,12 @@ Process ProgramSession::start(const std::vector<std::string>& arguments,
   std::vector<std::string> argv = {PLAYER_PROGRAM_PATH};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env = environment(withDisplay);
-  env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+  // An extra entry replaces the one of the same name the test process had.
+  for (const std::string& extra : extraEnvironment) {
+    const std::string name = extra.substr(0, extra.find('=') + 1);
+    std::erase_if(env, [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+    env.push_back(extra);
+  }
   return Process(spawn(argv, env, output), output);
 }
 

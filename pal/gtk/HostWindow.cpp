@@ -632,8 +632,8 @@ void HostWindow::paintContent(cairo_t* cr) {
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
     cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
     for (const auto& video : glVideos_) {
-      if (gtk_widget_get_visible(video->widget())) {
-        cairo_rectangle(cr, video->rect.x, video->rect.y, video->rect.width, video->rect.height);
+      if (const auto place = glVideoPlace(video->view().lock())) {
+        cairo_rectangle(cr, place->x, place->y, place->width, place->height);
       }
     }
     cairo_fill(cr);
@@ -1028,6 +1028,17 @@ void HostWindow::removeGlVideo(std::vector<std::unique_ptr<GlVideoArea>>::iterat
   gtk_overlay_remove_overlay(GTK_OVERLAY(overlay_), video->widget());
 }
 
+std::optional<GdkRectangle> HostWindow::glVideoPlace(const Ref<VideoView>& view) const {
+  if (!view || view->window() != window_.get() || view->isHiddenOrHasHiddenAncestor()) {
+    return std::nullopt;
+  }
+  const double height = window_->contentSize().height;
+  const Rect inBase = view->convertRectToView(view->bounds(), nullptr);
+  return GdkRectangle{static_cast<int>(inBase.origin.x),
+                      static_cast<int>(height - inBase.origin.y - inBase.size.height),
+                      static_cast<int>(inBase.size.width), static_cast<int>(inBase.size.height)};
+}
+
 void HostWindow::syncGlVideos() {
   bool moved = false;
   for (auto it = glVideos_.begin(); it != glVideos_.end();) {
@@ -1040,7 +1051,6 @@ void HostWindow::syncGlVideos() {
       ++it;
     }
   }
-  const double height = window_->contentSize().height;
   for (const auto& weak : videoViews_) {
     auto view = weak.lock();
     if (!view || !view->glDrawer()) {
@@ -1065,14 +1075,12 @@ void HostWindow::syncGlVideos() {
       known = std::prev(glVideos_.end());
       moved = true;
     }
-    const bool shown = view->window() == window_.get() && !view->isHiddenOrHasHiddenAncestor();
-    const Rect inBase = view->convertRectToView(view->bounds(), nullptr);
-    const GdkRectangle rect{static_cast<int>(inBase.origin.x),
-                            static_cast<int>(height - inBase.origin.y - inBase.size.height),
-                            static_cast<int>(inBase.size.width), static_cast<int>(inBase.size.height)};
+    const auto place = glVideoPlace(view);
+    const bool shown = place.has_value();
+    const GdkRectangle rect = place.value_or(GdkRectangle{});
     GlVideoArea& video = **known;
-    if (rect.x != video.rect.x || rect.y != video.rect.y || rect.width != video.rect.width ||
-        rect.height != video.rect.height) {
+    if (shown && (rect.x != video.rect.x || rect.y != video.rect.y || rect.width != video.rect.width ||
+                  rect.height != video.rect.height)) {
       video.rect = rect;
       moved = true;
     }

@@ -222,6 +222,8 @@ class HostWindow {
   // the next turn.
   void followGlDrawer(VideoView& view);
   void releaseGlVideo(const VideoGlDrawer* drawer);
+  // Where a GL-drawn video lies in the content (top-left origin); none while it is not shown here.
+  std::optional<GdkRectangle> glVideoPlace(const Ref<VideoView>& view) const;
   void removeGlVideo(std::vector<std::unique_ptr<GlVideoArea>>::iterator at);
   struct NativePlacement {
     Weak<View> view;
