@@ -87,9 +87,10 @@ void GlVideoArea::attach() {
   }
   GtkGLArea* area = GTK_GL_AREA(area_);
   gtk_gl_area_make_current(area);
-  if (gtk_gl_area_get_error(area)) {
-    // The drawer hears of it as a context without functions, and says why it cannot draw.
-    drawer_->attachGl({}, nullptr);
+  if (const GError* error = gtk_gl_area_get_error(area)) {
+    VideoGlDrawer::Environment none;
+    none.error = error->message;
+    drawer_->attachGl(none, nullptr);
     return;
   }
   std::weak_ptr<GlVideoArea*> alive = alive_;

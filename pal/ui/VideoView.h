@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,7 @@ class VideoGlDrawer {
     void* procData = nullptr;
     void* x11Display = nullptr;      // the display's Xlib Display, if it is an X11 one
     void* waylandDisplay = nullptr;  // its wl_display, if it is a Wayland one
+    std::string error;               // why the host has no GL context (then nothing else is set)
   };
   virtual ~VideoGlDrawer() = default;
   // false when it cannot draw with this context (the view then goes back to presented frames).

@@ -18,6 +18,13 @@ bool MpvGlVideoDrawer::attachGl(const Environment& environment, std::function<vo
   if (context_) {
     return true;
   }
+  if (!environment.error.empty() || !environment.procAddress) {
+    if (attached_) {
+      attached_(false, "the view's GL area has no OpenGL context: " +
+                           (environment.error.empty() ? std::string("no GL functions") : environment.error));
+    }
+    return false;
+  }
   mpv_opengl_init_params gl{environment.procAddress, environment.procData};
   int advancedControl = 0;
   mpv_render_param params[5] = {
@@ -33,8 +40,7 @@ bool MpvGlVideoDrawer::attachGl(const Environment& environment, std::function<vo
     params[next++] = {MPV_RENDER_PARAM_WL_DISPLAY, environment.waylandDisplay};
   }
   params[next] = {MPV_RENDER_PARAM_INVALID, nullptr};
-  const int rc = environment.procAddress ? mpv_render_context_create(&context_, mpv_, params)
-                                         : MPV_ERROR_INVALID_PARAMETER;
+  const int rc = mpv_render_context_create(&context_, mpv_, params);
   if (rc < 0) {
     context_ = nullptr;
     if (attached_) {

@@ -378,8 +378,10 @@ TEST_F(GlVideoPlayerTest, AFailedGlSetupFallsBackToSoftwareFramesAndTheWaitingOp
   const auto drawer = videoView->glDrawer();
   ASSERT_TRUE(drawer);
   ASSERT_EQ(player->Open(TestMedia::openURL(media.mp4(), 0).c_str(), nullptr), MZC::MZ_OK);
-  // A context without functions: libmpv's OpenGL renderer cannot come up in it.
-  EXPECT_FALSE(drawer->attachGl({}, nullptr));
+  // A context that finds no GL function: libmpv's OpenGL renderer cannot come up in it.
+  pal::VideoGlDrawer::Environment noFunctions;
+  noFunctions.procAddress = [](void*, const char*) -> void* { return nullptr; };
+  EXPECT_FALSE(drawer->attachGl(noFunctions, nullptr));
   ASSERT_TRUE(events.waitForStatus(MZPlayer::VORTA_PLAYER_STATUS_PREPARED));
   startPlaying();
   ASSERT_TRUE(events.waitFor([&](const auto&) { return videoView->frameCount() >= 3; }) ||
