@@ -615,8 +615,7 @@ void HostWindow::drawPatch(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data
     self->atNextIdle([](HostWindow& host) { host.redrawAll(); });
   }
   cairo_translate(cr, -self->patchRect_.x, -self->patchRect_.y);
-  cairo_rectangle(cr, self->patchRect_.x, self->patchRect_.y, self->patchRect_.width,
-                  self->patchRect_.height);
+  cairo_rectangle(cr, self->patchRect_.x, self->patchRect_.y, self->patchRect_.width, self->patchRect_.height);
   cairo_clip(cr);
   self->paintContent(cr);
 }
@@ -1162,8 +1161,7 @@ bool HostWindow::patchCovers(Rect marked) const {
     return true;
   }
   const double height = window_->contentSize().height;
-  const Rect patch(patchRect_.x, height - patchRect_.y - patchRect_.height, patchRect_.width,
-                   patchRect_.height);
+  const Rect patch(patchRect_.x, height - patchRect_.y - patchRect_.height, patchRect_.width, patchRect_.height);
   return patch.containsRect(marked.integral());
 }
 
