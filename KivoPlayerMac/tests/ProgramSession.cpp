@@ -216,12 +216,21 @@ std::vector<std::string> ProgramSession::environment(bool withDisplay) const {
   return env;
 }
 
-Process ProgramSession::start(const std::vector<std::string>& arguments, bool withDisplay) {
+Process ProgramSession::start(const std::vector<std::string>& arguments,
+                              bool withDisplay,
+                              const std::vector<std::string>& extraEnvironment) {
   static int count = 0;
   const auto output = scratch_ / ("program-" + std::to_string(++count) + ".log");
   std::vector<std::string> argv = {PLAYER_PROGRAM_PATH};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return Process(spawn(argv, environment(withDisplay), output), output);
+  std::vector<std::string> env = environment(withDisplay);
+  // An extra entry replaces the one of the same name the test process had.
+  for (const std::string& extra : extraEnvironment) {
+    const std::string name = extra.substr(0, extra.find('=') + 1);
+    std::erase_if(env, [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+    env.push_back(extra);
+  }
+  return Process(spawn(argv, env, output), output);
 }
 
 Process ProgramSession::startCommand(const std::vector<std::string>& command) {

@@ -61,8 +61,10 @@ class ProgramSession {
   // The address of this session's bus, for services a test offers the program there.
   const std::string& busAddress() const { return busAddress_; }
   // Starts the program with the arguments, on this session's display and bus (display false: with no
-  // display at all).
-  Process start(const std::vector<std::string>& arguments, bool withDisplay = true);
+  // display at all), with the extra environment entries ("NAME=value") on top.
+  Process start(const std::vector<std::string>& arguments,
+                bool withDisplay = true,
+                const std::vector<std::string>& extraEnvironment = {});
   // The first window whose title matches the regular expression, waiting up to the timeout.
   std::optional<std::string> findWindow(const std::string& titlePattern,
                                         std::chrono::milliseconds timeout = std::chrono::seconds(60));

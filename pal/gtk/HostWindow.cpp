@@ -167,6 +167,10 @@ HostWindow::~HostWindow() {
     g_object_unref(placed.widget);
   }
   nativeViews_.clear();
+  // Each drawer is detached while its area's context still exists.
+  while (!glVideos_.empty()) {
+    removeGlVideo(glVideos_.begin());
+  }
   g_signal_handlers_disconnect_by_data(overlay_, this);
   ContextMenuPopup::dropFor(area_);
   hosts().erase(window_.get());
@@ -182,6 +186,7 @@ HostWindow::~HostWindow() {
   for (const auto& weak : videoViews_) {
     if (auto view = weak.lock()) {
       view->setFrameHandler(nullptr);
+      view->setGlDrawerHandler(nullptr);
     }
   }
   g_signal_handlers_disconnect_by_data(gtkWindow_.get(), this);
@@ -619,7 +624,19 @@ void HostWindow::paintContent(cairo_t* cr) {
   if (underlay_) {
     const Color& ground = *underlay_;
     cairo_set_source_rgba(cr, ground.red, ground.green, ground.blue, ground.alpha);
-    cairo_paint(cr);
+    // The GL areas under the content show through where their videos lie.
+    cairo_save(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+    for (const auto& video : glVideos_) {
+      if (const auto place = glVideoPlace(video->view().lock())) {
+        cairo_rectangle(cr, place->x, place->y, place->width, place->height);
+      }
+    }
+    cairo_fill(cr);
+    cairo_restore(cr);
   }
   viewsDirty_ = false;
   // The scale can be known only once the window is on its display, which may come without a notification:
@@ -908,6 +925,7 @@ void HostWindow::syncNativeViews() {
   if (moved) {
     gtk_widget_queue_allocate(overlay_);
   }
+  syncGlVideos();
 }
 
 gboolean HostWindow::nativeChildPosition(GtkOverlay*,
@@ -922,6 +940,12 @@ gboolean HostWindow::nativeChildPosition(GtkOverlay*,
   for (const NativePlacement& placed : self->nativeViews_) {
     if (placed.widget == widget) {
       *allocation = placed.rect;
+      return TRUE;
+    }
+  }
+  for (const auto& video : self->glVideos_) {
+    if (video->widget() == widget) {
+      *allocation = video->rect;
       return TRUE;
     }
   }
@@ -962,7 +986,110 @@ void HostWindow::addVideoView(const Ref<VideoView>& view) {
       }
     });
   });
+  view->setGlDrawerHandler([alive](VideoView& changed) {
+    auto host = alive.lock();
+    if (host && *host) {
+      (*host)->followGlDrawer(changed);
+    }
+  });
+  if (view->glDrawer()) {
+    scheduleNativeViewSync();
+  }
   redrawAll();
+}
+
+void HostWindow::followGlDrawer(VideoView& view) {
+  for (auto it = glVideos_.begin(); it != glVideos_.end(); ++it) {
+    if ((*it)->view().lock().get() == &view && (*it)->drawer() != view.glDrawer()) {
+      removeGlVideo(it);
+      break;
+    }
+  }
+  // The place of a video without GL shows its frames again.
+  redrawAll();
+  scheduleNativeViewSync();
+}
+
+void HostWindow::releaseGlVideo(const VideoGlDrawer* drawer) {
+  for (auto it = glVideos_.begin(); it != glVideos_.end(); ++it) {
+    if ((*it)->drawer().get() == drawer) {
+      removeGlVideo(it);
+      return;
+    }
+  }
+}
+
+void HostWindow::removeGlVideo(std::vector<std::unique_ptr<GlVideoArea>>::iterator at) {
+  std::unique_ptr<GlVideoArea> video = std::move(*at);
+  glVideos_.erase(at);
+  video->drawer()->setHostRelease(nullptr);
+  // Unparented, the area is unrealised: the drawer is detached with the context current.
+  gtk_overlay_remove_overlay(GTK_OVERLAY(overlay_), video->widget());
+}
+
+std::optional<GdkRectangle> HostWindow::glVideoPlace(const Ref<VideoView>& view) const {
+  if (!view || view->window() != window_.get() || view->isHiddenOrHasHiddenAncestor()) {
+    return std::nullopt;
+  }
+  const double height = window_->contentSize().height;
+  const Rect inBase = view->convertRectToView(view->bounds(), nullptr);
+  return GdkRectangle{static_cast<int>(inBase.origin.x),
+                      static_cast<int>(height - inBase.origin.y - inBase.size.height),
+                      static_cast<int>(inBase.size.width), static_cast<int>(inBase.size.height)};
+}
+
+void HostWindow::syncGlVideos() {
+  bool moved = false;
+  for (auto it = glVideos_.begin(); it != glVideos_.end();) {
+    auto view = (*it)->view().lock();
+    if (!view || view->glDrawer() != (*it)->drawer()) {
+      removeGlVideo(it);
+      it = glVideos_.begin();
+      moved = true;
+    } else {
+      ++it;
+    }
+  }
+  for (const auto& weak : videoViews_) {
+    auto view = weak.lock();
+    if (!view || !view->glDrawer()) {
+      continue;
+    }
+    auto known = std::find_if(glVideos_.begin(), glVideos_.end(),
+                              [&](const auto& video) { return video->view().lock() == view; });
+    if (known == glVideos_.end()) {
+      auto video = std::make_unique<GlVideoArea>(view, view->glDrawer());
+      const VideoGlDrawer* drawer = video->drawer().get();
+      std::weak_ptr<HostWindow*> alive = alive_;
+      video->drawer()->setHostRelease([alive, drawer] {
+        auto host = alive.lock();
+        if (host && *host) {
+          (*host)->releaseGlVideo(drawer);
+        }
+      });
+      gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), video->widget());
+      // Under the content (the overlay's first child is drawn first): the controls are drawn over it.
+      gtk_widget_insert_after(video->widget(), overlay_, nullptr);
+      glVideos_.push_back(std::move(video));
+      known = std::prev(glVideos_.end());
+      moved = true;
+    }
+    const auto place = glVideoPlace(view);
+    const bool shown = place.has_value();
+    const GdkRectangle rect = place.value_or(GdkRectangle{});
+    GlVideoArea& video = **known;
+    if (shown && (rect.x != video.rect.x || rect.y != video.rect.y || rect.width != video.rect.width ||
+                  rect.height != video.rect.height)) {
+      video.rect = rect;
+      moved = true;
+    }
+    if (gtk_widget_get_visible(video.widget()) != shown) {
+      gtk_widget_set_visible(video.widget(), shown);
+    }
+  }
+  if (moved) {
+    gtk_widget_queue_allocate(overlay_);
+  }
 }
 
 namespace {

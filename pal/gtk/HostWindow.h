@@ -1,6 +1,7 @@
 #pragma once
 // pal::gtk::HostWindow: shows one pal::Window in a GtkWindow. A drawing area paints the window's backing
-// bitmap (and the newest frame of the video views it was given), redraws when a view asks, resizes the
+// bitmap (and the newest frame of the video views it was given, or leaves their place clear over the GL
+// areas their OpenGL drawers draw in), redraws when a view asks, resizes the
 // content with the GTK window, turns GTK input into pal::Event, and carries title, size limits, full
 // screen, miniaturise, close and key/main state across. Main thread only.
 
@@ -13,6 +14,7 @@
 
 #include "pal/gtk/ClickCounter.h"
 #include "pal/gtk/GObjectPtr.h"
+#include "pal/gtk/GlVideoArea.h"
 #include "pal/gtk/ToolbarBand.h"
 #include "pal/ui/DraggingDestination.h"
 #include "pal/ui/DraggingInfo.h"
@@ -213,6 +215,16 @@ class HostWindow {
   static gboolean viewsDrawDue(gpointer self);
   void paintVideo(cairo_t* cr);
   void discoverVideoViews(View& view);
+  // GL areas for the video views whose renderer draws with OpenGL: made, placed under the content, and let
+  // go as the views and their drawers come and go.
+  void syncGlVideos();
+  // A view's drawer changed: an area of the old one goes at once (its drawer detached), a new one comes at
+  // the next turn.
+  void followGlDrawer(VideoView& view);
+  void releaseGlVideo(const VideoGlDrawer* drawer);
+  // Where a GL-drawn video lies in the content (top-left origin); none while it is not shown here.
+  std::optional<GdkRectangle> glVideoPlace(const Ref<VideoView>& view) const;
+  void removeGlVideo(std::vector<std::unique_ptr<GlVideoArea>>::iterator at);
   struct NativePlacement {
     Weak<View> view;
     GtkWidget* widget = nullptr;  // one reference held while placed
@@ -243,6 +255,7 @@ class HostWindow {
   bool nativeSyncPending_ = false;
   GtkDropTarget* dropTarget_ = nullptr;
   std::vector<Weak<VideoView>> videoViews_;
+  std::vector<std::unique_ptr<GlVideoArea>> glVideos_;
   ClickCounter clicks_;
   bool leftDown_ = false;
   bool rightDown_ = false;

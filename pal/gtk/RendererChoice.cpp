@@ -21,22 +21,57 @@ bool RendererChoice::isSoftwareRenderer(std::string_view glRenderer) {
   return false;
 }
 
-bool RendererChoice::apply(GdkDisplay* display) {
-  if (!display || g_getenv("GSK_RENDERER")) {
-    return false;
-  }
+std::optional<std::string> RendererChoice::probeGlRenderer(GdkDisplay* display) {
   GError* error = nullptr;
   auto context = GObjectPtr<GdkGLContext>::adopt(gdk_display_create_gl_context(display, &error));
   if (!context || !gdk_gl_context_realize(context.get(), &error)) {
-    // No OpenGL at all: GTK falls back to Cairo by itself.
     g_clear_error(&error);
-    return false;
+    return std::nullopt;
   }
   gdk_gl_context_make_current(context.get());
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const std::string renderer = name ? name : "";
+  std::string renderer = name ? name : "";
   gdk_gl_context_clear_current();
-  if (!isSoftwareRenderer(renderer)) {
+  return renderer;
+}
+
+VideoOutputChoice RendererChoice::chooseVideoOutput(const char* forced,
+                                                    const std::optional<std::string>& glRenderer) {
+  const std::string_view force = forced ? forced : "";
+  if (force == "gl") {
+    return {VideoOutputPath::Gl, "forced by PLAYER_VIDEO_OUTPUT=gl"};
+  }
+  if (force == "software") {
+    return {VideoOutputPath::Software, "forced by PLAYER_VIDEO_OUTPUT=software"};
+  }
+  std::string unknown;
+  if (!force.empty()) {
+    unknown = " (PLAYER_VIDEO_OUTPUT=" + std::string(force) + " is neither gl nor software)";
+  }
+  if (!glRenderer) {
+    return {VideoOutputPath::Software, "the display gives no OpenGL" + unknown};
+  }
+  if (isSoftwareRenderer(*glRenderer)) {
+    return {VideoOutputPath::Software,
+            "OpenGL renderer " + *glRenderer + " is a software rasteriser" + unknown};
+  }
+  return {VideoOutputPath::Gl, "hardware OpenGL renderer " + *glRenderer + unknown};
+}
+
+bool RendererChoice::apply(GdkDisplay* display) {
+  if (!display) {
+    return false;
+  }
+  const char* forced = g_getenv("PLAYER_VIDEO_OUTPUT");
+  const bool gskForced = g_getenv("GSK_RENDERER") != nullptr;
+  const bool videoForced =
+      forced && (std::string_view(forced) == "gl" || std::string_view(forced) == "software");
+  // Realising a GL context costs start-up time: only when something depends on its answer.
+  const std::optional<std::string> renderer =
+      gskForced && videoForced ? std::nullopt : probeGlRenderer(display);
+  VideoOutput::setChoice(chooseVideoOutput(forced, renderer));
+  if (gskForced || !renderer || !isSoftwareRenderer(*renderer)) {
+    // No OpenGL at all: GTK falls back to Cairo by itself.
     return false;
   }
   // GSK reads the display's "gsk-renderer" before its environment when it makes a window's renderer.

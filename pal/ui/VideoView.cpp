@@ -116,4 +116,16 @@ void VideoView::setFrameHandler(std::function<void(VideoView&)> handler) {
   frameHandler_ = std::move(handler);
 }
 
+void VideoView::setGlDrawer(std::shared_ptr<VideoGlDrawer> drawer) {
+  if (drawer == glDrawer_)
+    return;
+  glDrawer_ = std::move(drawer);
+  if (glDrawerHandler_)
+    glDrawerHandler_(*this);
+}
+
+void VideoView::setGlDrawerHandler(std::function<void(VideoView&)> handler) {
+  glDrawerHandler_ = std::move(handler);
+}
+
 }  // namespace pal

@@ -11,6 +11,7 @@ extern "C" {
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <future>
 
 #include "outside/vxengine/engine/AudioLibraryLogs.h"
 #include "outside/vxengine/engine/CoreEvent.h"
@@ -19,10 +20,14 @@ extern "C" {
 #include "outside/vxengine/engine/EngineSettings.h"
 #include "outside/vxengine/engine/MediaInfoObject.h"
 #include "outside/vxengine/engine/MediaProbe.h"
+#include "outside/vxengine/engine/MpvGlVideoDrawer.h"
 #include "outside/vxengine/engine/MpvTracks.h"
 #include "outside/vxengine/engine/MpvVideoRenderer.h"
 #include "outside/vxengine/engine/RetiredThreads.h"
+#include "pal/dispatch/MainThread.h"
 #include "pal/foundation/StringUtils.h"
+#include "pal/ui/VideoOutput.h"
+#include "pal/ui/VideoView.h"
 
 namespace vxengine {
 namespace {
@@ -182,13 +187,8 @@ MZC::HRESULT PlayerCore::initialize(pal::VideoView* view) {
   // libmpv waits at this point of every open (the file's headers read, its duration known, before the
   // start position is sought) until the event thread has looked at the start position.
   mpv_hook_add(mpv.get(), 0, kPreloadedHook, 0);
-  if (view) {
-    auto renderer = std::make_unique<MpvVideoRenderer>();
-    if (!renderer->start(mpv.get(), view, &videoWidth_, &videoHeight_))
-      return MZC::MZ_E_FAIL;
-    std::lock_guard lock(rendererMutex_);
-    renderer_ = std::move(renderer);
-  }
+  if (view && !startVideo(mpv.get(), view))
+    return MZC::MZ_E_FAIL;
   mpv_ = std::move(mpv);
   alive_ = true;
   everInitialized_ = true;
@@ -243,11 +243,111 @@ void PlayerCore::teardown() {
   tasks_.clear();
 }
 
-void PlayerCore::stopRenderer() {
+bool PlayerCore::startVideo(mpv_handle* mpv, pal::VideoView* view) {
+  view_ = view;
+  const pal::VideoOutputChoice output = pal::VideoOutput::choice();
+  if (output.path == pal::VideoOutputPath::Software) {
+    VX_LOG(LOG_LEVEL_INFO, "video output: software (" + output.reason + ")");
+    return startSoftwareRenderer(mpv);
+  }
+  VX_LOG(LOG_LEVEL_INFO,
+         "video output: OpenGL chosen (" + output.reason + "), waiting for the view's GL area");
+  std::weak_ptr<PlayerCore> weak = weak_from_this();
+  auto drawer = std::make_shared<MpvGlVideoDrawer>(mpv, [weak](bool ok, const std::string& why) {
+    if (auto self = weak.lock())
+      self->glAttached(ok, why);
+  });
+  std::weak_ptr<pal::VideoView> glView = view->sharedFrom<pal::VideoView>();
+  {
+    std::lock_guard lock(rendererMutex_);
+    glDrawer_ = drawer;
+    glView_ = glView;
+  }
+  videoSettled_ = false;
+  pal::MainThread::run([glView, drawer] {
+    if (auto shown = glView.lock())
+      shown->setGlDrawer(drawer);
+  });
+  return true;
+}
+
+bool PlayerCore::startSoftwareRenderer(mpv_handle* mpv) {
+  auto renderer = std::make_unique<MpvVideoRenderer>();
+  if (!renderer->start(mpv, view_, &videoWidth_, &videoHeight_))
+    return false;
   std::lock_guard lock(rendererMutex_);
-  if (renderer_)
-    renderer_->stop();
-  renderer_.reset();
+  renderer_ = std::move(renderer);
+  return true;
+}
+
+void PlayerCore::glAttached(bool ok, const std::string& why) {
+  std::shared_lock life(lifeMutex_);
+  if (!alive_)
+    return;
+  if (ok) {
+    VX_LOG(LOG_LEVEL_INFO, "video output: OpenGL drawing in the view's GL area, hardware decoding auto-safe");
+    post([this] {
+      mpv_set_property_string(mpv_.get(), "hwdec", "auto-safe");
+      videoSettled();
+    });
+    return;
+  }
+  VX_LOG(LOG_LEVEL_WARNING, "video output: software (" + why + ")");
+  std::weak_ptr<pal::VideoView> glView;
+  {
+    std::lock_guard lock(rendererMutex_);
+    glDrawer_.reset();
+    glView = glView_;
+  }
+  // The host is setting its GL area up now: the view goes back to frames at the main loop's next turn.
+  pal::MainThread::post([glView] {
+    if (auto shown = glView.lock())
+      shown->setGlDrawer(nullptr);
+  });
+  if (!startSoftwareRenderer(mpv_.get()))
+    VX_LOG(LOG_LEVEL_ERROR, "the software video renderer failed too: no video");
+  post([this] { videoSettled(); });
+}
+
+void PlayerCore::videoSettled() {
+  videoSettled_ = true;
+  if (auto url = std::exchange(waitingOpen_, std::nullopt))
+    runOpen(*url);
+}
+
+void PlayerCore::stopRenderer() {
+  std::shared_ptr<MpvGlVideoDrawer> gl;
+  std::weak_ptr<pal::VideoView> glView;
+  {
+    std::lock_guard lock(rendererMutex_);
+    if (renderer_)
+      renderer_->stop();
+    renderer_.reset();
+    gl = std::move(glDrawer_);
+    glView = glView_;
+  }
+  if (!gl)
+    return;
+  auto release = [gl, glView] {
+    // The host detaches the drawer with its GL context current and lets its area go.
+    gl->releaseFromHost();
+    if (auto shown = glView.lock(); shown && shown->glDrawer() == gl)
+      shown->setGlDrawer(nullptr);
+  };
+  if (pal::MainThread::isCurrent()) {
+    release();
+    return;
+  }
+  // libmpv's render context lives on the main thread, with the host's GL context, and must be freed
+  // before the player is destroyed. The renderer lock is not held meanwhile: a shutdown on the main
+  // thread finds nothing left to stop and goes on.
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> released = done->get_future();
+  pal::MainThread::post([release, done] {
+    release();
+    done->set_value();
+  });
+  released.wait();
 }
 
 MZC::HRESULT PlayerCore::withMpv(const std::function<MZC::HRESULT(mpv_handle*)>& f) {
@@ -694,6 +794,10 @@ MZC::HRESULT PlayerCore::open(const char32_t* url) {
 }
 
 void PlayerCore::runOpen(const std::string& url) {
+  if (!videoSettled_) {
+    waitingOpen_ = url;
+    return;
+  }
   if (currentEntry_ != 0) {
     const char* stopArgs[] = {"stop", nullptr};
     mpv_command(mpv_.get(), stopArgs);
@@ -794,6 +898,7 @@ MZC::HRESULT PlayerCore::pause() {
 MZC::HRESULT PlayerCore::stop() {
   return withMpv([this](mpv_handle*) {
     post([this] {
+      waitingOpen_.reset();
       if (currentEntry_ != 0) {
         const char* args[] = {"stop", nullptr};
         mpv_command(mpv_.get(), args);

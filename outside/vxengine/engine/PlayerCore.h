@@ -30,6 +30,7 @@ class VideoView;
 namespace vxengine {
 
 class CoreEvent;
+class MpvGlVideoDrawer;
 class MpvVideoRenderer;
 
 // Owns a libmpv player: terminate-destroyed when it goes.
@@ -123,8 +124,16 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   MZC::HRESULT applyFilters(mpv_handle* mpv, bool hflip, bool vflip, bool enhance, std::int64_t turn);
   double waitSeconds() const;
   void teardown();
-  // Joins the render thread, which is then done with the view (waits for one being stopped elsewhere).
+  // Joins the render thread, which is then done with the view (waits for one being stopped elsewhere),
+  // and takes a GL drawer off the view's host (on the main thread, waiting for it from other threads).
   void stopRenderer();
+  // The video path the process chose: a GL drawer handed to the view's host, or the software renderer.
+  bool startVideo(mpv_handle* mpv, pal::VideoView* view);
+  bool startSoftwareRenderer(mpv_handle* mpv);
+  // Main thread, inside the host's GL setup: whether libmpv's OpenGL renderer came up.
+  void glAttached(bool ok, const std::string& why);
+  // Event thread: the video path is settled, so an open that waited for it runs.
+  void videoSettled();
   void handleMpvEvent(const mpv_event& event);
   void emit(MZC::ComPtr<CoreEvent> event, bool subtitle);
   void setStatus(std::int32_t status);
@@ -177,6 +186,9 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   // alone, never with the other locks).
   std::mutex rendererMutex_;
   std::unique_ptr<MpvVideoRenderer> renderer_;
+  std::shared_ptr<MpvGlVideoDrawer> glDrawer_;
+  pal::VideoView* view_ = nullptr;        // the view given to initialize, which outlives the renderers
+  std::weak_ptr<pal::VideoView> glView_;  // the view holding glDrawer_
   std::thread eventThread_;
   // Set as the last thing the event thread does, for RetiredThreads when the player was shut down from
   // inside a handler.
@@ -226,6 +238,10 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   // lasting past them), else -1.
   std::int64_t playedDurationMs_ = -1;
   std::optional<std::chrono::steady_clock::time_point> openDeadline_;  // while an open is unprepared
+  // libmpv shows video only through a renderer that exists when the file opens: with a GL drawer, an open
+  // waits until the host has set it up (or the software renderer replaced it).
+  bool videoSettled_ = true;
+  std::optional<std::string> waitingOpen_;
   std::chrono::steady_clock::time_point nextTick_{};
 };
 

@@ -9,7 +9,9 @@
 #include <set>
 
 #include "outside/vxengine/tests/EngineTestSupport.h"
+#include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/StringUtils.h"
+#include "pal/ui/VideoOutput.h"
 #include "pal/ui/VideoView.h"
 #include "tests/support/TempDir.h"
 
@@ -357,6 +359,44 @@ TEST_F(VideoViewPlayerTest, FramesAreRenderedIntoTheViewAtItsSize) {
   EXPECT_EQ(frame->width, 64);
   EXPECT_EQ(frame->height, 48);
   EXPECT_TRUE(hasSeveralColours(frame->pixels));
+}
+
+// The OpenGL path: the view is given a GL drawer for its host to set up, and opens wait until it has been.
+class GlVideoPlayerTest : public VideoViewPlayerTest {
+ protected:
+  void SetUp() override {
+    pal::VideoOutput::setChoice({pal::VideoOutputPath::Gl, "chosen by the test"});
+    VideoViewPlayerTest::SetUp();
+  }
+  void TearDown() override {
+    VideoViewPlayerTest::TearDown();
+    pal::VideoOutput::setChoice({});
+  }
+};
+
+TEST_F(GlVideoPlayerTest, AFailedGlSetupFallsBackToSoftwareFramesAndTheWaitingOpenPlays) {
+  const auto drawer = videoView->glDrawer();
+  ASSERT_TRUE(drawer);
+  ASSERT_EQ(player->Open(TestMedia::openURL(media.mp4(), 0).c_str(), nullptr), MZC::MZ_OK);
+  // A context that finds no GL function: libmpv's OpenGL renderer cannot come up in it.
+  pal::VideoGlDrawer::Environment noFunctions;
+  noFunctions.procAddress = [](void*, const char*) -> void* { return nullptr; };
+  EXPECT_FALSE(drawer->attachGl(noFunctions, nullptr));
+  ASSERT_TRUE(events.waitForStatus(MZPlayer::VORTA_PLAYER_STATUS_PREPARED));
+  startPlaying();
+  ASSERT_TRUE(events.waitFor([&](const auto&) { return videoView->frameCount() >= 3; }) ||
+              videoView->frameCount() >= 3);
+  auto frame = videoView->currentFrame();
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(hasSeveralColours(frame->pixels));
+  // The view leaves GL on the main thread, so its host lets the area go.
+  EXPECT_TRUE(pal::RunLoop::main().runUntil([&] { return !videoView->glDrawer(); }));
+}
+
+TEST_F(GlVideoPlayerTest, APlayerShutDownTakesItsDrawerBackFromTheView) {
+  ASSERT_TRUE(videoView->glDrawer());
+  ASSERT_EQ(player->Uninitialize(), MZC::MZ_OK);
+  EXPECT_FALSE(videoView->glDrawer());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "pal/gtk/RendererChoice.h"
 
 namespace pal::gtk {
@@ -26,6 +29,37 @@ TEST(RendererChoiceTest, OnlySoftwareRasterisersCount) {
   };
   for (const auto& name : names) {
     EXPECT_EQ(RendererChoice::isSoftwareRenderer(name.renderer), name.software) << name.renderer;
+  }
+}
+
+struct VideoOutputCase {
+  const char* forced;  // PLAYER_VIDEO_OUTPUT, null when unset
+  std::optional<std::string> renderer;
+  VideoOutputPath path;
+  const char* reasonHas;
+};
+
+TEST(RendererChoiceTest, VideoGoesThroughGlOnlyOnHardwareGlUnlessForced) {
+  const std::string gpu = "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)";
+  const std::string cpu = "llvmpipe (LLVM 15.0.6, 256 bits)";
+  const VideoOutputCase cases[] = {
+      {nullptr, gpu, VideoOutputPath::Gl, "hardware OpenGL renderer AMD Radeon"},
+      {nullptr, cpu, VideoOutputPath::Software, "llvmpipe (LLVM 15.0.6, 256 bits) is a software rasteriser"},
+      {nullptr, std::nullopt, VideoOutputPath::Software, "no OpenGL"},
+      {"gl", cpu, VideoOutputPath::Gl, "forced by PLAYER_VIDEO_OUTPUT=gl"},
+      {"gl", std::nullopt, VideoOutputPath::Gl, "forced"},
+      {"software", gpu, VideoOutputPath::Software, "forced by PLAYER_VIDEO_OUTPUT=software"},
+      {"", gpu, VideoOutputPath::Gl, "hardware"},
+      // An unknown value is said in the log and chooses as if unset.
+      {"vulkan", gpu, VideoOutputPath::Gl, "PLAYER_VIDEO_OUTPUT=vulkan is neither gl nor software"},
+      {"GL", cpu, VideoOutputPath::Software, "software rasteriser (PLAYER_VIDEO_OUTPUT=GL is neither"},
+  };
+  for (const auto& c : cases) {
+    const VideoOutputChoice choice = RendererChoice::chooseVideoOutput(c.forced, c.renderer);
+    const std::string label =
+        std::string(c.forced ? c.forced : "(unset)") + " / " + c.renderer.value_or("(no GL)");
+    EXPECT_EQ(choice.path, c.path) << label;
+    EXPECT_NE(choice.reason.find(c.reasonHas), std::string::npos) << label << ": " << choice.reason;
   }
 }
 
