@@ -61,8 +61,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
       crashkinds::Run run = crashkinds::run(kind, folder.string(), 30);
       std::string wrongRun = crashkinds::checkRun(kind, run);
-      const double watchdog =
-          kind.hangsSavePath ? crashkinds::kHungChildWatchdogMs : crashkinds::kChildWatchdogMs;
+      const double watchdog = crashkinds::childWatchdogMs(kind);
       ended += !run.timedOut && run.signaled && run.signal == kind.signal && run.faultToEndMs >= 0 &&
                        run.faultToEndMs <= watchdog + 2000
                    ? 1

@@ -19,9 +19,12 @@
 
 namespace {
 
-// How long the other threads are given to walk their own stacks: each, and all together.
-constexpr long kSamplePerThreadNanos = 50 * 1000 * 1000;
-constexpr long kSampleTotalNanos = 300 * 1000 * 1000;
+// How long the other threads are given to walk their own stacks: each before one asleep in a system call
+// is read from outside, and all together. A thread answers within a millisecond on an idle machine; on a
+// loaded one a single thread was seen to take 200 ms to get a processor, so the total leaves room for a few
+// such while bounding how long the crash waits before its minimal record is written.
+constexpr long kSamplePerThreadNanos = 50L * 1000 * 1000;
+constexpr long kSampleTotalNanos = 1000L * 1000 * 1000;
 
 // A return address (any position after 0) belongs to the call before it.
 std::uint64_t lookupAddress(std::size_t position, std::uint64_t address) {

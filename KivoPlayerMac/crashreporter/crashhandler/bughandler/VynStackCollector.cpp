@@ -375,28 +375,28 @@ __attribute__((noinline)) void guardedWalk() {
   pthread_sigmask(SIG_SETMASK, &gWalk.previousMask, nullptr);
 }
 
-// The thread a sample is asked of, the slot its stack goes to, and whether it answered.
-std::atomic<pid_t> gSampleTarget{0};
+// The request of a sample: idle (0), asked of a thread (its id), claimed by it while it walks (its id
+// negated), or answered (kSampleAnswered plus the number of frames). The thread's frames go to the slot; its
+// frame count is written there by the sampler alone, once the answer is in. A request the sampler takes back
+// (unclaimed, or claimed but not answered within the time) cannot be answered any more: a late walk still
+// writes frames into the slot, but they stay uncounted and unread.
+constexpr std::int64_t kSampleAnswered = std::int64_t{1} << 40;
+std::atomic<std::int64_t> gSampleState{0};
 std::atomic<VynCrashCapture::Thread*> gSampleSlot{nullptr};
-std::atomic<bool> gSampleDone{false};
 
-// The thread asked claims the request (its id negated) before it walks, so the sampler, once it gives up
-// waiting, knows whether the slot may still be written: a request taken back unclaimed is not.
 void sampleHandler(int, siginfo_t*, void* context) {
   int savedErrno = errno;
-  pid_t self = currentThreadId();
-  pid_t expected = self;
-  if (context != nullptr && gSampleTarget.compare_exchange_strong(expected, -self)) {
+  const std::int64_t self = currentThreadId();
+  std::int64_t expected = self;
+  if (context != nullptr && gSampleState.compare_exchange_strong(expected, -self)) {
     VynCrashCapture::Thread* slot = gSampleSlot.load();
+    std::size_t count = 0;
     if (slot != nullptr) {
-      slot->frameCount = 0;
-      slot->frameCount = VynStackCollector::unwindContext(*static_cast<const ucontext_t*>(context),
-                                                          slot->frames, VynCrashCapture::kMaxFrames);
+      count = VynStackCollector::unwindContext(*static_cast<const ucontext_t*>(context), slot->frames,
+                                               VynCrashCapture::kMaxFrames);
     }
     expected = -self;
-    if (gSampleTarget.compare_exchange_strong(expected, 0)) {
-      gSampleDone.store(true);
-    }
+    gSampleState.compare_exchange_strong(expected, kSampleAnswered + static_cast<std::int64_t>(count));
   }
   errno = savedErrno;
 }
@@ -438,6 +438,18 @@ std::size_t readTaskFile(pid_t tid, const char* file, char* buffer, std::size_t 
   close(fd);
   buffer[length] = '\0';
   return length;
+}
+
+// Whether the thread of this process is runnable or running (its state in /proc/self/task/<tid>/stat is
+// R); false when unknown. Signal-safe.
+bool threadRunnable(pid_t tid) {
+  char stat[512];
+  if (readTaskFile(tid, "stat", stat, sizeof(stat)) == 0) {
+    return false;
+  }
+  // "<tid> (<name>) <state> ...": the name may hold anything, parentheses too.
+  const char* close = std::strrchr(stat, ')');
+  return close != nullptr && close[1] == ' ' && close[2] == 'R';
 }
 
 // Reads /proc/self/task/<tid>/comm into name without its line break.
@@ -624,29 +636,46 @@ std::size_t VynStackCollector::sampleOtherThreads(VynCrashCapture& capture,
       walked += thread.frameCount > 0 ? 1 : 0;
       continue;
     }
-    gSampleDone.store(false);
     gSampleSlot.store(&thread);
-    gSampleTarget.store(thread.tid);
+    gSampleState.store(thread.tid);
     if (syscall(SYS_tgkill, process, thread.tid, sampleSignal()) != 0) {
-      gSampleTarget.store(0);
+      gSampleState.store(0);
       continue;
     }
-    std::int64_t until = monotonicNanos() + perThreadNanos;
-    if (until > end) {
-      until = end;
-    }
-    while (!gSampleDone.load() && monotonicNanos() < until) {
+    // Past its own time a thread that is on its way keeps waiting, within the total: it has claimed the
+    // request (its walk is under way), or it is runnable (the signal woke it, and it takes the signal as
+    // soon as it gets a processor). On a loaded machine either can wait tens of milliseconds for one, and
+    // a woken thread read from outside shows no stack at all. A thread still asleep in a system call has
+    // its signal held back (an uninterruptible wait, say): it is walked from outside at once.
+    constexpr std::int64_t kRecheckNanos = 1000 * 1000;
+    std::int64_t check = monotonicNanos() + perThreadNanos;
+    while (gSampleState.load() < kSampleAnswered) {
+      const std::int64_t now = monotonicNanos();
+      if (now >= end) {
+        break;
+      }
+      if (now >= check) {
+        if (gSampleState.load() == thread.tid && !threadRunnable(thread.tid)) {
+          break;
+        }
+        check = now + kRecheckNanos;
+      }
       pause(20 * 1000);
     }
-    pid_t expected = thread.tid;
-    if (gSampleTarget.compare_exchange_strong(expected, 0)) {
-      // Not claimed in time (the signal is pending behind a long system call, say): the kernel's view of
-      // the thread instead. A walk claimed but not finished (held up inside the unwinder) keeps its slot.
+    std::int64_t state = thread.tid;
+    if (gSampleState.compare_exchange_strong(state, 0)) {
+      // Not claimed: the kernel's view of the thread instead.
       thread.frameCount = walkWaitingThread(thread.tid, thread.frames, VynCrashCapture::kMaxFrames);
       walked += thread.frameCount > 0 ? 1 : 0;
-    } else if (gSampleDone.load()) {
-      ++walked;
+      continue;
     }
+    if (state == -thread.tid && gSampleState.compare_exchange_strong(state, 0)) {
+      continue;  // claimed but not answered in time: its stack stays empty
+    }
+    // Answered (also just now, between the two exchanges).
+    thread.frameCount = static_cast<std::size_t>(state - kSampleAnswered);
+    gSampleState.store(0);
+    ++walked;
   }
   gSampleSlot.store(nullptr);
   return walked;

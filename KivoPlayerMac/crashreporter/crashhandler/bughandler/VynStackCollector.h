@@ -63,10 +63,11 @@ class VynStackCollector {
   static void recoverGuardedWalk(pid_t thread);
   // The stacks of the other listed threads, each walked by the thread itself in a handler of
   // kSampleSignal (from its interrupted context) into the capture's preallocated slots. One thread at a
-  // time, each given at most perThreadNanos and all together at most totalNanos; a thread that does not
-  // answer in time (it blocks the signal, say) keeps an empty stack. Answers the number of threads walked.
-  // A thread that blocks the sample signal (toolkit and driver threads often block every signal) or does
-  // not answer in time is walked from what the kernel shows of it instead (walkWaitingThread).
+  // time, all together at most totalNanos. A thread that blocks the sample signal (toolkit and driver
+  // threads often block every signal), or that has not answered within perThreadNanos while it still
+  // sleeps in a system call, is walked from what the kernel shows of it instead (walkWaitingThread). One
+  // that has begun its walk or is runnable (woken by the signal, waiting for a processor on a loaded
+  // machine) is waited for within the total. Answers the number of threads walked.
   static std::size_t sampleOtherThreads(VynCrashCapture& capture,
                                         pid_t self,
                                         long perThreadNanos,

@@ -507,6 +507,13 @@ bool builtWithSanitizer() {
 #endif
 }
 
+unsigned childWatchdogMs(const Kind& kind) {
+  if (kind.hangsSavePath) {
+    return kHungChildWatchdogMs;
+  }
+  return builtWithThreadSanitizer() ? kThreadSanitizerChildWatchdogMs : kChildWatchdogMs;
+}
+
 Run run(const Kind& kind, const std::string& folder, int timeoutSeconds) {
   const std::filesystem::path runFolder = std::filesystem::path(folder) / "run";
   std::filesystem::remove_all(runFolder);
@@ -527,7 +534,7 @@ Run run(const Kind& kind, const std::string& folder, int timeoutSeconds) {
     if (kind.beforeInstall != nullptr) {
       kind.beforeInstall();
     }
-    VynSigHandler::setWatchdogMilliseconds(kind.hangsSavePath ? kHungChildWatchdogMs : kChildWatchdogMs);
+    VynSigHandler::setWatchdogMilliseconds(childWatchdogMs(kind));
     // Lives until the process ends.
     auto* launch = new Launch(runFolder);
     auto* handler = new RecordingHandler(launch->dependencies(), logFd, kind.hangsSavePath);
@@ -585,7 +592,7 @@ std::string checkRun(const Kind& kind, const Run& run) {
     return run.signaled ? "ended by signal " + std::to_string(run.signal)
                         : "exited with status " + std::to_string(run.exitStatus);
   }
-  const double watchdog = kind.hangsSavePath ? kHungChildWatchdogMs : kChildWatchdogMs;
+  const double watchdog = childWatchdogMs(kind);
   if (run.faultToEndMs < 0 || run.faultToEndMs > watchdog + 2000) {
     return "ended " + std::to_string(run.faultToEndMs) + " ms after the fault, past the watchdog";
   }

@@ -56,6 +56,14 @@ struct Run {
 // The watchdog of the children's save paths: short, so a hung one ends soon (the product's is 10 s).
 constexpr unsigned kChildWatchdogMs = 3000;
 constexpr unsigned kHungChildWatchdogMs = 300;
+// Under ThreadSanitizer each allocation of the save path in the signal handler is reported as a
+// signal-unsafe call and matched against its suppression, which needs the call's stack symbolised: the
+// first such report in a child starts the sanitizer's symboliser over the whole debug build: 0.6 s on an
+// idle machine, up to 6 s with four tables run at once on a loaded one (there a whole crash took up to
+// 10 s), time the crash path does not spend outside the sanitizer.
+constexpr unsigned kThreadSanitizerChildWatchdogMs = 15000;
+// The watchdog a child of the kind runs its save path under, in this build.
+unsigned childWatchdogMs(const Kind& kind);
 
 // Forks a child that installs the crash handler core (store, model and minimal record in folder) and
 // crashes as the kind says; waits for it (a child still running after timeoutSeconds is killed); then,

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "CrashChild.h"
+#include "CrashKinds.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynMinimalCrashRecord.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynSigHandler.h"
@@ -189,8 +190,14 @@ int crashAnotherThreadAndWaitForItsBlock() {
 }
 
 TEST_F(MinimalCrashFixture, ASecondThreadsCrashDuringTheHandlingIsRecordedAtOnce) {
+  // The product's watchdog; under ThreadSanitizer three times as long, for the sanitizer's own cost on the
+  // save path (see kThreadSanitizerChildWatchdogMs): a run that waited for it still takes longer than one
+  // that did not.
+  const unsigned watchdogMs =
+      VynSigHandler::kWatchdogSeconds * 1000 * (crashkinds::builtWithThreadSanitizer() ? 3 : 1);
   const auto started = std::chrono::steady_clock::now();
-  crashtest::ChildEnd end = crashtest::runInChild([this] {
+  crashtest::ChildEnd end = crashtest::runInChild([this, watchdogMs] {
+    VynSigHandler::setWatchdogMilliseconds(watchdogMs);
     pal::Ref<VynFilePersistHandler> store;
     pal::UserDefaults defaults{dir.path() / "defaults.plist"};
     pal::NotificationCenter center;
@@ -214,7 +221,7 @@ TEST_F(MinimalCrashFixture, ASecondThreadsCrashDuringTheHandlingIsRecordedAtOnce
   const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_TRUE(end.signaled) << end.exitStatus;
   EXPECT_EQ(end.signal, SIGSEGV);
-  EXPECT_LT(took, std::chrono::seconds(VynSigHandler::kWatchdogSeconds)) << "nobody waited for a watchdog";
+  EXPECT_LT(took, std::chrono::milliseconds(watchdogMs)) << "nobody waited for a watchdog";
 
   pal::Ref<VynFilePersistHandler> store;
   pal::UserDefaults defaults{dir.path() / "defaults.plist"};

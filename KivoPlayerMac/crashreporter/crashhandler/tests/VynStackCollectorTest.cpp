@@ -1,8 +1,13 @@
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynStackCollector.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynBinaryImageCollector.h"
@@ -22,6 +27,13 @@ __attribute__((noinline)) std::size_t vynWalkOuter(std::uint64_t* out, std::size
   std::size_t count = vynWalkInner(out, capacity);
   asm volatile("" ::: "memory");
   return count;
+}
+__attribute__((noinline)) void vynParkedOnPipe(int fd, std::atomic<pid_t>* tid) {
+  tid->store(static_cast<pid_t>(syscall(SYS_gettid)));
+  char byte = 0;
+  while (read(fd, &byte, 1) < 0) {
+  }
+  asm volatile("" ::: "memory");
 }
 }
 
@@ -102,6 +114,50 @@ TEST(VynStackCollectorTest, FramesKeepTheirPositionsAndFallBackToImageOffsets) {
                 static_cast<unsigned long>(plain->offset));
   EXPECT_EQ(plain->lineStr, expected);
   EXPECT_EQ(plain->index, 4);
+}
+
+// A thread parked in a system call that the sample signal has woken but that has not run yet when its own
+// time is up (on a loaded machine it waits for a processor) still walks its stack within the total time: a
+// per-thread time of zero makes every thread that late. Several rounds: a thread may also have begun its
+// walk by then.
+TEST(VynStackCollectorTest, SamplingWaitsForAWokenThreadThatHasNotRunYet) {
+  VynBinaryImageCollector::sharedInstance().loadBinarys();
+  VynStackCollector::prepareUnwinder();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::atomic<pid_t> tid{0};
+  // Woken and ended however the test ends.
+  struct Parked {
+    std::thread thread;
+    int fds[2];
+    ~Parked() {
+      char byte = 1;
+      if (write(fds[1], &byte, 1) == 1) {
+        thread.join();
+      }
+      close(fds[0]);
+      close(fds[1]);
+    }
+  } parked{std::thread([&tid, fd = fds[0]] { vynParkedOnPipe(fd, &tid); }), {fds[0], fds[1]}};
+  while (tid.load() == 0) {
+    std::this_thread::yield();
+  }
+  auto capture = std::make_unique<VynCrashCapture>();
+  constexpr long kTotalNanos = 2000L * 1000 * 1000;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    capture->threadCount = 1;
+    capture->crashedIndex = -1;
+    capture->threads[0].tid = tid.load();
+    capture->threads[0].frameCount = 0;
+    ASSERT_EQ(VynStackCollector::sampleOtherThreads(*capture, static_cast<pid_t>(syscall(SYS_gettid)), 0,
+                                                    kTotalNanos),
+              1u);
+    const VynCrashCapture::Thread& sampled = capture->threads[0];
+    std::vector<std::string> symbols = symbolsOf(VynStackCollector::sharedInstance().createAddrInfos(
+        std::vector<std::uint64_t>(sampled.frames, sampled.frames + sampled.frameCount)));
+    ASSERT_TRUE(anyStartsWith(symbols, "vynParkedOnPipe + ")) << testing::PrintToString(symbols);
+  }
 }
 
 TEST(VynCrashTextTest, FormatsMatchThePrintfForms) {
