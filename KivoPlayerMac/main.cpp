@@ -9,6 +9,7 @@
 
 #include "KivoPlayerMac/KVPDesktopApplication.h"
 #include "KivoPlayerMac/KVPFileLayoutMigration.h"
+#include "pal/gtk/RendererChoice.h"
 
 namespace {
 bool hasDisplay() {
@@ -17,7 +18,11 @@ bool hasDisplay() {
   if ((!x11 || !*x11) && (!wayland || !*wayland)) {
     return false;
   }
-  return gtk_init_check();
+  // Without a GPU the windows draw with Cairo: GTK need not set OpenGL up while it opens the display.
+  pal::gtk::RendererChoice::skipOpenGLWithoutGpu();
+  const bool opened = gtk_init_check();
+  pal::gtk::RendererChoice::restoreEnvironment();
+  return opened;
 }
 }  // namespace
 

@@ -1,11 +1,17 @@
 // Start-up to the first video frame: the player program started with a 1080p file on a virtual display, from
-// the process start to the first frame painted in its window, beside the same file's open-to-first-frame in
-// raw libmpv (software renderer, one frame rendered to memory), in one run; medians of several runs and
-// their ratio.
+// the process start to the first frame painted in its window, beside the mpv program started on the same
+// file with its plain X11 output (process start to its first frame shown) and beside the same file's
+// open-to-first-frame in raw libmpv (software renderer, one frame rendered to memory). Each round runs the
+// three one after the other (in a rotating order, so none always goes first); the ratios are the medians
+// of the rounds' own ratios, so a round slowed by other work on the machine is compared with itself.
+//
+// Usage: bench_startup [player executable] (default: the one built beside this bench); BENCH_ROUNDS=<n>.
+// The player chooses its own renderer, as it does when a user starts it.
 
 #include <fcntl.h>
 #include <mpv/client.h>
 #include <mpv/render.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -28,9 +35,10 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 5;
+constexpr int kDefaultRounds = 7;
 
-pid_t spawn(std::vector<std::string> argv, const std::vector<std::string>& extraEnv, int stderrFd = -1) {
+// stdout and stderr go to outputFd when it is given, else to /dev/null.
+pid_t spawn(std::vector<std::string> argv, const std::vector<std::string>& extraEnv, int outputFd = -1) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     env.emplace_back(*e);
@@ -49,10 +57,11 @@ pid_t spawn(std::vector<std::string> argv, const std::vector<std::string>& extra
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (stderrFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
+  if (outputFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
   } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
   pid_t pid = -1;
@@ -156,39 +165,38 @@ Session startSession(const std::filesystem::path& scratch) {
   return session;
 }
 
-// The program from its start to the first frame painted in its window.
-double programFirstFrame(const std::string& program,
-                         const std::string& file,
-                         const Session& session,
-                         const std::filesystem::path& home) {
-  std::filesystem::remove_all(home);
-  std::filesystem::create_directories(home);
+// Starts a program with its output on a pipe and answers the milliseconds from its start to the first
+// output line holding the marker (-1 when it ended or printed nothing for 30 s); the program is then ended.
+double untilMarker(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& env,
+                   const std::string& marker) {
   int fds[2];
   if (pipe(fds) != 0) {
     return -1;
   }
   const auto start = Clock::now();
-  const pid_t pid =
-      spawn({program, file},
-            {"DISPLAY=" + session.display, "DBUS_SESSION_BUS_ADDRESS=" + session.busAddress,
-             "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
-             "XDG_CONFIG_HOME=" + (home / "config").string(), "XDG_CACHE_HOME=" + (home / "cache").string(),
-             "XDG_STATE_HOME=" + (home / "state").string(), "PLAYER_FRAME_TIMING=1",
-             "PLAYER_AUDIO_OUTPUT=null", "GSK_RENDERER=cairo", "GDK_BACKEND=x11"},
-            fds[1]);
+  const pid_t pid = spawn(argv, env, fds[1]);
   close(fds[1]);
   std::string seen;
   double ms = -1;
   char buffer[4096];
   while (true) {
+    pollfd ready{fds[0], POLLIN, 0};
+    if (poll(&ready, 1, 30000) <= 0) {
+      break;
+    }
     const ssize_t got = read(fds[0], buffer, sizeof(buffer));
     if (got <= 0) {
       break;
     }
     seen.append(buffer, static_cast<std::size_t>(got));
-    if (seen.find("first video frame painted") != std::string::npos) {
+    if (seen.find(marker) != std::string::npos) {
       ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       break;
+    }
+    // Only the unfinished last line is kept for the next read.
+    if (const auto newline = seen.rfind('\n'); newline != std::string::npos) {
+      seen.erase(0, newline + 1);
     }
   }
   kill(pid, SIGTERM);
@@ -197,9 +205,43 @@ double programFirstFrame(const std::string& program,
   return ms;
 }
 
+std::vector<std::string> sessionEnv(const Session& session, const std::filesystem::path& home) {
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home);
+  return {"DISPLAY=" + session.display,
+          "DBUS_SESSION_BUS_ADDRESS=" + session.busAddress,
+          "HOME=" + home.string(),
+          "XDG_DATA_HOME=" + (home / "data").string(),
+          "XDG_CONFIG_HOME=" + (home / "config").string(),
+          "XDG_CACHE_HOME=" + (home / "cache").string(),
+          "XDG_STATE_HOME=" + (home / "state").string(),
+          "GDK_BACKEND=x11"};
+}
+
+// The program from its start to the first frame painted in its window (a new home each time: no
+// remembered playlist or position).
+double programFirstFrame(const std::string& program,
+                         const std::string& file,
+                         const Session& session,
+                         const std::filesystem::path& home) {
+  auto env = sessionEnv(session, home);
+  env.insert(env.end(), {"PLAYER_FRAME_TIMING=1", "PLAYER_AUDIO_OUTPUT=null"});
+  return untilMarker({program, file}, env, "first video frame painted");
+}
+
+// The mpv program with its X11 output, from its start to its first frame shown (its own verbose line).
+double mpvFirstFrame(const std::string& file, const Session& session, const std::filesystem::path& home) {
+  return untilMarker(
+      {"mpv", "--no-config", "--ao=null", "--vo=x11", "--hwdec=no", "--msg-level=all=warn,cplayer=v", file},
+      sessionEnv(session, home), "first video frame after restart shown");
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string player = argc > 1 ? argv[1] : PLAYER_PROGRAM_PATH;
+  const char* roundsText = std::getenv("BENCH_ROUNDS");
+  const int rounds = roundsText && std::atoi(roundsText) > 0 ? std::atoi(roundsText) : kDefaultRounds;
   const auto scratch = std::filesystem::temp_directory_path() / ("bench-startup-" + std::to_string(getpid()));
   std::filesystem::create_directories(scratch);
   const std::string file = (scratch / "clip-1080p.mp4").string();
@@ -224,26 +266,58 @@ int main() {
     return 1;
   }
   Session session = startSession(scratch);
-  std::vector<double> raw;
-  std::vector<double> program;
-  for (int i = 0; i < kRuns; ++i) {
-    raw.push_back(rawLibmpvFirstFrame(file));
-    program.push_back(programFirstFrame(PLAYER_PROGRAM_PATH, file, session, scratch / "home"));
+  std::vector<double> raw, program, mpv, overMpv, overRaw;
+  bool failed = false;
+  for (int round = 0; round < rounds && !failed; ++round) {
+    double times[3] = {};
+    for (int step = 0; step < 3; ++step) {
+      switch ((round + step) % 3) {
+        case 0:
+          times[0] = rawLibmpvFirstFrame(file);
+          break;
+        case 1:
+          times[1] = programFirstFrame(player, file, session, scratch / "home");
+          break;
+        default:
+          times[2] = mpvFirstFrame(file, session, scratch / "home");
+          break;
+      }
+    }
+    if (times[1] < 0 || times[2] < 0) {
+      std::fprintf(stderr, "%s showed no video frame\n", times[1] < 0 ? "the player" : "mpv");
+      failed = true;
+      break;
+    }
+    raw.push_back(times[0]);
+    program.push_back(times[1]);
+    mpv.push_back(times[2]);
+    overMpv.push_back(times[1] / times[2]);
+    overRaw.push_back(times[1] / times[0]);
   }
   for (pid_t pid : {session.bus, session.xvfb}) {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
   }
   std::filesystem::remove_all(scratch);
-  if (std::any_of(program.begin(), program.end(), [](double ms) { return ms < 0; })) {
-    std::fprintf(stderr, "the program painted no video frame\n");
+  if (failed) {
     return 1;
   }
-  const double rawMedian = median(raw);
-  const double programMedian = median(program);
-  std::printf("startup to first frame, 1080p H.264 (median of %d):\n", kRuns);
-  std::printf("  raw libmpv open to first frame   %8.1f ms\n", rawMedian);
-  std::printf("  player start to frame in window  %8.1f ms\n", programMedian);
-  std::printf("  ratio player / raw libmpv        %8.2f\n", programMedian / rawMedian);
+  double load[3] = {};
+  getloadavg(load, 3);
+  std::printf("start-up to first frame, 1080p H.264, median of %d rounds (%ld cores, load %.1f %.1f %.1f):\n",
+              rounds, sysconf(_SC_NPROCESSORS_ONLN), load[0], load[1], load[2]);
+  std::printf("  raw libmpv open to first frame    %8.1f ms  (%.1f-%.1f)\n", median(raw),
+              *std::min_element(raw.begin(), raw.end()), *std::max_element(raw.begin(), raw.end()));
+  std::printf("  mpv --vo=x11 start to first frame %8.1f ms  (%.1f-%.1f)\n", median(mpv),
+              *std::min_element(mpv.begin(), mpv.end()), *std::max_element(mpv.begin(), mpv.end()));
+  std::printf("  player start to frame in window   %8.1f ms  (%.1f-%.1f)\n", median(program),
+              *std::min_element(program.begin(), program.end()),
+              *std::max_element(program.begin(), program.end()));
+  std::printf("  ratio player / mpv --vo=x11       %8.2f   (rounds %.2f-%.2f)\n", median(overMpv),
+              *std::min_element(overMpv.begin(), overMpv.end()),
+              *std::max_element(overMpv.begin(), overMpv.end()));
+  std::printf("  ratio player / raw libmpv         %8.2f   (rounds %.2f-%.2f)\n", median(overRaw),
+              *std::min_element(overRaw.begin(), overRaw.end()),
+              *std::max_element(overRaw.begin(), overRaw.end()));
   return 0;
 }

@@ -3,11 +3,78 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "pal/gtk/GObjectPtr.h"
 
 namespace pal::gtk {
+
+namespace {
+
+// The variable that switched GTK's OpenGL off, with the value it had before (unset when nullopt).
+struct SavedVariable {
+  const char* name = nullptr;
+  std::optional<std::string> value;
+};
+SavedVariable saved;
+bool openGLSkipped = false;
+
+}  // namespace
+
+bool RendererChoice::hasGpuDevice(const std::filesystem::path& devices) {
+  std::error_code error;
+  for (const char* name : {"nvidiactl", "dxg"}) {
+    if (std::filesystem::exists(devices / name, error)) {
+      return true;
+    }
+  }
+  for (std::filesystem::directory_iterator it(devices / "dri", error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with("card") || name.starts_with("renderD")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RendererChoice::skipOpenGLWithoutGpu() {
+  const char* renderer = g_getenv("GSK_RENDERER");
+  const char* video = g_getenv("PLAYER_VIDEO_OUTPUT");
+  if ((renderer && std::string_view(renderer) != "cairo") || (video && std::string_view(video) == "gl") ||
+      hasGpuDevice()) {
+    return false;
+  }
+  // GTK 4.16 reads the switch from GDK_DISABLE; earlier versions from GDK_DEBUG.
+  const bool disableVariable = gtk_get_major_version() > 4 || gtk_get_minor_version() >= 16;
+  saved.name = disableVariable ? "GDK_DISABLE" : "GDK_DEBUG";
+  const char* flag = disableVariable ? "gl" : "gl-disable";
+  std::string value = flag;
+  if (const char* before = g_getenv(saved.name)) {
+    saved.value = before;
+    if (*before) {
+      value = std::string(before) + "," + flag;
+    }
+  }
+  g_setenv(saved.name, value.c_str(), TRUE);
+  openGLSkipped = true;
+  return true;
+}
+
+void RendererChoice::restoreEnvironment() {
+  if (!saved.name) {
+    return;
+  }
+  if (saved.value) {
+    g_setenv(saved.name, saved.value->c_str(), TRUE);
+  } else {
+    g_unsetenv(saved.name);
+  }
+  saved = {};
+}
 
 bool RendererChoice::isSoftwareRenderer(std::string_view glRenderer) {
   // Mesa's rasterisers (llvmpipe, softpipe, the classic swrast, OpenSWR) and the generic software names.
@@ -64,6 +131,15 @@ bool RendererChoice::apply(GdkDisplay* display) {
   }
   const char* forced = g_getenv("PLAYER_VIDEO_OUTPUT");
   const bool gskForced = g_getenv("GSK_RENDERER") != nullptr;
+  if (openGLSkipped) {
+    // No GPU device: GTK's OpenGL was switched off before the display opened, so there is none to probe.
+    VideoOutput::setChoice(chooseVideoOutput(forced, std::nullopt));
+    if (gskForced) {
+      return false;
+    }
+    g_object_set_data(G_OBJECT(display), "gsk-renderer", const_cast<char*>("cairo"));
+    return true;
+  }
   const bool videoForced =
       forced && (std::string_view(forced) == "gl" || std::string_view(forced) == "software");
   // Realising a GL context costs start-up time: only when something depends on its answer.

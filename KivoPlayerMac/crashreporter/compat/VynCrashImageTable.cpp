@@ -2,9 +2,14 @@
 
 #include <elf.h>
 #include <link.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "KivoPlayerMac/crashreporter/compat/VynElfSymbolFile.h"
 #include "KivoPlayerMac/crashreporter/compat/VynSafeMemory.h"
@@ -48,17 +53,86 @@ VynCrashImageTable& VynCrashImageTable::shared() {
   return *table;
 }
 
-void VynCrashImageTable::refresh(const std::vector<VynElfImageFacts>& images) {
+void VynCrashImageTable::refresh(const std::vector<VynElfImageFacts>& images, FileSymbols fileSymbols) {
+  const std::size_t count = std::min(images.size(), kMaxImages);
+  std::vector<const VynElfSymbolFile*> tables(count, nullptr);
+  if (fileSymbols == FileSymbols::Now) {
+    // Read before the snapshot is touched: a file is read once per process, later refreshes find it kept.
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string& path = images[i].path;
+      tables[i] = path.starts_with("/") ? VynElfSymbolFile::load(path) : nullptr;
+    }
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      tables[i] = VynElfSymbolFile::loaded(images[i].path);
+    }
+  }
   std::lock_guard lock(refreshMutex_);
   if (frozen_.load()) {
     return;
   }
-  // Read before the snapshot is touched: a file is read once per process, later refreshes find it kept.
-  std::vector<const VynElfSymbolFile*> fileSymbols;
-  for (std::size_t i = 0; i < std::min(images.size(), kMaxImages); ++i) {
-    const std::string& path = images[i].path;
-    fileSymbols.push_back(path.starts_with("/") ? VynElfSymbolFile::load(path) : nullptr);
+  latest_.assign(images.begin(), images.begin() + static_cast<std::ptrdiff_t>(count));
+  publish(latest_, tables);
+  if (fileSymbols == FileSymbols::Now) {
+    return;
   }
+  if (readerRunning_) {
+    readAgain_ = true;
+    return;
+  }
+  readerRunning_ = true;
+  // Marked before the thread starts, so a crash right after this call already knows to wait.
+  loaderThread_.store(-1);
+  std::thread([this] { readFileSymbols(); }).detach();
+}
+
+void VynCrashImageTable::readFileSymbols() {
+  const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+  loaderThread_.store(self);
+  // Behind the work the program starts with: on Linux the nice value is the thread's own.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(self), 10);
+  std::function<void()> before;
+  std::vector<std::string> paths;
+  {
+    std::lock_guard lock(refreshMutex_);
+    before = beforeBackgroundRead_;
+  }
+  if (before) {
+    before();
+  }
+  while (true) {
+    {
+      std::lock_guard lock(refreshMutex_);
+      paths.clear();
+      for (const VynElfImageFacts& facts : latest_) {
+        paths.push_back(facts.path);
+      }
+    }
+    for (const std::string& path : paths) {
+      if (path.starts_with("/")) {
+        VynElfSymbolFile::load(path);
+      }
+    }
+    std::lock_guard lock(refreshMutex_);
+    if (!frozen_.load()) {
+      std::vector<const VynElfSymbolFile*> tables;
+      for (const VynElfImageFacts& facts : latest_) {
+        tables.push_back(VynElfSymbolFile::loaded(facts.path));
+      }
+      publish(latest_, tables);
+    }
+    if (!readAgain_ || frozen_.load()) {
+      readerRunning_ = false;
+      readAgain_ = false;
+      loaderThread_.store(0);
+      return;
+    }
+    readAgain_ = false;
+  }
+}
+
+void VynCrashImageTable::publish(const std::vector<VynElfImageFacts>& images,
+                                 const std::vector<const VynElfSymbolFile*>& fileSymbols) {
   int next = 1 - active_.load();
   Snapshot& snapshot = snapshots_[next];
   snapshot.count = std::min(images.size(), kMaxImages);
@@ -81,6 +155,26 @@ void VynCrashImageTable::refresh(const std::vector<VynElfImageFacts>& images) {
     image.fileSymbols = fileSymbols[i];
   }
   active_.store(next, std::memory_order_release);
+}
+
+bool VynCrashImageTable::awaitFileSymbols(pid_t self, std::chrono::milliseconds limit) const {
+  constexpr long kStepMs = 5;
+  for (long waited = 0;; waited += kStepMs) {
+    const pid_t loader = loaderThread_.load();
+    if (loader == 0) {
+      return true;
+    }
+    if (loader == self || waited >= limit.count()) {
+      return false;
+    }
+    timespec step{0, kStepMs * 1000000};
+    nanosleep(&step, nullptr);
+  }
+}
+
+void VynCrashImageTable::setBeforeBackgroundReadForTesting(std::function<void()> hook) {
+  std::lock_guard lock(refreshMutex_);
+  beforeBackgroundRead_ = std::move(hook);
 }
 
 std::size_t VynCrashImageTable::count() const {

@@ -2,10 +2,18 @@
 // VynCrashImageTable: a copy of the loaded image list in fixed, preallocated memory, for the signal
 // handler: finding the image of an address and the dynamic symbol nearest to it, with no allocation and
 // no lock. It is refreshed outside the handler whenever the image list is read.
+//
+// The images' own symbol tables are read from their files, which takes a while for a large program: a
+// refresh can leave that to a thread of its own, at a lower priority, and the table takes them in once
+// they are read. A crash that comes while they are being read waits a moment for them (awaitFileSymbols).
+
+#include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -39,11 +47,23 @@ class VynCrashImageTable {
     bool holds(std::uint64_t address) const { return base <= address && address - base <= size; }
   };
 
+  // When a refresh reads the images' files for their own symbol tables.
+  enum class FileSymbols {
+    Now,         // before it returns
+    Background,  // on a thread of their own: the images appear at once with the tables read so far
+  };
+
   static VynCrashImageTable& shared();
 
   // Outside a signal handler: copies the images (paths longer than the slot are cut). Skipped while a
   // crash is being handled, so the handler never sees a table change under it.
-  void refresh(const std::vector<VynElfImageFacts>& images);
+  void refresh(const std::vector<VynElfImageFacts>& images, FileSymbols fileSymbols = FileSymbols::Now);
+  // Signal-safe: while symbol tables are read in the background, waits for them up to the limit (not on
+  // the reading thread itself, which cannot wait for itself). Answers whether none is left being read.
+  bool awaitFileSymbols(pid_t self, std::chrono::milliseconds limit) const;
+  bool fileSymbolsPending() const { return loaderThread_.load() != 0; }
+  // For tests: runs on the background reader before it reads anything.
+  void setBeforeBackgroundReadForTesting(std::function<void()> hook);
   // Set by the signal handler for the rest of the process's life.
   void freeze() { frozen_.store(true); }
 
@@ -74,9 +94,21 @@ class VynCrashImageTable {
                             char* buffer,
                             std::size_t size);
   const Snapshot& current() const { return snapshots_[active_.load(std::memory_order_acquire)]; }
+  // With refreshMutex_ held: fills the inactive snapshot from the facts and makes it the active one.
+  void publish(const std::vector<VynElfImageFacts>& images,
+               const std::vector<const VynElfSymbolFile*>& fileSymbols);
+  // The background reader: reads the tables of the latest images, publishes them, again while refreshes
+  // came in meanwhile.
+  void readFileSymbols();
 
   Snapshot snapshots_[2];
   std::atomic<int> active_{0};
   std::atomic<bool> frozen_{false};
   std::mutex refreshMutex_;
+  // Guarded by refreshMutex_: the images of the latest refresh, and the background reader's state.
+  std::vector<VynElfImageFacts> latest_;
+  bool readerRunning_ = false;
+  bool readAgain_ = false;
+  std::function<void()> beforeBackgroundRead_;
+  std::atomic<pid_t> loaderThread_{0};  // the background reader's thread while it reads
 };

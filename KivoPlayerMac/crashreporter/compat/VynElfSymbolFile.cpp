@@ -125,17 +125,42 @@ VynElfSymbolFile VynElfSymbolFile::read(const std::string& path) {
   return table;
 }
 
-const VynElfSymbolFile* VynElfSymbolFile::load(const std::string& path) {
-  static std::mutex mutex;
+namespace {
+
+struct TableStore {
+  std::mutex mutex;
+  std::map<std::string, std::unique_ptr<VynElfSymbolFile>> tables;
+};
+
+TableStore& tableStore() {
   // Kept for the process: the signal handler may read a table at any time, so none is ever released.
-  static auto* tables = new std::map<std::string, std::unique_ptr<VynElfSymbolFile>>();
-  std::lock_guard lock(mutex);
-  auto found = tables->find(path);
-  if (found == tables->end()) {
-    auto table = std::make_unique<VynElfSymbolFile>(read(path));
-    found = tables->emplace(path, table->empty() ? nullptr : std::move(table)).first;
+  static auto* store = new TableStore();
+  return *store;
+}
+
+}  // namespace
+
+const VynElfSymbolFile* VynElfSymbolFile::load(const std::string& path) {
+  TableStore& store = tableStore();
+  {
+    std::lock_guard lock(store.mutex);
+    if (auto found = store.tables.find(path); found != store.tables.end()) {
+      return found->second.get();
+    }
   }
+  // Read without the lock, so a look-up of another file need not wait for this one; of two readers of the
+  // same file, the first to finish stores its table.
+  auto table = std::make_unique<VynElfSymbolFile>(read(path));
+  std::lock_guard lock(store.mutex);
+  auto found = store.tables.emplace(path, table->empty() ? nullptr : std::move(table)).first;
   return found->second.get();
+}
+
+const VynElfSymbolFile* VynElfSymbolFile::loaded(const std::string& path) {
+  TableStore& store = tableStore();
+  std::lock_guard lock(store.mutex);
+  auto found = store.tables.find(path);
+  return found == store.tables.end() ? nullptr : found->second.get();
 }
 
 const VynElfSymbolFile::Symbol* VynElfSymbolFile::find(std::uint64_t relative) const {

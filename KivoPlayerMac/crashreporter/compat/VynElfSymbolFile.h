@@ -20,6 +20,8 @@ class VynElfSymbolFile {
   // The table of the file at path, read once per path for the process's life (null when the file cannot
   // be read or has no symbol table). Not signal-safe; the answer's memory is never released.
   static const VynElfSymbolFile* load(const std::string& path);
+  // The table of the file at path when load has read it already; null otherwise. Reads nothing.
+  static const VynElfSymbolFile* loaded(const std::string& path);
 
   // Reads a file's symbol table; empty when it has none.
   static VynElfSymbolFile read(const std::string& path);

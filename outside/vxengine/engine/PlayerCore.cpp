@@ -625,12 +625,6 @@ void PlayerCore::onHook(const mpv_event& event) {
   const auto* hook = static_cast<const mpv_event_hook*>(event.data);
   if (std::string_view(hook->name) == kPreloadedHook && currentEntry_ != 0 &&
       startedEntry_ == currentEntry_) {
-    std::string path;
-    {
-      std::lock_guard lock(mutex_);
-      path = path_;
-    }
-    playedDurationMs_ = MediaProbe::playedDurationMs(path).value_or(-1);
     checkStartPosition();
     applyMediaRotation();
   }
@@ -720,9 +714,17 @@ void PlayerCore::onDuration(const mpv_event_property& property) {
     durationMs_ = mediaDurationMs(*static_cast<const double*>(property.data));
 }
 
-std::int64_t PlayerCore::mediaDurationMs(double seconds) const {
+std::int64_t PlayerCore::mediaDurationMs(double seconds) {
   const std::int64_t ms = std::llround(seconds * 1000);
-  return playedDurationMs_ > 0 ? std::min(ms, playedDurationMs_) : ms;
+  const std::int64_t played = playedDurationMs();
+  return played > 0 ? std::min(ms, played) : ms;
+}
+
+std::int64_t PlayerCore::playedDurationMs() {
+  if (playedProbe_.valid()) {
+    playedDurationMs_ = playedProbe_.get().value_or(-1);
+  }
+  return playedDurationMs_;
 }
 
 void PlayerCore::onAudioOutput(const mpv_event_property& property) {
@@ -810,6 +812,7 @@ void PlayerCore::runOpen(const std::string& url) {
   lastPositionMs_ = -1;
   durationMs_ = -1;
   playedDurationMs_ = -1;
+  playedProbe_ = {};
   videoWidth_ = 0;
   videoHeight_ = 0;
   // A subtitle still being read belongs to the media before; its end is not reported.
@@ -841,6 +844,17 @@ void PlayerCore::runOpen(const std::string& url) {
     std::lock_guard lock(mutex_);
     path_ = request->path;
   }
+  // FFmpeg reads where the picture and sound end while libmpv opens the file. An open that replaces this
+  // one does not wait for the probe: its thread is joined once it has finished, at the latest at exit.
+  std::packaged_task<std::optional<std::int64_t>()> probe(
+      [path = request->path] { return MediaProbe::playedDurationMs(path); });
+  playedProbe_ = probe.get_future();
+  auto probed = std::make_shared<std::atomic<bool>>(false);
+  RetiredThreads::shared().adopt(std::thread([probe = std::move(probe), probed]() mutable {
+                                   probe();
+                                   probed->store(true);
+                                 }),
+                                 probed);
   mpv_set_property_string(mpv_.get(), "pause", "yes");
   startSeconds_ = request->startSeconds;
   const std::string start = "start=" + std::to_string(startSeconds_);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -171,7 +172,10 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   void onAudioOutput(const mpv_event_property& property);
   // The media's duration from libmpv's (seconds), which counts every stream: no later than where the
   // picture and sound end.
-  std::int64_t mediaDurationMs(double seconds) const;
+  std::int64_t mediaDurationMs(double seconds);
+  // Where the current entry's picture and sound end, -1 when not before libmpv's duration; waits for the
+  // probe that the open started.
+  std::int64_t playedDurationMs();
 
   // Lock order: lifeMutex_ before mutex_; neither is held while an event handler of the host runs.
   // Lifetime: alive_ is written under the exclusive lock; API calls hold the shared lock while they use
@@ -235,8 +239,10 @@ class PlayerCore : public std::enable_shared_from_this<PlayerCore> {
   std::int64_t lastPositionMs_ = -1;  // the last position libmpv reported for the current entry
   std::int64_t startSeconds_ = 0;     // the start position the current entry was opened with
   // Where the current entry's picture and sound end when that is before libmpv's duration (a subtitle
-  // lasting past them), else -1.
+  // lasting past them), else -1. A probe of the file reads it beside libmpv's own open; its answer is
+  // taken in when a duration is first needed.
   std::int64_t playedDurationMs_ = -1;
+  std::future<std::optional<std::int64_t>> playedProbe_;
   std::optional<std::chrono::steady_clock::time_point> openDeadline_;  // while an open is unprepared
   // libmpv shows video only through a renderer that exists when the file opens: with a GL drawer, an open
   // waits until the host has set it up (or the software renderer replaced it).

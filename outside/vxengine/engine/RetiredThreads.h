@@ -1,7 +1,8 @@
 #pragma once
 // vxengine::RetiredThreads: event threads whose player was shut down from inside one of its own event
-// handlers. Such a thread cannot join itself and still tears its player down after the handler returns,
-// so it is handed here: it is joined once it has finished, and at the latest when the process exits.
+// handlers, and the file probes an open starts beside libmpv's. Such a thread cannot join itself and
+// still tears its player down after the handler returns (a probe may outlive its open), so it is handed
+// here: it is joined once it has finished, and at the latest when the process exits.
 // Built when the first player starts, so every process-wide object that existed by then outlives all
 // of these threads at exit.
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pal/gtk/RendererChoice.h"
 
@@ -61,6 +65,41 @@ TEST(RendererChoiceTest, VideoGoesThroughGlOnlyOnHardwareGlUnlessForced) {
     EXPECT_EQ(choice.path, c.path) << label;
     EXPECT_NE(choice.reason.find(c.reasonHas), std::string::npos) << label << ": " << choice.reason;
   }
+}
+
+// A device folder holding the given entries (files stand in for the device nodes).
+TEST(RendererChoiceTest, GpuDevicesAreTheDrmNodesNvidiaAndWsl) {
+  struct Case {
+    std::vector<std::string> entries;
+    bool gpu;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"dri/"}, false},
+      {{"dri/by-path/"}, false},
+      {{"null", "fb0", "nvidia-uvm"}, false},
+      {{"dri/card0"}, true},
+      {{"dri/renderD128"}, true},
+      {{"nvidiactl"}, true},
+      {{"dxg"}, true},
+  };
+  const auto root = std::filesystem::temp_directory_path() / ("gpu-devices-" + std::to_string(getpid()));
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    std::string shown;
+    for (const auto& entry : c.entries) {
+      shown += entry + " ";
+      if (entry.ends_with('/')) {
+        std::filesystem::create_directories(root / entry);
+      } else {
+        std::filesystem::create_directories((root / entry).parent_path());
+        std::ofstream(root / entry).put('\0');
+      }
+    }
+    EXPECT_EQ(RendererChoice::hasGpuDevice(root), c.gpu) << shown;
+  }
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ std::vector<VynMachImageInfo> VynBinaryImageCollector::readAll(bool logFailures)
   return toList(state.facts, logFailures, nullptr);
 }
 
-void VynBinaryImageCollector::loadBinarys() {
+void VynBinaryImageCollector::loadBinarys(VynCrashImageTable::FileSymbols fileSymbols) {
   {
     std::lock_guard lock(mutex_);
     if (!images_.empty()) {
@@ -119,10 +119,10 @@ void VynBinaryImageCollector::loadBinarys() {
       }
     }
   }
-  reloadBinarys();
+  reloadBinarys(fileSymbols);
 }
 
-void VynBinaryImageCollector::reloadBinarys() {
+void VynBinaryImageCollector::reloadBinarys(VynCrashImageTable::FileSymbols fileSymbols) {
   ReadState state = readLinkerList();
   std::vector<VynElfImageFacts> kept;
   std::vector<VynMachImageInfo> images = toList(state.facts, true, &kept);
@@ -132,7 +132,7 @@ void VynBinaryImageCollector::reloadBinarys() {
     readAdds_ = state.adds;
     readSubs_ = state.subs;
   }
-  VynCrashImageTable::shared().refresh(kept);
+  VynCrashImageTable::shared().refresh(kept, fileSymbols);
 }
 
 std::vector<VynMachImageInfo> VynBinaryImageCollector::collectBinaryImages() const {

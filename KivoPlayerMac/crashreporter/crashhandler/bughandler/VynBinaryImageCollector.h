@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "KivoPlayerMac/crashreporter/compat/VynCrashImageTable.h"
 #include "KivoPlayerMac/crashreporter/compat/VynMachImageInfo.h"
 
 class VynCrashData;
@@ -17,10 +18,11 @@ class VynBinaryImageCollector {
  public:
   static VynBinaryImageCollector& sharedInstance();
 
-  // Reads the list when it is empty or when libraries were loaded or unloaded since it was read.
-  void loadBinarys();
+  // Reads the list when it is empty or when libraries were loaded or unloaded since it was read. The
+  // signal handler's copy takes the images' own symbol tables as fileSymbols says.
+  void loadBinarys(VynCrashImageTable::FileSymbols fileSymbols = VynCrashImageTable::FileSymbols::Now);
   // Reads the list again whatever it holds.
-  void reloadBinarys();
+  void reloadBinarys(VynCrashImageTable::FileSymbols fileSymbols = VynCrashImageTable::FileSymbols::Now);
   // A fresh list; the stored one is not touched and nothing is logged.
   std::vector<VynMachImageInfo> collectBinaryImages() const;
   std::vector<VynMachImageInfo> getAllBinarys() const;

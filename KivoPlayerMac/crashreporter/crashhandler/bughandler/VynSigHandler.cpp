@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -28,6 +29,9 @@
 #include "pal/dispatch/ThreadStartHook.h"
 
 namespace {
+
+// How long a crash waits for the images' symbol tables still being read in the background.
+constexpr std::chrono::milliseconds kFileSymbolsWait{2000};
 
 struct SignalName {
   int signal;
@@ -623,7 +627,9 @@ bool VynSigHandler::install() {
   // What the handler reads is made ready now, outside any signal.
   VynCrashCapture::shared();
   VynCrashEnvironment::shared().refresh();
-  VynBinaryImageCollector::sharedInstance().loadBinarys();
+  // The images' own symbol tables are read on a thread of their own: a crash before they are in waits
+  // for them (see the handler).
+  VynBinaryImageCollector::sharedInstance().loadBinarys(VynCrashImageTable::FileSymbols::Background);
   VynStackCollector::sharedInstance();
   VynStackCollector::prepareUnwinder();
   // Threads the program starts from now on get an alternate stack, so a stack overflow on one of them is
@@ -654,7 +660,7 @@ bool VynSigHandler::reset() {
   if (checkHandler()) {
     return true;
   }
-  VynBinaryImageCollector::sharedInstance().loadBinarys();
+  VynBinaryImageCollector::sharedInstance().loadBinarys(VynCrashImageTable::FileSymbols::Background);
   VynCrashEnvironment::shared().refresh();
   return registerAll();
 }
@@ -710,6 +716,9 @@ void vyn_signal_handler(int signal, siginfo_t* info, void* context) {
     gLastInfo = *info;
     gHaveLastInfo.store(true);
   }
+  // A crash early in the start may come while the images' own symbol tables are still being read: the
+  // frames of functions that are not exported are named from them, so they are waited for a moment.
+  VynCrashImageTable::shared().awaitFileSymbols(self, kFileSymbolsWait);
   VynCrashImageTable::shared().freeze();
   VynSigHandler::setCrashAccidentHappen();
   hooks.stopBlockMonitor();

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -16,6 +17,8 @@
 #include <thread>
 
 #include "CrashChild.h"
+#include "KivoPlayerMac/crashreporter/compat/VynCrashImageTable.h"
+#include "KivoPlayerMac/crashreporter/compat/VynElfSymbolFile.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynBinaryImageCollector.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashCapture.h"
 #include "KivoPlayerMac/crashreporter/crashhandler/bughandler/VynCrashData.h"
@@ -73,6 +76,12 @@ __attribute__((noinline)) void vynCrashTestOuter(void (*crash)()) {
 
 namespace {
 
+// Not exported: only the executable's own symbol table names it.
+__attribute__((noinline, no_sanitize("undefined"))) void localCrashTestNullWrite() {
+  volatile int* volatile nowhere = nullptr;
+  *nowhere = 1;
+}
+
 int gMarkerFd = -1;
 
 void previousHandler(int signal, siginfo_t*, void*) {
@@ -114,7 +123,8 @@ struct CrashResult {
   std::string marker;
 };
 
-CrashResult crashInChild(void (*crash)(), int previousSignal) {
+// beforeCrash runs in the child after the installation, just before the crash.
+CrashResult crashInChild(void (*crash)(), int previousSignal, void (*beforeCrash)() = nullptr) {
   testsupport::TempDir dir("vyn-crash");
   std::string logPath = dir / "crash.log";
   std::string recordPath = dir / "record.txt";
@@ -134,6 +144,9 @@ CrashResult crashInChild(void (*crash)(), int previousSignal) {
     VynNSExpHandler::sharedInstance().install();
     if (!VynSigHandler::sharedInstance().install()) {
       _exit(90);
+    }
+    if (beforeCrash) {
+      beforeCrash();
     }
     vynCrashTestOuter(crash);
     _exit(91);
@@ -253,6 +266,30 @@ TEST(VynSigHandlerExceptionTest, UncaughtExceptionIsTypedWithTheAbortAndShowsWhe
   EXPECT_TRUE(contains(result.record, "stack=\n")) << result.record;
   EXPECT_TRUE(contains(result.record.substr(result.record.find("stack=")), "vynCrashTestThrow"))
       << result.record;
+}
+
+// The installation leaves the images' own symbol tables to a background thread; a crash right after it,
+// while that thread is still held back, waits for the tables and names a function that is not exported.
+TEST(VynSigHandlerCrashEarlyTest, CrashBeforeTheSymbolTablesAreReadStillNamesLocalFunctions) {
+  const std::string executable = VynBinaryImageCollector::sharedInstance().collectBinaryImages().front().name;
+  if (VynElfSymbolFile::loaded(executable) != nullptr) {
+    GTEST_SKIP() << "this process has read the executable's symbol table already";
+  }
+  VynCrashImageTable::shared().setBeforeBackgroundReadForTesting(
+      [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+  CrashResult result = crashInChild(localCrashTestNullWrite, SIGSEGV, [] {
+    // The crash comes while the tables are still unread: the table published so far has none for the
+    // executable.
+    const VynCrashImageTable& table = VynCrashImageTable::shared();
+    CHILD_CHECK(table.fileSymbolsPending());
+    const auto* image = table.find(reinterpret_cast<std::uint64_t>(&localCrashTestNullWrite));
+    CHILD_CHECK(image != nullptr && image->fileSymbols == nullptr);
+  });
+  VynCrashImageTable::shared().setBeforeBackgroundReadForTesting(nullptr);
+  ASSERT_TRUE(result.end.signaled) << "exit status " << result.end.exitStatus;
+  EXPECT_EQ(result.end.signal, SIGSEGV);
+  EXPECT_TRUE(contains(crashedThreadBlock(result.log), "localCrashTestNullWrite")) << result.log;
+  EXPECT_TRUE(contains(result.record, "localCrashTestNullWrite")) << result.record;
 }
 
 TEST(VynSigHandlerTest, InstallOnceCheckAndRearmAfterAnotherComponentReplacedTheHandler) {
