@@ -1,7 +1,8 @@
 #pragma once
 // pal::VectorAnimationView: a view that plays a vector animation described by a JSON animation file
-// (rendered with rlottie), scaled into its bounds, once or looping, and tells a completion when a single
-// play has shown its last frame. Frames advance on timers of the main run loop on the current clock, so
+// (read and placed by rlottie), scaled into its bounds, once or looping, and tells a completion when a single
+// play has shown its last frame. Frames of solid fills and strokes are drawn as Cairo paths on the calling
+// thread; other content goes through rlottie's rasteriser. Frames advance on timers of the main run loop on the current clock, so
 // tests drive them with the manual clock. A missing or unreadable file leaves a view with no animation that
 // draws nothing; playing it completes at once. Main thread only.
 
@@ -63,7 +64,7 @@ class VectorAnimationView : public View {
   std::size_t currentFrame_ = 0;
   RunLoop::Timer timer_;
   Completion completion_;
-  detail::SurfacePtr frameSurface_;  // the last frame drawn, at the size drawn
+  detail::SurfacePtr frameSurface_;  // the last frame rlottie rasterised, at the size drawn
 };
 
 }  // namespace pal
