@@ -62,6 +62,11 @@ void VectorAnimationView::playWithCompletion(Completion completion) {
     }
     return;
   }
+  startTimer();
+}
+
+void VectorAnimationView::startTimer() {
+  standingStill_ = false;
   const auto interval = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(1.0 / frameRate_));
   std::weak_ptr<VectorAnimationView> weak = sharedFrom<VectorAnimationView>();
   timer_ = RunLoop::main().scheduleRepeatingTimer(interval, [weak](RunLoop::Timer&) {
@@ -72,16 +77,28 @@ void VectorAnimationView::playWithCompletion(Completion completion) {
 }
 
 void VectorAnimationView::stop() {
-  if (!timer_.isValid()) {
+  if (!isAnimationPlaying()) {
     return;
   }
   timer_.cancel();
+  standingStill_ = false;
   if (auto done = std::move(completion_)) {
     done(false);
   }
 }
 
+bool VectorAnimationView::canBeSeen() const {
+  const Window* shownIn = window();
+  return shownIn && shownIn->isVisible() && !shownIn->isMiniaturized() && !isHiddenOrHasHiddenAncestor();
+}
+
 void VectorAnimationView::advance() {
+  // Frames that nobody could see would only wake the thread: the timer goes until the view is drawn again.
+  if (!canBeSeen()) {
+    timer_.cancel();
+    standingStill_ = true;
+    return;
+  }
   if (currentFrame_ + 1 < totalFrames_) {
     ++currentFrame_;
     setNeedsDisplay(true);
@@ -95,6 +112,13 @@ void VectorAnimationView::advance() {
   timer_.cancel();
   if (auto done = std::move(completion_)) {
     done(true);
+  }
+}
+
+void VectorAnimationView::viewDidMoveToWindow() {
+  View::viewDidMoveToWindow();
+  if (standingStill_ && canBeSeen()) {
+    startTimer();
   }
 }
 
@@ -215,6 +239,9 @@ void drawPaths(cairo_t* cr, const LOTLayerNode& layer) {
 }  // namespace
 
 void VectorAnimationView::drawRect(Rect) {
+  if (standingStill_) {
+    startTimer();
+  }
   GraphicsContext* context = GraphicsContext::current();
   if (!animation_ || !context || animationSize_.width <= 0 || animationSize_.height <= 0) {
     return;

@@ -10,12 +10,14 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "pal/dispatch/ManualClock.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/Image.h"
 #include "pal/ui/VectorAnimationView.h"
+#include "pal/ui/Window.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -28,10 +30,12 @@ std::size_t threadCount() {
   return count;
 }
 
-// Premultiplied R, G, B, A bytes, rows top first: the view's frame as the view draws it.
+// Premultiplied R, G, B, A bytes, rows top first: the view's frame as the view draws it in a window.
 std::vector<std::uint8_t> viewPixels(pal::VectorAnimationView& view, std::size_t frame) {
   pal::ManualClock clock;
   pal::Clock::Scope scope(clock);
+  auto window = pal::Window::make(view.frame().size);
+  window->contentView()->addSubview(view.sharedFrom<pal::View>());
   view.play();
   const auto interval = std::chrono::ceil<pal::Clock::Duration>(std::chrono::duration<double>(1 / view.frameRate()));
   for (std::size_t i = 0; i < frame; ++i) {
@@ -40,6 +44,7 @@ std::vector<std::uint8_t> viewPixels(pal::VectorAnimationView& view, std::size_t
   EXPECT_EQ(view.currentFrame(), frame);
   const pal::Ref<pal::Image> image = view.cacheDisplayInRect(view.bounds());
   view.stop();
+  view.removeFromSuperview();
   return image->pixels();
 }
 
@@ -142,4 +147,59 @@ TEST(VectorAnimationView, AGradientIsLeftToTheRasteriser) {
   const std::vector<std::uint8_t> raster = rasterPixels(file.string(), 0, 40, 40);
   ASSERT_GT(std::count_if(raster.begin(), raster.end(), [](std::uint8_t b) { return b > 0; }), 0);
   EXPECT_EQ(drawn, raster);
+}
+
+// Frames nobody can see are not advanced and keep no timer (nothing wakes for them); the animation goes on
+// from where it stood once it is drawn again or comes back into its window.
+TEST(VectorAnimationView, StandsStillWithNoTimerWhileItCannotBeSeen) {
+  struct Case {
+    const char* name;
+    std::function<void(pal::Window&, pal::VectorAnimationView&)> hide;
+    std::function<void(pal::Window&, pal::VectorAnimationView&)> show;
+  };
+  const Case cases[] = {
+      {"its window minimised", [](pal::Window& w, pal::VectorAnimationView&) { w.noteMiniaturized(); },
+       [](pal::Window& w, pal::VectorAnimationView&) {
+         w.deminiaturize();
+         w.display();
+       }},
+      {"its window closed", [](pal::Window& w, pal::VectorAnimationView&) { w.noteClosed(); },
+       [](pal::Window& w, pal::VectorAnimationView&) {
+         w.orderFront();
+         w.display();
+       }},
+      {"the view hidden", [](pal::Window&, pal::VectorAnimationView& v) { v.setHidden(true); },
+       [](pal::Window& w, pal::VectorAnimationView& v) {
+         v.setHidden(false);
+         w.displayIfNeeded();
+       }},
+      {"the view out of its window", [](pal::Window&, pal::VectorAnimationView& v) { v.removeFromSuperview(); },
+       [](pal::Window& w, pal::VectorAnimationView& v) { w.contentView()->addSubview(v.sharedFrom<pal::View>()); }},
+  };
+  const auto file = pal::Bundle::mainBundle()->resourcePath() / "animation/circlewaveAnimation/data.json";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pal::ManualClock clock;
+    pal::Clock::Scope scope(clock);
+    auto window = pal::Window::make({400, 400});
+    auto view = pal::VectorAnimationView::animationFromFile(file.string());
+    window->contentView()->addSubview(view);
+    view->setLoopAnimation(true);
+    view->play();
+    const auto interval = std::chrono::ceil<pal::Clock::Duration>(std::chrono::duration<double>(1 / view->frameRate()));
+    clock.advance(interval * 2);
+    ASSERT_EQ(view->currentFrame(), 2u);
+
+    c.hide(*window, *view);
+    clock.advance(interval);
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(view->currentFrame(), 2u);
+    EXPECT_EQ(clock.pendingTimerCount(), 0u);
+    EXPECT_TRUE(view->isAnimationPlaying());
+
+    c.show(*window, *view);
+    clock.advance(interval);
+    EXPECT_EQ(view->currentFrame(), 3u);
+    view->stop();
+  }
 }
