@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "pal/dispatch/TimerHeap.h"
 #include "pal/foundation/Exception.h"
 #include "pal/foundation/NoDestructor.h"
 
@@ -32,7 +33,14 @@ struct RunLoop::Core {
       throw std::system_error(errno, std::generic_category(), "eventfd");
     }
   }
-  ~Core() { ::close(wakeFd); }
+  // Timers still waiting here can never fire once the loop's thread has ended: cancelling them lets go of
+  // what their actions hold.
+  ~Core() {
+    for (const auto& entry : timers.takeAll()) {
+      entry->cancel();
+    }
+    ::close(wakeFd);
+  }
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
 
@@ -59,10 +67,60 @@ struct RunLoop::Core {
     }
   }
 
-  void waitForSignal() const {
+  // Waits for a signal or, when a timer waits in this loop, its deadline.
+  void waitForSignal() {
     pollfd descriptor{wakeFd, POLLIN, 0};
-    while (::poll(&descriptor, 1, -1) < 0 && errno == EINTR) {
+    const std::optional<Clock::TimePoint> deadline = nextTimerDeadline();
+    if (!deadline) {
+      while (::poll(&descriptor, 1, -1) < 0 && errno == EINTR) {
+      }
+      return;
     }
+    const Clock::Duration left = std::max(Clock::Duration::zero(), *deadline - Clock::system().now());
+    const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
+                           static_cast<long>(left.count() % 1'000'000'000)};
+    // An interruption ends the wait early; the loop then looks again, as after any wake-up.
+    ::ppoll(&descriptor, 1, &timeout, nullptr);
+  }
+
+  // Timers on the system clock wait in the loop itself: the loop's own wait (or that of the outer loop
+  // that drives it) ends at their deadline, and the block runs there with no thread in between.
+  Clock::Timer addTimer(Clock::TimePoint deadline, Clock::Action action) {
+    bool earliest;
+    Clock::Timer timer;
+    {
+      std::lock_guard lock(mutex);
+      timer = timers.add(deadline, std::move(action));
+      const auto first = timers.earliest();
+      earliest = first && first->deadline == deadline;
+    }
+    // A loop waiting on another thread looks at its deadline again; its own thread does before it waits.
+    if (earliest && thread() != std::this_thread::get_id()) {
+      signal();
+    }
+    return timer;
+  }
+
+  std::optional<Clock::TimePoint> nextTimerDeadline() {
+    std::lock_guard lock(mutex);
+    const auto first = timers.earliest();
+    return first ? std::optional(first->deadline) : std::nullopt;
+  }
+
+  // The actions of the timers due at `now`; those they schedule wait for a later turn.
+  std::vector<Clock::Action> takeDueTimers(Clock::TimePoint now) {
+    std::vector<Clock::Action> due;
+    std::lock_guard lock(mutex);
+    while (const auto first = timers.earliest()) {
+      if (first->deadline > now) {
+        break;
+      }
+      timers.pop();
+      if (Clock::Action action = first->take()) {
+        due.push_back(std::move(action));
+      }
+    }
+    return due;
   }
 
   struct Observer {
@@ -78,6 +136,7 @@ struct RunLoop::Core {
   std::vector<Observer> observers;
   std::uint64_t nextObserverId = 1;
   bool stopRequested = false;
+  TimerHeap timers;  // of the system clock
 };
 
 struct RunLoop::Timer::State {
@@ -105,10 +164,16 @@ using SharedBlock = std::shared_ptr<RunLoop::TimerBlock>;
 
 void fireTimer(const std::shared_ptr<TimerState>& state, const SharedBlock& block);
 
-// With state->mutex held.
-void armTimer(const std::shared_ptr<TimerState>& state, const SharedBlock& block, Clock::TimePoint deadline) {
+// With state->mutex held. A manual clock fires its timers itself, as a test moves it; the system clock's
+// wait in the loop that the timer belongs to.
+void armTimer(const std::shared_ptr<TimerState>& state,
+              const SharedBlock& block,
+              Clock::TimePoint deadline,
+              RunLoop::Core& loop) {
   state->deadline = deadline;
-  state->clockTimer = state->clock->schedule(deadline, [state, block] { fireTimer(state, block); });
+  Clock::Action fire = [state, block] { fireTimer(state, block); };
+  state->clockTimer = state->clock->runsActionsOnAdvancingThread() ? state->clock->schedule(deadline, std::move(fire))
+                                                                   : loop.addTimer(deadline, std::move(fire));
 }
 
 void runTimerBlock(const std::shared_ptr<TimerState>& state, const SharedBlock& block) {
@@ -126,7 +191,7 @@ void runTimerBlock(const std::shared_ptr<TimerState>& state, const SharedBlock& 
   (*block)(handle);
 }
 
-// Called by the clock (its timer thread, or the thread advancing a manual clock).
+// Called by the loop when the deadline has passed, or by a manual clock on the thread advancing it.
 void fireTimer(const std::shared_ptr<TimerState>& state, const SharedBlock& block) {
   auto loop = state->loop.lock();
   bool runHere = false;
@@ -140,7 +205,7 @@ void fireTimer(const std::shared_ptr<TimerState>& state, const SharedBlock& bloc
       return;
     }
     if (state->repeats) {
-      armTimer(state, block, Clock::nextTick(state->deadline, state->interval, state->clock->now()));
+      armTimer(state, block, Clock::nextTick(state->deadline, state->interval, state->clock->now()), *loop);
     }
     runHere = loop->thread() == std::this_thread::get_id();
     if (!runHere) {
@@ -177,7 +242,7 @@ bool RunLoop::Timer::isValid() const {
     return false;
   }
   std::lock_guard lock(state_->mutex);
-  return state_->valid;
+  return state_->valid && !state_->loop.expired();
 }
 
 RunLoop::ObserverToken::ObserverToken(ObserverToken&& other) noexcept
@@ -242,7 +307,7 @@ RunLoop::Timer RunLoop::scheduleTimer(Clock::Duration delay, TimerBlock block) {
   state->loop = core_;
   state->clock = &Clock::current();
   std::lock_guard lock(state->mutex);
-  armTimer(state, std::make_shared<TimerBlock>(std::move(block)), state->clock->now() + delay);
+  armTimer(state, std::make_shared<TimerBlock>(std::move(block)), state->clock->now() + delay, *core_);
   return Timer(state);
 }
 
@@ -253,7 +318,7 @@ RunLoop::Timer RunLoop::scheduleRepeatingTimer(Clock::Duration interval, TimerBl
   state->interval = std::max(interval, Clock::kMinimumRepeatInterval);
   state->repeats = true;
   std::lock_guard lock(state->mutex);
-  armTimer(state, std::make_shared<TimerBlock>(std::move(block)), state->clock->now() + state->interval);
+  armTimer(state, std::make_shared<TimerBlock>(std::move(block)), state->clock->now() + state->interval, *core_);
   return Timer(state);
 }
 
@@ -301,6 +366,11 @@ bool RunLoop::iterate(bool mayWait) {
   }
   core_->clearSignal();
   reportActivity(Activity::BeforeTimers);
+  std::vector<Clock::Action> due = core_->takeDueTimers(Clock::system().now());
+  for (Clock::Action& action : due) {
+    action();
+    action = nullptr;  // what it holds goes before the next one runs
+  }
   reportActivity(Activity::BeforeSources);
   // Work posted while this batch runs waits for the next turn, so a block that re-posts itself cannot
   // keep the loop from waiting, observing or stopping.
@@ -318,8 +388,8 @@ bool RunLoop::iterate(bool mayWait) {
     }
     work();
   }
-  if (batch > 0 || !mayWait) {
-    return batch > 0;
+  if (batch > 0 || !due.empty() || !mayWait) {
+    return batch > 0 || !due.empty();
   }
 
   reportActivity(Activity::BeforeWaiting);
@@ -327,8 +397,10 @@ bool RunLoop::iterate(bool mayWait) {
   {
     std::lock_guard lock(core_->mutex);
     workArrived = !core_->posted.empty() || core_->stopRequested;
+    const auto first = core_->timers.earliest();
+    workArrived = workArrived || (first && first->deadline <= Clock::system().now());
   }
-  // Work posted between the notice and the wait makes the wait end at once; observers still see the loop
+  // Work posted (or a timer come due) between the notice and the wait makes the wait end at once; observers still see the loop
   // wake up, so one that pairs the two (the stall monitor: idle from before-waiting to after-waiting)
   // never takes the work that follows for idle time.
   if (!workArrived) {
@@ -393,6 +465,10 @@ void RunLoop::stop() {
 
 void RunLoop::wakeUp() {
   core_->signal();
+}
+
+std::optional<Clock::TimePoint> RunLoop::nextTimerDeadline() const {
+  return core_->nextTimerDeadline();
 }
 
 int RunLoop::wakeDescriptor() const {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "pal/dispatch/Clock.h"
@@ -66,9 +67,10 @@ class RunLoop {
 
   // Runs `work` on this loop's thread at its next turn. Thread-safe; wakes a waiting loop.
   void perform(std::function<void()> work);
-  // Timers run their block on this loop's thread. Their deadlines are on the current clock. When a manual
-  // clock is advanced on this loop's own thread the block runs at once, inside advance(); otherwise it is
-  // handed to the loop. A repeating timer that falls behind fires once and keeps its cadence.
+  // Timers run their block on this loop's thread. Their deadlines are on the current clock. On the system
+  // clock a timer waits in the loop itself, whose wait ends at the deadline. When a manual clock is advanced
+  // on this loop's own thread the block runs at once, inside advance(); advanced elsewhere it is handed to
+  // the loop. A repeating timer that falls behind fires once and keeps its cadence.
   Timer scheduleTimer(Clock::Duration delay, TimerBlock block);
   Timer scheduleRepeatingTimer(Clock::Duration interval, TimerBlock block);
   [[nodiscard]] ObserverToken addBeforeWaitObserver(std::function<void()> observer);
@@ -92,9 +94,12 @@ class RunLoop {
   // Makes a waiting loop look at its state again. Thread-safe.
   void wakeUp();
 
-  // A descriptor that becomes readable when the loop has work: an outer event loop (the GUI toolkit's)
-  // polls it and calls runOnce().
+  // A descriptor that becomes readable when the loop has work, and the deadline of the earliest timer
+  // waiting in the loop (none: nothing waits): an outer event loop (the GUI toolkit's) polls the one until
+  // the other and calls runOnce(), which runs the timers due. A timer scheduled from another thread for
+  // before that deadline makes the descriptor readable.
   int wakeDescriptor() const;
+  std::optional<Clock::TimePoint> nextTimerDeadline() const;
   bool isCurrentThread() const;
 
  private:

@@ -1,5 +1,9 @@
 #include "pal/gtk/MainLoopSource.h"
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Exception.h"
 
@@ -13,6 +17,34 @@ struct RunLoopGSource {
   unsigned long dispatches;
 };
 
+// The context waits no longer than until the earliest timer of the loop, so a timer fires in the context's
+// own wait, with no thread between its deadline and its block. GLib's wait counts whole milliseconds: it
+// is rounded up, so that the context never wakes before the deadline only to wait again.
+bool timerDue(gint* timeout) {
+  const std::optional<Clock::TimePoint> deadline = RunLoop::main().nextTimerDeadline();
+  if (!deadline) {
+    *timeout = -1;
+    return false;
+  }
+  const Clock::Duration left = *deadline - Clock::system().now();
+  if (left <= Clock::Duration::zero()) {
+    *timeout = 0;
+    return true;
+  }
+  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  *timeout = static_cast<gint>(std::min<decltype(milliseconds)>(milliseconds, G_MAXINT));
+  return false;
+}
+
+gboolean prepareRunLoop(GSource*, gint* timeout) {
+  return timerDue(timeout);
+}
+
+gboolean checkRunLoop(GSource*) {
+  gint timeout;
+  return timerDue(&timeout);
+}
+
 gboolean dispatchRunLoop(GSource* source, GSourceFunc, gpointer) {
   auto* self = reinterpret_cast<RunLoopGSource*>(source);
   ++self->dispatches;
@@ -21,7 +53,7 @@ gboolean dispatchRunLoop(GSource* source, GSourceFunc, gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
-GSourceFuncs runLoopSourceFuncs = {nullptr, nullptr, dispatchRunLoop, nullptr, nullptr, nullptr};
+GSourceFuncs runLoopSourceFuncs = {prepareRunLoop, checkRunLoop, dispatchRunLoop, nullptr, nullptr, nullptr};
 
 // The context's poll is where the main thread sleeps, in GTK's own loops (nested ones included) as much
 // as in pal's: reporting around it lets the main run loop's observers (the stall monitor) see the thread

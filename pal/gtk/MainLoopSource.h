@@ -1,7 +1,8 @@
 #pragma once
 // pal::gtk::MainLoopSource: drives pal's main run loop (and so the main dispatch queue and the run-loop
-// timers, whose clock posts to the loop) from a GLib main context, so that pal work and GTK events share
-// the one main thread. It watches the loop's wake-up descriptor and runs the ready work when it fires.
+// timers) from a GLib main context, so that pal work and GTK events share the one main thread. It watches
+// the loop's wake-up descriptor, has the context wait no longer than the loop's earliest timer, and runs
+// the ready work and the due timers when either comes.
 
 #include <glib.h>
 

@@ -1,7 +1,10 @@
 #pragma once
 // pal::VectorAnimationView: a view that plays a vector animation described by a JSON animation file
-// (rendered with rlottie), scaled into its bounds, once or looping, and tells a completion when a single
-// play has shown its last frame. Frames advance on timers of the main run loop on the current clock, so
+// (read and placed by rlottie), scaled into its bounds, once or looping, and tells a completion when a single
+// play has shown its last frame. Frames of solid fills and strokes are drawn as Cairo paths on the calling
+// thread; other content goes through rlottie's rasteriser. While nothing of it can be seen (no window, a
+// closed or minimised window, a hidden view) a playing animation stands still and its timer is gone; it
+// goes on from the same frame once it is drawn again or comes back into a window. Frames advance on timers of the main run loop on the current clock, so
 // tests drive them with the manual clock. A missing or unreadable file leaves a view with no animation that
 // draws nothing; playing it completes at once. Main thread only.
 
@@ -45,14 +48,17 @@ class VectorAnimationView : public View {
   void playWithCompletion(Completion completion);
   void play() { playWithCompletion(nullptr); }
   void stop();
-  bool isAnimationPlaying() const { return timer_.isValid(); }
+  bool isAnimationPlaying() const { return timer_.isValid() || standingStill_; }
   std::size_t currentFrame() const { return currentFrame_; }
 
   void drawRect(Rect dirtyRect) override;
+  void viewDidMoveToWindow() override;
   std::string className() const override { return "pal::VectorAnimationView"; }
 
  private:
+  void startTimer();
   void advance();
+  bool canBeSeen() const;
 
   std::unique_ptr<rlottie::Animation> animation_;
   Size animationSize_;
@@ -62,8 +68,9 @@ class VectorAnimationView : public View {
   bool loop_ = false;
   std::size_t currentFrame_ = 0;
   RunLoop::Timer timer_;
+  bool standingStill_ = false;  // playing, but with no timer while it cannot be seen
   Completion completion_;
-  detail::SurfacePtr frameSurface_;  // the last frame drawn, at the size drawn
+  detail::SurfacePtr frameSurface_;  // the last frame rlottie rasterised, at the size drawn
 };
 
 }  // namespace pal

@@ -204,6 +204,62 @@ TEST_F(RunLoopTest, TimerOfAnotherThreadsLoopRunsOnThatThread) {
   EXPECT_EQ(timerThread, workerId);
 }
 
+// On the system clock a timer waits in its loop: the loop's wait ends at the deadline and the block runs
+// there, a timer scheduled from another thread shortens a wait already begun, and a cancelled one holds
+// the wait no longer.
+TEST(RunLoopSystemClockTimer, WaitsInItsLoopWhoseWaitEndsAtTheDeadline) {
+  std::promise<RunLoop*> published;
+  std::atomic<bool> finish{false};
+  std::atomic<int> fired{0};
+  std::thread::id firedOn;
+  std::thread worker([&] {
+    RunLoop& own = RunLoop::current();
+    published.set_value(&own);
+    own.runUntil([&] { return finish.load(); });
+  });
+  RunLoop* other = published.get_future().get();
+
+  EXPECT_FALSE(other->nextTimerDeadline());
+  RunLoop::Timer far = other->scheduleTimer(1h, [](RunLoop::Timer&) {});
+  ASSERT_TRUE(other->nextTimerDeadline());
+  EXPECT_GT(*other->nextTimerDeadline(), Clock::system().now() + 59min);
+  far.cancel();
+  EXPECT_FALSE(other->nextTimerDeadline()) << "a cancelled timer holds the wait no longer";
+
+  // The worker already waits with no deadline: only the timer's own notice makes it look again.
+  const auto scheduled = Clock::system().now();
+  RunLoop::Timer timer = other->scheduleRepeatingTimer(10ms, [&](RunLoop::Timer& self) {
+    firedOn = std::this_thread::get_id();
+    if (++fired == 3) {
+      self.cancel();
+      finish = true;
+    }
+  });
+  std::future<void> ended = std::async(std::launch::async, [&] { worker.join(); });
+  if (ended.wait_for(10s) != std::future_status::ready) {
+    finish = true;
+    other->wakeUp();
+    ended.get();
+    FAIL() << "the loop never woke for its timer";
+  }
+  EXPECT_EQ(fired.load(), 3);
+  EXPECT_GE(Clock::system().now() - scheduled, 30ms) << "a timer fires at its deadline, not before";
+  EXPECT_NE(firedOn, std::this_thread::get_id());
+  EXPECT_FALSE(timer.isValid());
+}
+
+TEST(RunLoopSystemClockTimer, ATimerOfALoopWhoseThreadEndedLetsGoOfItsBlock) {
+  std::weak_ptr<int> watch;
+  RunLoop::Timer timer;
+  std::thread([&] {
+    auto captured = std::make_shared<int>(0);
+    watch = captured;
+    timer = RunLoop::current().scheduleRepeatingTimer(1h, [captured](RunLoop::Timer&) { ++*captured; });
+  }).join();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_FALSE(timer.isValid());
+}
+
 TEST_F(RunLoopTest, StopFromAnotherThreadEndsRun) {
   std::thread stopper;
   loop.perform([&] { stopper = std::thread([&] { loop.stop(); }); });

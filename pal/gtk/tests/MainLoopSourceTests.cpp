@@ -80,6 +80,40 @@ TEST_F(MainLoopSourceTest, RunLoopTimerFiresWhenTheClockPassesItsDeadline) {
   EXPECT_EQ(fired, 1);
 }
 
+// The context's own wait ends at the deadline of the loop's earliest timer on the system clock, and the
+// block runs in the dispatch that follows.
+TEST_F(MainLoopSourceTest, TheContextWaitsNoLongerThanTheLoopsEarliestTimer) {
+  MainLoopSource source(context);
+  const auto contextTimeout = [&] {
+    gint priority = 0;
+    g_main_context_acquire(context);
+    g_main_context_prepare(context, &priority);
+    gint timeout = 0;
+    GPollFD descriptors[8];
+    g_main_context_query(context, priority, &timeout, descriptors, 8);
+    g_main_context_release(context);
+    return timeout;
+  };
+  EXPECT_EQ(contextTimeout(), -1);
+  RunLoop::Timer far = RunLoop::main().scheduleTimer(std::chrono::seconds(5), [](RunLoop::Timer&) {});
+  const gint timeout = contextTimeout();
+  EXPECT_GT(timeout, 4000);
+  EXPECT_LE(timeout, 5000);
+  far.cancel();
+  EXPECT_EQ(contextTimeout(), -1);
+
+  bool fired = false;
+  bool onMain = false;
+  RunLoop::main().scheduleTimer(std::chrono::milliseconds(20), [&](RunLoop::Timer&) {
+    fired = true;
+    onMain = RunLoop::isMainThread();
+  });
+  iterateUntil([&] { return fired; });
+  EXPECT_TRUE(fired);
+  EXPECT_TRUE(onMain);
+  EXPECT_EQ(contextTimeout(), -1);
+}
+
 TEST_F(MainLoopSourceTest, DestroyedSourceNoLongerRunsTheLoop) {
   bool ran = false;
   { MainLoopSource source(context); }
