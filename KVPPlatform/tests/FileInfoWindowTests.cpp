@@ -12,6 +12,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPMediaItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPPlatform/GUIs/Common/KVPFileInfoWindowController.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "pal/dispatch/ManualClock.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/URL.h"
@@ -336,7 +337,8 @@ TEST(FileInfoWindowLoad, OneProcessWideWindowWithoutAReferenceWindow) {
 }
 
 TEST(FileInfoWindowPlacement, CentredOverAShownReferenceOtherwiseOnTheScreen) {
-  KVPScreenWindow::setMainScreenVisibleFrame(pal::Rect(0, 0, 1440, 875));
+  InstalledTestDesktop desktop;
+  desktop->screenFrame = pal::Rect(0, 0, 1440, 875);
   auto main = KVPScreenWindow::make({980, 552});
   main->setFrameOrigin({100, 50});
   main->makeKeyAndOrderFront();

@@ -15,8 +15,8 @@
 #include "KVPPlatform/GUIs/Menu/KVPMainMenu.h"
 #include "KVPPlatform/GUIs/Menu/KVPMainMenuHost.h"
 #include "KVPPlatform/GUIs/Menu/KVPMainMenuLayout.h"
-#include "KVPPlatform/GUIs/Menu/KVPWorkspace.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/URL.h"
 #include "pal/ui/Application.h"
@@ -82,13 +82,8 @@ struct MainMenuFixture {
     host->window->makeKeyWindow();
     app->setMainMenu(menu->mainMenu());
     app->setDelegate(menu);
-    previousOpener = KVPWorkspace::setOpener([this](const std::string& address) {
-      opened.push_back(address);
-      return true;
-    });
   }
   ~MainMenuFixture() {
-    KVPWorkspace::setOpener(previousOpener);
     host->window->resignKeyWindow();
     host->window->resignMainWindow();
     app->setMainMenu(nullptr);
@@ -145,13 +140,14 @@ struct MainMenuFixture {
     stack.player->clearActions();
   }
 
+  InstalledTestDesktop desktop;
+  // The addresses the menu opened with the desktop.
+  const std::vector<std::string>& opened = desktop->openedURLs;
   ScriptedStack stack;
   std::shared_ptr<TestMenuHost> host = std::make_shared<TestMenuHost>();
   pal::Ref<KVPMainMenu> menu = KVPMainMenu::make(host);
   pal::Ref<ContentStandIn> content = std::make_shared<ContentStandIn>(*stack.controller);
   pal::Ref<pal::Application> app = pal::Application::shared();
-  std::vector<std::string> opened;
-  KVPWorkspace::Opener previousOpener;
 };
 
 }  // namespace platformtest
