@@ -16,8 +16,9 @@ KVPDesktop::Alert notPairedCaptionFileAlertContent() {
   KVPDesktop::Alert alert;
   alert.style = KVPDesktop::AlertStyle::Warning;
   alert.buttons = {localized("确定")};
-  alert.message = PlayerSubtitle::isSandboxed() ? localized("请同时添加idx及sub文件以显示字幕")
-                                                : localized("请确保同名的idx及sub文件在同一个文件夹下以显示字幕");
+  alert.message = PlayerSubtitle::isSandboxed()
+                      ? localized("请同时添加idx及sub文件以显示字幕")
+                      : localized("请确保同名的idx及sub文件在同一个文件夹下以显示字幕");
   return alert;
 }
 

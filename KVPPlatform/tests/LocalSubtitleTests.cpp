@@ -11,9 +11,9 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPInternalSubtitleItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
-#include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/FileManage/KVPDoubleLocalSubtitleItem.h"
 #include "KVPPlatform/FileManage/KVPLocalSubtitleItem.h"
+#include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/Subtitle/PlayerSubtitle.h"
 #include "KVPPlatform/Subtitle/SubtitleAlert.h"
 #include "KVPPlatform/tests/LocalSubtitleTestSupport.h"

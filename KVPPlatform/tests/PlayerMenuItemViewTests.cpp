@@ -225,7 +225,8 @@ TEST(PlayerMenuItemView, ClickPerformsTheActionOnlyForAnEnabledRowWithoutSubmenu
     InstalledTestDesktop desktop;
     row.view->mouseUp(pal::Event::mouseEvent(pal::EventType::LeftMouseUp, {20, 17}, 0, 0));
     EXPECT_EQ(row.actions, c.performs ? 1 : 0) << c.name;
-    EXPECT_EQ(desktop->cancelledMenus, c.performs ? std::vector<pal::Menu*>{row.menu.get()} : std::vector<pal::Menu*>{})
+    EXPECT_EQ(desktop->cancelledMenus,
+              c.performs ? std::vector<pal::Menu*>{row.menu.get()} : std::vector<pal::Menu*>{})
         << c.name;
   }
 }

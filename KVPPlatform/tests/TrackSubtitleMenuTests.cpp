@@ -195,9 +195,7 @@ TEST(SubtitleSwitchMenu, NoSubtitlesDisablesTheRowAndDropsItsSubmenuWhileLoadSta
 
 class SubtitleLoadMenu : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pal::OpenPanel::setBackend(backend);
-  }
+  void SetUp() override { pal::OpenPanel::setBackend(backend); }
   void TearDown() override { pal::OpenPanel::setBackend(nullptr); }
   std::string file(const std::string& name) {
     testsupport::writeFile(dir.path() / name, "1");
