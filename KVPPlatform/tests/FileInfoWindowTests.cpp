@@ -17,6 +17,7 @@
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/URL.h"
 #include "pal/ui/Button.h"
+#include "tests/support/MainQueue.h"
 #include "tests/support/TempDir.h"
 
 using namespace std::chrono_literals;
@@ -42,10 +43,7 @@ void setStreams(ZNPMediaItem& item,
   }
 }
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 std::vector<std::string> videoTexts(const KVPFileInfoWindowController& c) {
   return {c.videoFormatTextField()->stringValue(), c.videoBitrateTextField()->stringValue(),

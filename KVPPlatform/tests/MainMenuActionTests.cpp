@@ -6,6 +6,7 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPAudioTrackItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPInternalSubtitleItem.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "KVPBaseKit/Category/UrlParameter.h"
 #include "KVPBaseKit/tests/TestRSAKeyPair.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
@@ -69,7 +70,7 @@ TEST_F(MainMenuActions, PlayPauseFollowsThePlayerAndItsKeyIsSpace) {
   only(ZNPPlayerPauseActionType);
   EXPECT_EQ(sent(ZNPPlayerPauseActionType).back().source, f.host->controllerObject);
   player().setProperty(ZNPPlayerIsPlayingPropertyKey, false);
-  player().setProperty(ZNPPlayerStatusPropertyKey, 4);
+  player().setProperty(ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Paused));
   f.press(49, 0);
   only(ZNPPlayerPlayActionType);
   EXPECT_EQ(f.item(MenuIdentifierPlaybackTogglePlay)->title(), "Play");
@@ -579,9 +580,7 @@ TEST_F(MainMenuActions, ControlCommaOpensThePreferencesWindowThroughTheApplicati
 // The open panels of Open and Load Subtitle File, answered by a headless panel.
 class MainMenuPanels : public MainMenuActions {
  protected:
-  MainMenuPanels() {
-    pal::OpenPanel::setBackend(backend);
-  }
+  MainMenuPanels() { pal::OpenPanel::setBackend(backend); }
   ~MainMenuPanels() override { pal::OpenPanel::setBackend(nullptr); }
   pal::URL file(const std::string& name) {
     testsupport::writeFile(dir.path() / name, "1");

@@ -10,6 +10,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPMediaItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlaylist.h"
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "KVPPlatform/GUIs/Menu/KVPMainMenu.h"
@@ -131,12 +132,12 @@ struct MainMenuFixture {
     stack.manager->playlist()->addPlayerItem(entry);
     return entry;
   }
-  // The entry is loaded and the player runs with the status (3 playing, 4 paused).
-  void play(const pal::Ref<ZNPPlayerItem>& entry, std::int64_t status = 3) {
+  // The entry is loaded and the player runs with the status.
+  void play(const pal::Ref<ZNPPlayerItem>& entry, ZNPPlayerStatus status = ZNPPlayerStatus::Playing) {
     stack.controller->loadPlayerItem(entry);
-    stack.player->setProperty(ZNPPlayerStatusPropertyKey, status);
+    stack.player->setProperty(ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(status));
     stack.player->setProperty(ZNPPlayerStatusIsRunningPropertyKey, true);
-    stack.player->setProperty(ZNPPlayerIsPlayingPropertyKey, status == 3);
+    stack.player->setProperty(ZNPPlayerIsPlayingPropertyKey, status == ZNPPlayerStatus::Playing);
     stack.player->clearActions();
   }
 

@@ -15,13 +15,11 @@
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/MenuItem.h"
 #include "pal/ui/Window.h"
+#include "tests/support/MainQueue.h"
 
 namespace {
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 // Notes, at each removal, whether the player still had a current entry.
 class RemovalWatcher : public ZNPPlaylistDelegate {

@@ -23,6 +23,7 @@
 #include "pal/dispatch/RunLoop.h"
 #include "pal/ui/PNGCodec.h"
 #include "pal/ui/tests/DrawingTestSupport.h"
+#include "tests/support/MainQueue.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -40,10 +41,7 @@ void registerCoreComponent() {
   platformtest::registerScriptedComponent<ZNPPlayerScreenshotComponent>();
 }
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 long nowMilliseconds() {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(

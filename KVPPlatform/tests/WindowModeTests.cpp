@@ -17,23 +17,21 @@
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
-#include "KVPPlatform/GUIs/Player/WindowMode/KVPPlayerWindowMode.h"
 #include "KVPPlatform/GUIs/Common/WindowTop.h"
+#include "KVPPlatform/GUIs/Player/WindowMode/KVPPlayerWindowMode.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "KVPPlatform/tests/TestDesktop.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/WindowNotifications.h"
+#include "tests/support/MainQueue.h"
 
 namespace {
 
 using platformtest::KeyedActor;
 using platformtest::ScriptedPlayer;
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 // A generator whose answer the test hands over, from whichever thread it likes.
 class HeldGenerator : public ZNPMediaInfoGenerator {
