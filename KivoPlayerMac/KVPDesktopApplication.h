@@ -1,10 +1,10 @@
 #pragma once
 // KVPDesktopApplication: the program on the desktop. It runs the GTK application (one process per session:
 // a second start hands its files to the first), gives the application delegate its launch, open and
-// terminate calls, and connects the application's windows to the desktop: the window host, full screen,
-// screen frames, the renderer check and its alert, the context menus, the alert sheets, the clipboard, and
-// the quit command (which closes the main window first, so the playlist and the playing entry's position are
-// saved). Closing the main window quits the program as the quit command does.
+// terminate calls, installs the application's desktop (KVPGtkDesktop) for the screens, gives the main
+// window its menu bar, and runs the quit command (which closes the main window first, so the playlist and
+// the playing entry's position are saved). Closing the main window quits the program as the quit command
+// does.
 
 #include <memory>
 #include <string>
@@ -14,7 +14,6 @@
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/gtk/Application.h"
 #include "pal/gtk/ApplicationDelegate.h"
-#include "pal/gtk/ClipboardBridge.h"
 #include "pal/gtk/MenuBarBridge.h"
 
 class KVPDesktopApplication : public pal::gtk::ApplicationDelegate {
@@ -47,15 +46,7 @@ class KVPDesktopApplication : public pal::gtk::ApplicationDelegate {
   static std::string mediaURLForOpenedURL(const std::string& url);
 
  private:
-  void installWindowHooks();
   void closeMainWindow();
-  bool rendererAvailable() const;
-  // A modal warning dialog over the window (none: over no window); answers when it is dismissed.
-  void showAlert(const std::string& message,
-                 const std::string& information,
-                 const std::string& button,
-                 pal::Window* over = nullptr);
-  void installMenuAlertAndClipboardHooks();
   // Closing the main window (its close button, the desktop's close) quits, once its close has saved.
   void quitWhenMainWindowCloses();
   static gboolean quitAfterMainWindowClosed(gpointer self);
@@ -63,7 +54,6 @@ class KVPDesktopApplication : public pal::gtk::ApplicationDelegate {
   pal::Ref<KivoPlayerMacDelegate> delegate_;
   std::unique_ptr<pal::gtk::Application> application_;
   std::unique_ptr<pal::gtk::MenuBarBridge> menuBar_;
-  std::unique_ptr<pal::gtk::ClipboardBridge> clipboard_;
   pal::ObservationToken mainWindowClosing_;
   guint quitIdle_ = 0;
   bool quitting_ = false;

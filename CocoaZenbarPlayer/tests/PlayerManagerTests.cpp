@@ -14,10 +14,12 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerComponentCenter.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "CocoaZenbarPlayer/tests/PlayerTestKit.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Exception.h"
 #include "pal/foundation/NotificationCenter.h"
+#include "tests/support/MainQueue.h"
 
 namespace {
 
@@ -80,10 +82,7 @@ void unregisterManagerTestComponents() {
   ZNPPlayerComponentCenter::unregisterComponentClass(&RecordingSubtitleComponent::classObject());
 }
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 // Notices the manager posts, by short name ("willLoad:B", "didFinishPlayingList").
 class NoticeRecorder {
@@ -409,9 +408,9 @@ TEST_F(ManagerFixture, AFinishedLoadStartsPlaybackOnlyWithAutoPlayAfterLoad) {
 TEST_F(ManagerFixture, PlayingAsksForTheEmbeddedSubtitlesEachTime) {
   fill("A");
   makeCurrent('A');
-  sendProperty(ZNPPlayerStatusPropertyKey, 4);
-  sendProperty(ZNPPlayerStatusPropertyKey, 3);
-  sendProperty(ZNPPlayerStatusPropertyKey, 3);
+  sendProperty(ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Paused));
+  sendProperty(ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Playing));
+  sendProperty(ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Playing));
   EXPECT_EQ(notices->take(), (std::vector<std::string>{"DidPlay:A", "DidPlay:A"}));
   ASSERT_EQ(subtitles().requests.size(), 2u);
   EXPECT_EQ(subtitles().requests[0].asObject(), letter['A']->mediaItem());

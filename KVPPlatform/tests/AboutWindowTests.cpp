@@ -14,6 +14,7 @@
 #include "KVPPlatform/GUIs/Main/About/KVPPDFView.h"
 #include "KVPPlatform/GUIs/Main/About/LoadedLibraryVersion.h"
 #include "KVPPlatform/GUIs/Main/About/MZRAboutWindowController.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "outside/vxengine/MZPlayerSDK.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/StringUtils.h"
@@ -229,7 +230,8 @@ TEST(AboutWindowTexts, TheBackgroundImageComesFromTheResources) {
 }
 
 TEST(AboutWindowPlacement, CentredOverTheShownMainWindowOrOnTheScreenWhenItIsMinimised) {
-  KVPScreenWindow::setMainScreenVisibleFrame(pal::Rect(0, 0, 1920, 1055));
+  InstalledTestDesktop desktop;
+  desktop->screenFrame = pal::Rect(0, 0, 1920, 1055);
   auto main = KVPScreenWindow::make({980, 552});
   main->setFrameOrigin({300, 200});
   main->makeKeyAndOrderFront();

@@ -12,6 +12,7 @@
 
 #include <spdlog/sinks/ostream_sink.h>
 
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
@@ -198,13 +199,13 @@ TEST_F(ControlButtons, PlayTakesThePauseLookExactlyWhileTheStatusIsPlaying) {
     const char* reportName;
   };
   const Case cases[] = {
-      {ZNPPlayerStatusPropertyKey, 3, "Pause", "暂停"},
+      {ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Playing), "Pause", "暂停"},
       {ZNPPlayerVolumePropertyKey, 0, "Pause", "暂停"},  // another key changes nothing
-      {ZNPPlayerStatusPropertyKey, 4, "Play", "播放"},
-      {ZNPPlayerStatusPropertyKey, 3, "Pause", "暂停"},
-      {ZNPPlayerStatusPropertyKey, -100, "Play", "播放"},
-      {ZNPPlayerStatusPropertyKey, 3, "Pause", "暂停"},
-      {ZNPPlayerStatusPropertyKey, 2, "Play", "播放"},
+      {ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Paused), "Play", "播放"},
+      {ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Playing), "Pause", "暂停"},
+      {ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::EngineError), "Play", "播放"},
+      {ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Playing), "Pause", "暂停"},
+      {ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Prepared), "Play", "播放"},
   };
   for (const Case& c : cases) {
     play->receivePropertyMessage(*ZNPPlayerPropertyMessage::messageWithPropertyKeyPath(c.key, c.value),
@@ -219,7 +220,9 @@ TEST_F(ControlButtons, AStatusMessageFromAnotherThreadChangesTheLookOnTheMainThr
   auto play = make<KVPPlayerControlPlay>("KVPPlayerControlPlay");
   std::thread([&] {
     play->receivePropertyMessage(
-        *ZNPPlayerPropertyMessage::messageWithPropertyKeyPath(ZNPPlayerStatusPropertyKey, 3), kStatus);
+        *ZNPPlayerPropertyMessage::messageWithPropertyKeyPath(ZNPPlayerStatusPropertyKey,
+                                                              ZNPPlayerStatusValue(ZNPPlayerStatus::Playing)),
+        kStatus);
   }).join();
   EXPECT_EQ(buttonOf(*play).toolTip(), std::optional<std::string>("Play"));
   drainMainQueue();

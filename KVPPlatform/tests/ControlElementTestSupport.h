@@ -20,6 +20,7 @@
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/URL.h"
+#include "tests/support/MainQueue.h"
 
 namespace controltest {
 
@@ -113,10 +114,7 @@ inline pal::Ref<ZNPPlayerErrorMessage> errorMessage(std::optional<std::string> c
   return message;
 }
 
-inline void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 // Forgets where a bar was dragged to (the preferences keep it across openings), so a case starts with the
 // bar at its first-run place whatever an earlier case in the same process did.

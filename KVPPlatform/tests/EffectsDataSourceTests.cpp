@@ -9,8 +9,8 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
 #include "KVPPlatform/GUIs/PlayerSetting/data/KVPZenbarPlayerSettingDataSource.h"
 #include "KVPPlatform/Subtitle/PlayerSubtitle.h"
-#include "KVPPlatform/Subtitle/SubtitleAlert.h"
 #include "KVPPlatform/tests/LocalSubtitleTestSupport.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "tests/support/TempDir.h"
@@ -242,9 +242,8 @@ TEST(EffectsDataSource, AddingFilesSelectsTheFirstAndWarnsAboutUnpairedOnes) {
   testsupport::TempDir dir("effects-add");
   platformtest::loadEntry(panel.stack, (dir / "movie.mp4").string());
   PlayerSubtitle::setSandboxQuery([] { return false; });
-  int alerts = 0;
-  SubtitleAlert::setPresenter([&](const pal::Ref<pal::Window>&, const SubtitleAlert::AlertContent&,
-                                  const SubtitleAlert::CompletionHandler&) { ++alerts; });
+  InstalledTestDesktop desktop;
+  const auto& alerts = desktop->alerts;
   LogLines log;
 
   panel.source->addSubtitleFiles({});
@@ -257,14 +256,13 @@ TEST(EffectsDataSource, AddingFilesSelectsTheFirstAndWarnsAboutUnpairedOnes) {
   EXPECT_EQ(panel.only().payload.asObject<ZNPSubtitleItem>()->name(), "x.srt");
   EXPECT_TRUE(log.contains("Not paired files:"));
   EXPECT_TRUE(log.contains(lonely));
-  EXPECT_EQ(alerts, 0) << "the sheet waits for the main queue";
+  EXPECT_EQ(alerts.size(), 0u) << "the sheet waits for the main queue";
   platformtest::drainMainQueue();
-  EXPECT_EQ(alerts, 1);
+  EXPECT_EQ(alerts.size(), 1u);
 
   panel.source->addSubtitleFiles({testsupport::writeFile(dir / "y.srt", "1").string()});
   platformtest::drainMainQueue();
-  EXPECT_EQ(alerts, 1) << "nothing unpaired, no sheet";
-  SubtitleAlert::setPresenter(nullptr);
+  EXPECT_EQ(alerts.size(), 1u) << "nothing unpaired, no sheet";
   PlayerSubtitle::setSandboxQuery(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "KVPPlatform/GUIs/PlayerSetting/data/KVPPlayerSettingDataSource.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
+#include "tests/support/MainQueue.h"
 
 namespace effectspaneltest {
 
@@ -35,9 +36,6 @@ inline std::string localized(const char* key) {
   return pal::Bundle::mainBundle()->localizedString(key, "", "");
 }
 
-inline void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 }  // namespace effectspaneltest

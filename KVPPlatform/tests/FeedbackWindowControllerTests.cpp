@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
-#include "KVPPlatform/GUIs/Menu/KVPWorkspace.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 
 namespace {
 
@@ -12,15 +12,9 @@ namespace {
 // the program's own scheme and other schemes go nowhere. Only the exact success scheme shows the sheet.
 TEST(FeedbackWindowController, NavigationStaysOnTheServicesOriginAndOnlyTheExactSuccessSchemeShowsTheSheet) {
   using Route = KVPBrowserWindowController::Route;
-  std::vector<std::string> messages;
-  KVPBrowserWindowController::setSheetPresenter(
-      [&](const pal::Ref<pal::Window>&, const KVPBrowserWindowController::Alert& alert,
-          std::function<void()>) { messages.push_back(alert.messageText); });
-  std::vector<std::string> opened;
-  const auto previous = KVPWorkspace::setOpener([&](const std::string& address) {
-    opened.push_back(address);
-    return true;
-  });
+  InstalledTestDesktop desktop;
+  auto& messages = desktop->alerts;
+  auto& opened = desktop->openedURLs;
   auto controller = KVPBrowserWindowController::init();
   controller->window();
   controller->loadRequest(pal::URLRequest::requestWithURL(
@@ -70,8 +64,6 @@ TEST(FeedbackWindowController, NavigationStaysOnTheServicesOriginAndOnlyTheExact
   EXPECT_EQ(KVPBrowserWindowController::routeFor(*pal::URL::URLWithString("https://feedback.example/"),
                                                  std::nullopt, false),
             Route::Refuse);
-  KVPWorkspace::setOpener(previous);
-  KVPBrowserWindowController::setSheetPresenter(nullptr);
 }
 
 TEST(FeedbackWindowController, ButtonsGetTheirImagesAndToolTipsAndTheBarIsPlainBlue) {
@@ -100,8 +92,7 @@ TEST(FeedbackWindowController, ButtonsGetTheirImagesAndToolTipsAndTheBarIsPlainB
   }
 }
 
-TEST(FeedbackWindowController, WithoutAPresenterTheSuccessClosesTheWindow) {
-  KVPBrowserWindowController::setSheetPresenter(nullptr);
+TEST(FeedbackWindowController, OnAHeadlessDesktopTheSuccessClosesTheWindow) {
   auto controller = KVPBrowserWindowController::init();
   controller->window()->orderFront();
   ASSERT_TRUE(controller->window()->isVisible());

@@ -12,10 +12,12 @@
 #include "CocoaZenbarPlayer/Core/ZNPMediaItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPPlatform/GUIs/Common/KVPFileInfoWindowController.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "pal/dispatch/ManualClock.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/URL.h"
 #include "pal/ui/Button.h"
+#include "tests/support/MainQueue.h"
 #include "tests/support/TempDir.h"
 
 using namespace std::chrono_literals;
@@ -41,10 +43,7 @@ void setStreams(ZNPMediaItem& item,
   }
 }
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 std::vector<std::string> videoTexts(const KVPFileInfoWindowController& c) {
   return {c.videoFormatTextField()->stringValue(), c.videoBitrateTextField()->stringValue(),
@@ -336,7 +335,8 @@ TEST(FileInfoWindowLoad, OneProcessWideWindowWithoutAReferenceWindow) {
 }
 
 TEST(FileInfoWindowPlacement, CentredOverAShownReferenceOtherwiseOnTheScreen) {
-  KVPScreenWindow::setMainScreenVisibleFrame(pal::Rect(0, 0, 1440, 875));
+  InstalledTestDesktop desktop;
+  desktop->screenFrame = pal::Rect(0, 0, 1440, 875);
   auto main = KVPScreenWindow::make({980, 552});
   main->setFrameOrigin({100, 50});
   main->makeKeyAndOrderFront();

@@ -14,6 +14,7 @@
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/URL.h"
+#include "tests/support/MainQueue.h"
 
 namespace platformtest {
 
@@ -42,9 +43,6 @@ inline pal::Ref<ZNPPlayerItem> loadEntry(ScriptedStack& stack, const std::string
   return entry;
 }
 
-inline void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 }  // namespace platformtest

@@ -11,12 +11,13 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPInternalSubtitleItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
-#include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/FileManage/KVPDoubleLocalSubtitleItem.h"
 #include "KVPPlatform/FileManage/KVPLocalSubtitleItem.h"
+#include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/Subtitle/PlayerSubtitle.h"
 #include "KVPPlatform/Subtitle/SubtitleAlert.h"
 #include "KVPPlatform/tests/LocalSubtitleTestSupport.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/Crypto.h"
 #include "pal/foundation/KeyedArchiver.h"
@@ -517,20 +518,20 @@ TEST_F(LocalSubtitle, ItemsSurviveThePlaylistArchive) {
 }
 
 TEST_F(LocalSubtitle, TheUnpairedWarningTellsHowToAddThePair) {
-  std::vector<SubtitleAlert::AlertContent> shown;
-  SubtitleAlert::setPresenter([&](const pal::Ref<pal::Window>&, const SubtitleAlert::AlertContent& content,
-                                  const SubtitleAlert::CompletionHandler&) { shown.push_back(content); });
+  InstalledTestDesktop desktop;
+  desktop->automaticAnswer = KVPDesktop::kFirstButtonResponse;
   sandboxed_ = false;
   SubtitleAlert::showNotPairedCaptionFileAlertSheetModalForWindow(nullptr, nullptr);
   sandboxed_ = true;
   SubtitleAlert::showNotPairedCaptionFileAlertSheetModalForWindow(nullptr, nullptr);
-  SubtitleAlert::setPresenter(nullptr);
+  const auto& shown = desktop->alerts;
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].style, 0);
-  EXPECT_FALSE(shown[0].buttonTitle.empty());
-  EXPECT_NE(shown[0].messageText, shown[1].messageText);
-  EXPECT_EQ(shown[0].messageText, pal::Bundle::mainBundle()->localizedString(
-                                      "请确保同名的idx及sub文件在同一个文件夹下以显示字幕", "", ""));
-  EXPECT_EQ(shown[1].messageText,
+  EXPECT_EQ(shown[0].alert.style, KVPDesktop::AlertStyle::Warning);
+  ASSERT_EQ(shown[0].alert.buttons.size(), 1u);
+  EXPECT_FALSE(shown[0].alert.buttons[0].empty());
+  EXPECT_NE(shown[0].alert.message, shown[1].alert.message);
+  EXPECT_EQ(shown[0].alert.message, pal::Bundle::mainBundle()->localizedString(
+                                        "请确保同名的idx及sub文件在同一个文件夹下以显示字幕", "", ""));
+  EXPECT_EQ(shown[1].alert.message,
             pal::Bundle::mainBundle()->localizedString("请同时添加idx及sub文件以显示字幕", "", ""));
 }

@@ -6,6 +6,7 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPAudioTrackItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPInternalSubtitleItem.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "KVPBaseKit/Category/UrlParameter.h"
 #include "KVPBaseKit/tests/TestRSAKeyPair.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
@@ -69,7 +70,7 @@ TEST_F(MainMenuActions, PlayPauseFollowsThePlayerAndItsKeyIsSpace) {
   only(ZNPPlayerPauseActionType);
   EXPECT_EQ(sent(ZNPPlayerPauseActionType).back().source, f.host->controllerObject);
   player().setProperty(ZNPPlayerIsPlayingPropertyKey, false);
-  player().setProperty(ZNPPlayerStatusPropertyKey, 4);
+  player().setProperty(ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Paused));
   f.press(49, 0);
   only(ZNPPlayerPlayActionType);
   EXPECT_EQ(f.item(MenuIdentifierPlaybackTogglePlay)->title(), "Play");
@@ -579,19 +580,8 @@ TEST_F(MainMenuActions, ControlCommaOpensThePreferencesWindowThroughTheApplicati
 // The open panels of Open and Load Subtitle File, answered by a headless panel.
 class MainMenuPanels : public MainMenuActions {
  protected:
-  MainMenuPanels() {
-    pal::OpenPanel::setBackend(backend);
-    SubtitleAlert::setPresenter([this](const pal::Ref<pal::Window>& window,
-                                       const SubtitleAlert::AlertContent&,
-                                       const SubtitleAlert::CompletionHandler&) {
-      EXPECT_EQ(window, f.host->window);
-      ++alerts;
-    });
-  }
-  ~MainMenuPanels() override {
-    pal::OpenPanel::setBackend(nullptr);
-    SubtitleAlert::setPresenter(nullptr);
-  }
+  MainMenuPanels() { pal::OpenPanel::setBackend(backend); }
+  ~MainMenuPanels() override { pal::OpenPanel::setBackend(nullptr); }
   pal::URL file(const std::string& name) {
     testsupport::writeFile(dir.path() / name, "1");
     return pal::URL::fileURLWithPath((dir.path() / name).string(), false);
@@ -599,7 +589,6 @@ class MainMenuPanels : public MainMenuActions {
 
   std::shared_ptr<pal::HeadlessOpenPanelBackend> backend = std::make_shared<pal::HeadlessOpenPanelBackend>();
   testsupport::TempDir dir{"main-menu-panels"};
-  int alerts = 0;
 };
 
 TEST_F(MainMenuPanels, OpenAddsTheChosenFilesAndPlaysTheFirstACancelDoesNothing) {
@@ -625,13 +614,14 @@ TEST_F(MainMenuPanels, LoadSubtitleAddsTheFilesAndWarnsOfAnUnpairedIdxOnTheMainW
   ASSERT_TRUE(backend->respond(pal::ModalResponse::OK, {file("a.srt"), idx}));
   drainMainQueue();
   EXPECT_EQ(PlayerSubtitle::subtitleItems(*f.stack.controller).size(), 1u);
-  EXPECT_EQ(alerts, 1);
+  ASSERT_EQ(f.desktop->alerts.size(), 1u);
+  EXPECT_EQ(f.desktop->alerts[0].over, f.host->window.get());
   EXPECT_TRUE(log.contains("Not paired files:" + idx.path())) << log.text();
   // A paired choice brings no warning; an empty one loads nothing.
   EXPECT_TRUE(f.choose(MenuIdentifierPlayCaptionLoad));
   ASSERT_TRUE(backend->respond(pal::ModalResponse::OK, {file("b.srt")}));
   drainMainQueue();
-  EXPECT_EQ(alerts, 1);
+  EXPECT_EQ(f.desktop->alerts.size(), 1u);
   EXPECT_EQ(PlayerSubtitle::subtitleItems(*f.stack.controller).size(), 2u);
 }
 

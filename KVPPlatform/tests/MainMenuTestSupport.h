@@ -10,13 +10,14 @@
 #include "CocoaZenbarPlayer/Core/ZNPMediaItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlaylist.h"
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "KVPPlatform/GUIs/Menu/KVPMainMenu.h"
 #include "KVPPlatform/GUIs/Menu/KVPMainMenuHost.h"
 #include "KVPPlatform/GUIs/Menu/KVPMainMenuLayout.h"
-#include "KVPPlatform/GUIs/Menu/KVPWorkspace.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/URL.h"
 #include "pal/ui/Application.h"
@@ -82,13 +83,8 @@ struct MainMenuFixture {
     host->window->makeKeyWindow();
     app->setMainMenu(menu->mainMenu());
     app->setDelegate(menu);
-    previousOpener = KVPWorkspace::setOpener([this](const std::string& address) {
-      opened.push_back(address);
-      return true;
-    });
   }
   ~MainMenuFixture() {
-    KVPWorkspace::setOpener(previousOpener);
     host->window->resignKeyWindow();
     host->window->resignMainWindow();
     app->setMainMenu(nullptr);
@@ -136,22 +132,23 @@ struct MainMenuFixture {
     stack.manager->playlist()->addPlayerItem(entry);
     return entry;
   }
-  // The entry is loaded and the player runs with the status (3 playing, 4 paused).
-  void play(const pal::Ref<ZNPPlayerItem>& entry, std::int64_t status = 3) {
+  // The entry is loaded and the player runs with the status.
+  void play(const pal::Ref<ZNPPlayerItem>& entry, ZNPPlayerStatus status = ZNPPlayerStatus::Playing) {
     stack.controller->loadPlayerItem(entry);
-    stack.player->setProperty(ZNPPlayerStatusPropertyKey, status);
+    stack.player->setProperty(ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(status));
     stack.player->setProperty(ZNPPlayerStatusIsRunningPropertyKey, true);
-    stack.player->setProperty(ZNPPlayerIsPlayingPropertyKey, status == 3);
+    stack.player->setProperty(ZNPPlayerIsPlayingPropertyKey, status == ZNPPlayerStatus::Playing);
     stack.player->clearActions();
   }
 
+  InstalledTestDesktop desktop;
+  // The addresses the menu opened with the desktop.
+  const std::vector<std::string>& opened = desktop->openedURLs;
   ScriptedStack stack;
   std::shared_ptr<TestMenuHost> host = std::make_shared<TestMenuHost>();
   pal::Ref<KVPMainMenu> menu = KVPMainMenu::make(host);
   pal::Ref<ContentStandIn> content = std::make_shared<ContentStandIn>(*stack.controller);
   pal::Ref<pal::Application> app = pal::Application::shared();
-  std::vector<std::string> opened;
-  KVPWorkspace::Opener previousOpener;
 };
 
 }  // namespace platformtest

@@ -24,6 +24,7 @@
 #include "KVPPlatform/PlaylistManager/PlaylistFile.h"
 #include "KVPPlatform/PlaylistManager/PlaylistStorage.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "outside/vxengine/tests/TestMedia.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/runtime/AssociatedObjects.h"
@@ -164,8 +165,8 @@ TEST_F(MainWindowEngine, TheContentsViewLoadingStartsAPlayerReportMonitorWhileTh
 // Pinch zoom: the window scales evenly from its size when the pinch began, keeps its centre, stops at the
 // screen's visible size and at its minimum size, and does nothing in full screen.
 TEST_F(MainWindowEngine, APinchScalesTheWindowAboutItsCentreWithinTheScreenAndItsMinimum) {
-  const pal::Rect screenBefore = KVPScreenWindow::mainScreenVisibleFrame();
-  KVPScreenWindow::setMainScreenVisibleFrame({0, 0, 1600, 1000});
+  InstalledTestDesktop desktop;
+  desktop->screenFrame = {0, 0, 1600, 1000};
   auto controller = KVPMainWindowController::init();
   auto window = controller->window();
   window->setMinSize({980, 552});
@@ -209,5 +210,4 @@ TEST_F(MainWindowEngine, APinchScalesTheWindowAboutItsCentreWithinTheScreenAndIt
   recognizer->end();
   EXPECT_EQ(window->frame().size, fullScreen);
   WindowTop::toggleFullScreen(*window, nullptr);
-  KVPScreenWindow::setMainScreenVisibleFrame(screenBefore);
 }

@@ -8,6 +8,7 @@
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/HeadlessOpenPanelBackend.h"
+#include "tests/support/MainQueue.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -39,10 +40,7 @@ class BundleWithDocumentTypes {
   testsupport::TempDir root_;
 };
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 std::vector<std::string> pathsOf(const std::vector<pal::URL>& urls) {
   std::vector<std::string> paths;

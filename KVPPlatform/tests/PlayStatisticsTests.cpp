@@ -7,6 +7,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerErrorMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRError.h"
 #include "CocoaZenbarPlayer/VortaPlayer/ZNPVortaPlayer.h"
 #include "KVPEngine/DataReport/KVPDataReportActiveCmd.h"
@@ -204,8 +205,9 @@ TEST_F(Reports, ANormalPlaySendsStartLoadedAndCompleteWithThePlayTime) {
   EXPECT_EQ(active->data()->filename(), std::optional<std::string>("Holiday"));
   action(ZNPPlayerLoadMediaActionType, 1);
   clock.advance(1200ms);
-  property(ZNPPlayerStatusPropertyKey, 2);  // prepared changes no span
-  property(ZNPPlayerStatusPropertyKey, 3);
+  property(ZNPPlayerStatusPropertyKey,
+           ZNPPlayerStatusValue(ZNPPlayerStatus::Prepared));  // prepared changes no span
+  property(ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Playing));
   clock.advance(1300ms);
   property(ZNPPlayerPlayDidCompletePropertyKey, false);  // the flag falling ends nothing
   property(ZNPPlayerPlayDidCompletePropertyKey, true);
@@ -245,7 +247,7 @@ TEST_F(Reports, ALoaderErrorSendsErrorReportWithThreePartCode) {
 TEST_F(Reports, StoppingEndsThePlayOnceAndTheEmptyLoadAfterItIsNoPlay) {
   action(ZNPPlayerLoadMediaActionType, 0);
   action(ZNPPlayerLoadMediaActionType, 1);
-  property(ZNPPlayerStatusPropertyKey, 3);
+  property(ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Playing));
   clock.advance(2000ms);
   // Stop: the entry is unloaded, then nothing is loaded and the loader refuses that empty load.
   action(ZNPPlayerUnloadMediaActionType, 0);

@@ -11,6 +11,7 @@
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItemView.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "KVPView/Category/ColorAdditionals.h"
 #include "pal/ui/Window.h"
 
@@ -221,12 +222,11 @@ TEST(PlayerMenuItemView, ClickPerformsTheActionOnlyForAnEnabledRowWithoutSubmenu
     Row row({0, 0, 150, 35}, c.submenu);
     row.item->setEnabled(c.itemEnabled);
     row.view->setEnable(c.rowEnabled);
-    std::vector<pal::Menu*> closed;
-    KVPMenuAdditions::setCancelTrackingHandler([&closed](pal::Menu& menu) { closed.push_back(&menu); });
+    InstalledTestDesktop desktop;
     row.view->mouseUp(pal::Event::mouseEvent(pal::EventType::LeftMouseUp, {20, 17}, 0, 0));
-    KVPMenuAdditions::setCancelTrackingHandler(nullptr);
     EXPECT_EQ(row.actions, c.performs ? 1 : 0) << c.name;
-    EXPECT_EQ(closed, c.performs ? std::vector<pal::Menu*>{row.menu.get()} : std::vector<pal::Menu*>{})
+    EXPECT_EQ(desktop->cancelledMenus,
+              c.performs ? std::vector<pal::Menu*>{row.menu.get()} : std::vector<pal::Menu*>{})
         << c.name;
   }
 }

@@ -11,11 +11,11 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/GUIs/Common/KVPFileInfoWindowController.h"
-#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerPlaybackMenuItems.h"
-#include "KVPPlatform/GUIs/Common/KVPFileViewer.h"
 #include "KVPPlatform/GUIs/Common/WindowTop.h"
+#include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerPlaybackMenuItems.h"
 #include "KVPPlatform/tests/ControlElementTestSupport.h"
 #include "KVPPlatform/tests/PlayerMenuTestSupport.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/URL.h"
 #include "pal/ui/HeadlessOpenPanelBackend.h"
@@ -200,13 +200,11 @@ TEST(PlayerMenuItems, ScreenshotRowSendsTheScreenshotAction) {
 
 TEST(PlayerMenuItems, ScreenshotFolderRowRevealsTheStoredFolder) {
   PlayerMenuScene scene;
-  std::vector<std::string> revealed;
-  auto previous = KVPFileViewer::setRevealHandler([&](const std::string& path) { revealed.push_back(path); });
+  InstalledTestDesktop desktop;
   KVPPStorageManager::shared()->setPreferenceValue(pal::Value("/home/me/Shots"),
                                                    KVPPreferenceScreenShotPicturePath);
   choose(scene.find("KVPPlayerScreenshotFinderMenuItem"));
-  KVPFileViewer::setRevealHandler(previous);
-  EXPECT_EQ(revealed, std::vector<std::string>{"/home/me/Shots"});
+  EXPECT_EQ(desktop->revealedPaths, std::vector<std::string>{"/home/me/Shots"});
 }
 
 TEST(PlayerMenuItems, PinRowReadsTheWindowsFlagEachTimeAndFlipsIt) {

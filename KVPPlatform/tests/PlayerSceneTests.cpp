@@ -13,6 +13,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPMediaInfoGenerator.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerErrorMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerView.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerVolumeRange.h"
 #include "CocoaZenbarPlayer/VortaPlayer/VortaSDK/MZRError.h"
@@ -318,16 +319,16 @@ TEST_F(PlayerScene, LeavingTheSceneDismissesThePanelAndBringsTheWindowButtonsBac
 // ---- Mouse on the video ----
 
 TEST_F(PlayerScene, AClickOnTheVideoPausesWhilePlayingAndPlaysOtherwise) {
-  player->setProperty(ZNPPlayerStatusPropertyKey, 3);
+  player->setProperty(ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Playing));
   click(video);
-  player->setProperty(ZNPPlayerStatusPropertyKey, 4);
+  player->setProperty(ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Paused));
   click(video);
   EXPECT_EQ(actionTypes(), (std::vector<std::string>{ZNPPlayerPauseActionType, ZNPPlayerPlayActionType}));
   EXPECT_EQ(player->actions()[0].source, scene);
 }
 
 TEST_F(PlayerScene, TheFirstClickAfterTheMenuClosedIsIgnoredAndOnlyAValidClickConsumesThat) {
-  player->setProperty(ZNPPlayerStatusPropertyKey, 3);
+  player->setProperty(ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Playing));
   // The context menu tells the scene it has closed.
   scene->menuController()->menuDidClose(*scene->menuController()->menu());
   // A click on the visible title bar is not in the active area and leaves the flag set.

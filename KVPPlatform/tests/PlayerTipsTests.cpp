@@ -25,6 +25,7 @@
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/Image.h"
 #include "pal/ui/tests/DrawingTestSupport.h"
+#include "tests/support/MainQueue.h"
 
 namespace {
 
@@ -35,10 +36,7 @@ std::string text(const char* key) {
   return pal::Bundle::mainBundle()->localizedString(key, "", "");
 }
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 void setPreference(pal::Value value, const char* key) {
   KVPPStorageManager::shared()->setPreferenceValue(std::move(value), key);

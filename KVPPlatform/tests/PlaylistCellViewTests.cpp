@@ -14,6 +14,7 @@
 #include "KVPView/View/MZRTrackingObjectContainer.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/ui/Window.h"
+#include "tests/support/MainQueue.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ pal::Ref<KVPPlaylistItemViewModel> model(double progressMs,
   return KVPPlaylistItemViewModel::initWithPlayerItem(entry);
 }
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 class PlaylistCellView : public ::testing::Test {
  protected:

@@ -10,17 +10,16 @@
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistClearController.h"
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistViewController.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/MenuItem.h"
 #include "pal/ui/Window.h"
+#include "tests/support/MainQueue.h"
 
 namespace {
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 // Notes, at each removal, whether the player still had a current entry.
 class RemovalWatcher : public ZNPPlaylistDelegate {
@@ -46,12 +45,6 @@ class RemovalWatcher : public ZNPPlaylistDelegate {
 class PlaylistClear : public ::testing::Test {
  protected:
   PlaylistClear() {
-    KVPPlaylistClearController::setPresenter([this](pal::Window* over,
-                                                    const KVPPlaylistClearController::AlertContent& content,
-                                                    KVPPlaylistClearController::CompletionHandler handler) {
-      sheets.push_back({over, content});
-      answer = std::move(handler);
-    });
     for (const char* name : {"/m/a.mp4", "/m/b.mp4"}) {
       playlist()->addPlayerItem(
           KVPLocalFilePlaylistItem::playerItemWithFileURL(pal::URL::fileURLWithPath(name)));
@@ -60,19 +53,14 @@ class PlaylistClear : public ::testing::Test {
     playlist()->addDelegate(watcher);
     stack.player->clearActions();
   }
-  ~PlaylistClear() override { KVPPlaylistClearController::setPresenter(nullptr); }
 
   pal::Ref<ZNPPlaylist> playlist() const { return stack.manager->playlist(); }
   std::size_t count(const char* type) const { return stack.player->actions(type).size(); }
 
-  struct Sheet {
-    pal::Window* window;
-    KVPPlaylistClearController::AlertContent content;
-  };
+  InstalledTestDesktop desktop;
+  const std::vector<TestDesktop::ShownAlert>& sheets = desktop->alerts;
   platformtest::ScriptedStack stack;
   std::shared_ptr<RemovalWatcher> watcher = std::make_shared<RemovalWatcher>(stack.controller);
-  std::vector<Sheet> sheets;
-  KVPPlaylistClearController::CompletionHandler answer;
 };
 
 TEST_F(PlaylistClear, OkPausesAsksThenUnloadsAndRemovesEveryEntryOnALaterTurn) {
@@ -82,19 +70,19 @@ TEST_F(PlaylistClear, OkPausesAsksThenUnloadsAndRemovesEveryEntryOnALaterTurn) {
                                                                                       window.get());
 
   ASSERT_EQ(sheets.size(), 1u);
-  EXPECT_EQ(sheets[0].window, window.get());
-  EXPECT_EQ(sheets[0].content.style, 0);
+  EXPECT_EQ(sheets[0].over, window.get());
+  EXPECT_EQ(sheets[0].alert.style, KVPDesktop::AlertStyle::Warning);
   const auto bundle = pal::Bundle::mainBundle();
-  EXPECT_EQ(sheets[0].content.messageText,
+  EXPECT_EQ(sheets[0].alert.message,
             bundle->localizedString("Are you sure to clear all the files in the list?", "", ""));
-  EXPECT_EQ(sheets[0].content.messageText, "Are you sure to clear all the files in the list?");
-  EXPECT_EQ(sheets[0].content.buttonTitles, (std::vector<std::string>{"OK", "Cancel"}));
+  EXPECT_EQ(sheets[0].alert.message, "Are you sure to clear all the files in the list?");
+  EXPECT_EQ(sheets[0].alert.buttons, (std::vector<std::string>{"OK", "Cancel"}));
   const auto pauses = stack.player->actions(ZNPPlayerPauseActionType);
   ASSERT_EQ(pauses.size(), 1u);
   EXPECT_EQ(pauses[0].source, playlist());
   EXPECT_EQ(playlist()->count(), 2u) << "nothing changes before the answer";
 
-  answer(KVPPlaylistClearController::kFirstButtonResponse);
+  ASSERT_TRUE(desktop->answer(KVPPlaylistClearController::kFirstButtonResponse));
   EXPECT_EQ(playlist()->count(), 2u) << "the removal waits for the main queue";
   drainMainQueue();
   EXPECT_EQ(playlist()->count(), 0u);
@@ -121,8 +109,7 @@ TEST_F(PlaylistClear, AnyOtherAnswerKeepsTheListAndResumesOnlyWhatItPaused) {
     stack.player->clearActions();
     stack.player->setProperty(ZNPPlayerIsPausedPropertyKey, c.paused);
     KVPPlaylistClearController::shared()->removeAllPlayerItemsWithConfirmSheetForWindow(*playlist(), nullptr);
-    ASSERT_TRUE(answer);
-    answer(c.response);
+    ASSERT_TRUE(desktop->answer(c.response));
     drainMainQueue();
     EXPECT_EQ(playlist()->count(), 2u);
     EXPECT_TRUE(stack.controller->currentPlayerItem());
@@ -132,8 +119,8 @@ TEST_F(PlaylistClear, AnyOtherAnswerKeepsTheListAndResumesOnlyWhatItPaused) {
   EXPECT_TRUE(watcher->removals.empty());
 }
 
-TEST_F(PlaylistClear, WithoutAHostToAskNothingIsClearedAndPlaybackGoesOn) {
-  KVPPlaylistClearController::setPresenter(nullptr);
+TEST_F(PlaylistClear, OnAHeadlessDesktopNothingIsClearedAndPlaybackGoesOn) {
+  KVPDesktop::install(nullptr);
   stack.player->setProperty(ZNPPlayerIsPausedPropertyKey, false);
   KVPPlaylistClearController::shared()->removeAllPlayerItemsWithConfirmSheetForWindow(*playlist(), nullptr);
   drainMainQueue();
@@ -148,11 +135,11 @@ TEST_F(PlaylistClear, AnOkAfterThePlaylistWentUnloadsNothing) {
   other->addPlayerItem(
       KVPLocalFilePlaylistItem::playerItemWithFileURL(pal::URL::fileURLWithPath("/m/c.mp4")));
   KVPPlaylistClearController::shared()->removeAllPlayerItemsWithConfirmSheetForWindow(*other, nullptr);
-  ASSERT_TRUE(answer);
+  ASSERT_EQ(sheets.size(), 1u);
   std::weak_ptr<ZNPPlaylist> gone = other;
   other.reset();
   ASSERT_TRUE(gone.expired()) << "the open sheet does not keep the list";
-  answer(KVPPlaylistClearController::kFirstButtonResponse);
+  ASSERT_TRUE(desktop->answer(KVPPlaylistClearController::kFirstButtonResponse));
   drainMainQueue();
   EXPECT_TRUE(stack.controller->currentPlayerItem());
   EXPECT_EQ(playlist()->count(), 2u);
@@ -166,7 +153,7 @@ TEST_F(PlaylistClear, ThePlaylistPageAndThePlayerPanelAskThroughIt) {
   page->listViewController()->clickClearMenuItem(*item);
   drainMainQueue();
   ASSERT_EQ(sheets.size(), 1u) << "the page's grid";
-  EXPECT_EQ(sheets[0].window, window.get());
+  EXPECT_EQ(sheets[0].over, window.get());
 
   auto panel = KVPPlayerPlaylistViewController::initWithPlayerManager(stack.manager);
   panel->view();

@@ -8,6 +8,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerActionMessage.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+#include "CocoaZenbarPlayer/Core/ZNPPlayerStatus.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlaylistDelegate.h"
 #include "KVPBaseKit/FileAccess/MZRFileAccess.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
@@ -400,7 +401,7 @@ TEST(PlaylistFiles, MonitorWritesBackOnlyWhenPlaybackCompletes) {
   auto monitor = KVPMainWindowPlayerMonitor::monitorWithPlayerManager(stack.manager, nullptr);
   auto item = PlaylistFile::addFile(*stack.manager->playlist(), fileURL("/m/a.mp4"));
   stack.controller->loadPlayerItem(item);
-  stack.player->setProperty(ZNPPlayerStatusPropertyKey, 3);
+  stack.player->setProperty(ZNPPlayerStatusPropertyKey, ZNPPlayerStatusValue(ZNPPlayerStatus::Playing));
   stack.player->setProperty(ZNPPlayerCurrentTimePropertyKey, 700.0);
   const KeyedActor actor(ZNPPlayerStatusComponentKey);
   monitor->receivePropertyMessage(

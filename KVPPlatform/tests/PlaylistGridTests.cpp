@@ -20,16 +20,14 @@
 #include "pal/ui/DraggingSession.h"
 #include "pal/ui/PasteboardItem.h"
 #include "pal/ui/Window.h"
+#include "tests/support/MainQueue.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using pal::IndexSet;
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 class Clearing : public KVPPlaylistClearing {
  public:

@@ -12,14 +12,12 @@
 #include "pal/dispatch/RunLoop.h"
 #include "pal/ui/HeadlessOpenPanelBackend.h"
 #include "pal/ui/Window.h"
+#include "tests/support/MainQueue.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 class PlaylistPage : public ::testing::Test {
  protected:

@@ -15,14 +15,12 @@
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/HeadlessOpenPanelBackend.h"
 #include "pal/ui/Window.h"
+#include "tests/support/MainQueue.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 // A scene that presents the panel as its child.
 class Scene : public pal::ViewController, public KVPViewControllerPresenting {

@@ -28,6 +28,7 @@
 #include "pal/ui/Menu.h"
 #include "pal/ui/MenuItem.h"
 #include "pal/ui/Window.h"
+#include "tests/support/MainQueue.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -38,10 +39,7 @@ void expectMatchesReference(const pal::Ref<pal::Image>& actual, const std::strin
                                   name);
 }
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 // A test picture standing in for the video: colour bars over a dark ground with a bright diagonal.
 pal::Ref<pal::Image> testPicture(int width, int height) {

@@ -16,13 +16,14 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
-#include "KVPPlatform/GUIs/Common/KVPFileViewer.h"
 #include "KVPPlatform/GUIs/Player/ScreenShot/KVPPScreenShotController.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "pal/dispatch/ManualClock.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/ui/PNGCodec.h"
 #include "pal/ui/tests/DrawingTestSupport.h"
+#include "tests/support/MainQueue.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -40,10 +41,7 @@ void registerCoreComponent() {
   platformtest::registerScriptedComponent<ZNPPlayerScreenshotComponent>();
 }
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 long nowMilliseconds() {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -107,10 +105,7 @@ class ScreenShotTest : public ::testing::Test {
   ScreenShotTest() {
     setPreference(KVPPreferenceScreenShotPictureSaveMethod, std::int64_t{1});
     setPreference(KVPPreferenceScreenShotPicturePath, folder.path().string());
-    previousReveal =
-        KVPFileViewer::setRevealHandler([this](const std::string& path) { revealed.push_back(path); });
   }
-  ~ScreenShotTest() override { KVPFileViewer::setRevealHandler(previousReveal); }
 
   static void setPreference(const char* key, pal::Value value) {
     KVPPStorageManager::shared()->setPreferenceValue(std::move(value), key);
@@ -140,8 +135,8 @@ class ScreenShotTest : public ::testing::Test {
   std::shared_ptr<SceneContext> context = std::make_shared<SceneContext>();
   pal::Ref<KVPPScreenShotController> controller =
       (registerCoreComponent(), KVPPScreenShotController::initWithPlayerContext(context));
-  KVPFileViewer::RevealHandler previousReveal;
-  std::vector<std::string> revealed;
+  InstalledTestDesktop desktop;
+  const std::vector<std::string>& revealed = desktop->revealedPaths;
 };
 
 TEST_F(ScreenShotTest, ListensForScreenshotsOfTheContextsPlayer) {
@@ -230,6 +225,9 @@ TEST_F(ScreenShotTest, PasteboardModeCopiesThePictureAndShowsNoPreview) {
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->width(), 20);
   EXPECT_EQ(decoded->height(), 12);
+  EXPECT_EQ(desktop->clipboardWrites,
+            std::vector<std::vector<std::string>>{{KVPPScreenShotController::kPasteboardTypePNG}})
+      << "the desktop's clipboard gets the picture once";
   EXPECT_TRUE(filesIn(folder.path()).empty());
   EXPECT_FALSE(previewShown());
 }
@@ -257,6 +255,7 @@ TEST_F(ScreenShotTest, MessagesThatAreNotAFinishedPictureChangeNothing) {
       const int changes = pasteboard->changeCount();
       deliver(c.body, c.aspect, c.type);
       EXPECT_EQ(pasteboard->changeCount(), changes) << c.name;
+      EXPECT_TRUE(desktop->clipboardWrites.empty()) << c.name;
       EXPECT_TRUE(filesIn(folder.path()).empty()) << c.name;
       EXPECT_FALSE(previewShown()) << c.name;
     }

@@ -10,14 +10,15 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
+#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Player/PlayerHeader/KVPPlayerHeaderViewController.h"
 #include "KVPPlatform/GUIs/Player/PlayerHeader/MZRPlayerWindowPinExtension.h"
-#include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/Window.h"
 #include "pal/ui/tests/DrawingTestSupport.h"
+#include "tests/support/MainQueue.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -82,10 +83,7 @@ void registerCoreComponent() {
   platformtest::registerScriptedComponent<ZNPPlayerMediaLoaderComponent>();
 }
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 TEST(TitleBarExtensionLoading, ResourcesThatGiveNoList) {
   registerTestClasses();

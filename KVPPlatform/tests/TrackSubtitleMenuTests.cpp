@@ -11,9 +11,9 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerAudioTrackMenuItem.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerSubtitleMenuItems.h"
 #include "KVPPlatform/Subtitle/PlayerSubtitle.h"
-#include "KVPPlatform/Subtitle/SubtitleAlert.h"
 #include "KVPPlatform/tests/LocalSubtitleTestSupport.h"
 #include "KVPPlatform/tests/PlayerMenuTestSupport.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "pal/ui/Application.h"
 #include "pal/ui/HeadlessOpenPanelBackend.h"
 #include "tests/support/TempDir.h"
@@ -195,18 +195,8 @@ TEST(SubtitleSwitchMenu, NoSubtitlesDisablesTheRowAndDropsItsSubmenuWhileLoadSta
 
 class SubtitleLoadMenu : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pal::OpenPanel::setBackend(backend);
-    SubtitleAlert::setPresenter([this](const pal::Ref<pal::Window>&, const SubtitleAlert::AlertContent&,
-                                       const SubtitleAlert::CompletionHandler&) {
-      EXPECT_TRUE(pal::RunLoop::isMainThread());
-      ++alerts;
-    });
-  }
-  void TearDown() override {
-    pal::OpenPanel::setBackend(nullptr);
-    SubtitleAlert::setPresenter(nullptr);
-  }
+  void SetUp() override { pal::OpenPanel::setBackend(backend); }
+  void TearDown() override { pal::OpenPanel::setBackend(nullptr); }
   std::string file(const std::string& name) {
     testsupport::writeFile(dir.path() / name, "1");
     return (dir.path() / name).string();
@@ -214,7 +204,7 @@ class SubtitleLoadMenu : public ::testing::Test {
 
   std::shared_ptr<pal::HeadlessOpenPanelBackend> backend = std::make_shared<pal::HeadlessOpenPanelBackend>();
   testsupport::TempDir dir{"menu-subtitles"};
-  int alerts = 0;
+  InstalledTestDesktop desktop;
 };
 
 TEST_F(SubtitleLoadMenu, ChosenFilesAreAddedAndAnUnpairedIdxWarnsOnce) {
@@ -238,7 +228,8 @@ TEST_F(SubtitleLoadMenu, ChosenFilesAreAddedAndAnUnpairedIdxWarnsOnce) {
                                                         pal::URL::fileURLWithPath(idx, false)}));
   PlayerMenuScene::drain();
   EXPECT_EQ(PlayerSubtitle::subtitleItems(*scene.context->stack.controller).size(), 1u);
-  EXPECT_EQ(alerts, 1);
+  ASSERT_EQ(desktop->alerts.size(), 1u);
+  EXPECT_TRUE(desktop->alerts[0].onMainThread);
   EXPECT_TRUE(log.contains("Not paired files:")) << log.text();
   EXPECT_TRUE(log.contains(idx)) << log.text();
 
@@ -246,7 +237,7 @@ TEST_F(SubtitleLoadMenu, ChosenFilesAreAddedAndAnUnpairedIdxWarnsOnce) {
   ASSERT_TRUE(load->menuItem()->performAction());
   ASSERT_TRUE(backend->respond(pal::ModalResponse::OK, {pal::URL::fileURLWithPath(file("b.srt"), false)}));
   PlayerMenuScene::drain();
-  EXPECT_EQ(alerts, 1);
+  EXPECT_EQ(desktop->alerts.size(), 1u);
 }
 
 }  // namespace

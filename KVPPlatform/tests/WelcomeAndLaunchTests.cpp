@@ -11,6 +11,7 @@
 
 #include "KVPPlatform/GUIs/Main/KVPPlatformDelegate.h"
 #include "KVPPlatform/GUIs/Main/KVPWelcomeViewController.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/dispatch/ManualClock.h"
 #include "pal/dispatch/RunLoop.h"
@@ -199,20 +200,21 @@ TEST(PlatformDelegateLaunch, SeveralFilesArrivingTogetherAreQueuedWholeAndAFolde
   std::filesystem::remove_all(folder);
 }
 
-TEST(PlatformDelegateLaunch, WithoutARendererTheAlertShowsOnceAndTheApplicationEnds) {
+TEST(PlatformDelegateLaunch, WithoutVideoTheAlertShowsOnceAndTheApplicationEndsOnceItIsAnswered) {
+  InstalledTestDesktop desktop;
+  desktop->videoShown = false;
   auto delegate = std::make_shared<KVPPlatformDelegate>();
-  std::vector<std::string> alerts;
-  int terminations = 0;
-  delegate->setRendererCheck([] { return false; });
-  delegate->setAlertPresenter([&](const std::string& message, const std::string& information, const std::string& button) {
-    alerts.push_back(message + "|" + information + "|" + button);
-  });
-  delegate->setTerminateHandler([&] { ++terminations; });
   delegate->applicationWillFinishLaunching();
   delegate->applicationDidFinishLaunching();
-  ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_NE(alerts[0].find("|"), std::string::npos);
-  EXPECT_EQ(terminations, 1);
+  ASSERT_EQ(desktop->alerts.size(), 1u);
+  const KVPDesktop::Alert& alert = desktop->alerts[0].alert;
+  EXPECT_EQ(alert.style, KVPDesktop::AlertStyle::Warning);
+  EXPECT_FALSE(alert.message.empty());
+  EXPECT_FALSE(alert.information.empty());
+  EXPECT_EQ(alert.buttons.size(), 1u);
   EXPECT_TRUE(delegate->launchRefused());
   EXPECT_FALSE(delegate->mainWindowController()) << "no main window is made";
+  EXPECT_EQ(desktop->quits, 0) << "the launch does not wait for the answer";
+  ASSERT_TRUE(desktop->answer(KVPDesktop::kFirstButtonResponse));
+  EXPECT_EQ(desktop->quits, 1);
 }

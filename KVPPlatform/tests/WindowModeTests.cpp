@@ -17,22 +17,21 @@
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
-#include "KVPPlatform/GUIs/Player/WindowMode/KVPPlayerWindowMode.h"
 #include "KVPPlatform/GUIs/Common/WindowTop.h"
+#include "KVPPlatform/GUIs/Player/WindowMode/KVPPlayerWindowMode.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/WindowNotifications.h"
+#include "tests/support/MainQueue.h"
 
 namespace {
 
 using platformtest::KeyedActor;
 using platformtest::ScriptedPlayer;
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 // A generator whose answer the test hands over, from whichever thread it likes.
 class HeldGenerator : public ZNPMediaInfoGenerator {
@@ -104,22 +103,16 @@ class WindowModeTest : public ::testing::Test {
   static inline const pal::Rect kStartFrame{100, 200, 800, 450};
 
   WindowModeTest() {
-    savedScreen_ = KVPScreenWindow::mainScreenVisibleFrame();
-    KVPScreenWindow::setMainScreenVisibleFrame({0, 0, 1440, 900});
+    desktop->screenFrame = {0, 0, 1440, 900};
     window->setContentView(context->contentView);
     window->setFrame(kStartFrame, false, false);
     window->setMinSize({250, 140});
-    savedToggle_ =
-        WindowTop::setPlatformToggleFullScreen([this](pal::Window& w, const pal::Ref<pal::Object>& s) {
-          ++platformToggles;
-          WindowTop::headlessToggleFullScreen(w, s);
-        });
+    desktop->fullScreenToggle = [this](pal::Window& w, const pal::Ref<pal::Object>& s) {
+      ++platformToggles;
+      WindowTop::headlessToggleFullScreen(w, s);
+    };
   }
-  ~WindowModeTest() override {
-    setMode(savedMode_);
-    KVPScreenWindow::setMainScreenVisibleFrame(savedScreen_);
-    WindowTop::setPlatformToggleFullScreen(savedToggle_);
-  }
+  ~WindowModeTest() override { setMode(savedMode_); }
 
   void setMode(pal::Value mode) {
     KVPPStorageManager::shared()->setPreferenceValue(std::move(mode), KVPPreferencePlayerWindowMode);
@@ -141,6 +134,7 @@ class WindowModeTest : public ::testing::Test {
   }
   pal::Rect frame() const { return window->screenFrame(); }
 
+  InstalledTestDesktop desktop;
   std::shared_ptr<SceneContext> context = std::make_shared<SceneContext>();
   pal::Ref<KVPScreenWindow> window = KVPScreenWindow::make({800, 428});
   pal::Ref<KVPPlayerWindowMode> mode = KVPPlayerWindowMode::initWithPlayerContext(context);
@@ -148,8 +142,6 @@ class WindowModeTest : public ::testing::Test {
 
  private:
   pal::Value savedMode_ = KVPPStorageManager::shared()->preferenceValueForKey(KVPPreferencePlayerWindowMode);
-  pal::Rect savedScreen_;
-  WindowTop::PlatformToggle savedToggle_;
 };
 
 TEST_F(WindowModeTest, FittingToTheVideoKeepsTheCentreWithinScreenAndMinimum) {

@@ -8,6 +8,7 @@
 
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "KVPPlatform/GUIs/Common/WindowTop.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/WindowNotifications.h"
 #include "pal/ui/tests/QuietWindowHost.h"
@@ -21,12 +22,11 @@ constexpr int kFloating = KVPScreenWindow::kFloatingWindowLevel;
 class WindowTopTest : public ::testing::Test {
  protected:
   WindowTopTest() {
-    saved_ = WindowTop::setPlatformToggleFullScreen(
-        [this](pal::Window& window, const pal::Ref<pal::Object>& sender) {
-          levelsSeenByPlatform.push_back(WindowTop::windowLevel(window));
-          senders.push_back(sender);
-          WindowTop::headlessToggleFullScreen(window, sender);
-        });
+    desktop->fullScreenToggle = [this](pal::Window& window, const pal::Ref<pal::Object>& sender) {
+      levelsSeenByPlatform.push_back(WindowTop::windowLevel(window));
+      senders.push_back(sender);
+      WindowTop::headlessToggleFullScreen(window, sender);
+    };
     for (const char* name :
          {WindowTop::KVPPlayerNotifyDidChangeWindowTop, pal::kWindowWillEnterFullScreenNotification,
           pal::kWindowDidEnterFullScreenNotification, pal::kWindowWillExitFullScreenNotification,
@@ -37,7 +37,6 @@ class WindowTopTest : public ::testing::Test {
           }));
     }
   }
-  ~WindowTopTest() override { WindowTop::setPlatformToggleFullScreen(saved_); }
 
   struct Posted {
     std::string name;
@@ -52,13 +51,13 @@ class WindowTopTest : public ::testing::Test {
     return names;
   }
 
+  InstalledTestDesktop desktop;
   pal::Ref<KVPScreenWindow> window = KVPScreenWindow::make({640, 360});
   std::vector<int> levelsSeenByPlatform;
   std::vector<pal::Ref<pal::Object>> senders;
   std::vector<Posted> posted;
 
  private:
-  WindowTop::PlatformToggle saved_;
   std::vector<pal::ObservationToken> tokens_;
 };
 
@@ -161,7 +160,7 @@ TEST_F(WindowTopTest, ThePlatformsToggleGetsTheSenderAndTheHeadlessOneAnnouncesT
 TEST_F(WindowTopTest, APlatformThatStaysInTransitionLeavesThePinnedWindowAtTheNormalLevel) {
   // The style mask is looked at once, right after the platform's toggle returns: a platform that clears
   // the full-screen flag only later leaves the level to whoever pins next.
-  WindowTop::setPlatformToggleFullScreen([](pal::Window&, const pal::Ref<pal::Object>&) {});
+  desktop->fullScreenToggle = [](pal::Window&, const pal::Ref<pal::Object>&) {};
   window->setStyleMask(window->styleMask() | WindowTop::kWindowStyleMaskFullScreen);
   WindowTop::setFontTop(*window, true);
   WindowTop::toggleFullScreen(*window, nullptr);
@@ -185,13 +184,13 @@ TEST_F(WindowTopTest, AHostThatFinishesLaterStillLeavesAPinnedWindowFloating) {
   // answers with the did-notice later.
   auto& center = pal::NotificationCenter::defaultCenter();
   std::vector<bool> wasFullScreen;
-  WindowTop::setPlatformToggleFullScreen([&](pal::Window& w, const pal::Ref<pal::Object>&) {
+  desktop->fullScreenToggle = [&](pal::Window& w, const pal::Ref<pal::Object>&) {
     const bool entering = !WindowTop::isFullScreen(w);
     wasFullScreen.push_back(!entering);
     center.post(
         entering ? pal::kWindowWillEnterFullScreenNotification : pal::kWindowWillExitFullScreenNotification,
         w.sharedFrom<pal::Object>());
-  });
+  };
   WindowTop::followFullScreenNotices();
   WindowTop::setFontTop(*window, true);
 

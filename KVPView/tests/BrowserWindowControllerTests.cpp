@@ -9,6 +9,7 @@
 #include "pal/ui/HeadlessOpenPanelBackend.h"
 #include "pal/ui/OpenPanel.h"
 #include "pal/ui/WindowNotifications.h"
+#include "tests/support/MainQueue.h"
 
 namespace {
 
@@ -34,10 +35,7 @@ class ScriptedEngine : public pal::WebViewEngine {
   bool scriptFails = false;
 };
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 class BrowserWindowController : public ::testing::Test {
  protected:

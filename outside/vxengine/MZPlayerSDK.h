@@ -14,6 +14,10 @@ MZC::HRESULT MZPlayer_InitializeSDK(const char32_t* appGuid,
 // The global service, or null before MZPlayer_InitializeSDK succeeded. Not reference counted.
 MZPlayer::IGlobalService* MZPlayer_GetGlobalService();
 
+// Whether a player of the engine could show video in this process: its video output library starts. Starts
+// nothing that stays; needs no MZPlayer_InitializeSDK.
+bool MZPlayer_CanRenderVideo();
+
 // The engine library's own version, packed as major << 16 | minor << 8 | patch.
 std::uint32_t MZPlayer_GetVersion();
 

@@ -36,6 +36,10 @@ MZPlayer::IGlobalService* ZNPVortaEngine::globalService() {
   return service ? service() : MZPlayer_GetGlobalService();
 }
 
+bool ZNPVortaEngine::canRenderVideo() {
+  return MZPlayer_CanRenderVideo();
+}
+
 void ZNPVortaEngine::setEntryPoints(EntryPoints points) {
   std::lock_guard lock(entryMutex());
   entryPoints() = std::move(points);

@@ -4,16 +4,11 @@
 
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
-#include "KVPPlatform/GUIs/Menu/KVPWorkspace.h"
+#include "KVPPlatform/GUIs/Common/KVPDesktop.h"
 #include "KVPView/Category/ColorAdditionals.h"
 #include "pal/foundation/Bundle.h"
 
 namespace {
-
-KVPBrowserWindowController::SheetPresenter& sheetPresenter() {
-  static KVPBrowserWindowController::SheetPresenter presenter;
-  return presenter;
-}
 
 std::string localized(const std::string& key) {
   return pal::Bundle::mainBundle()->localizedString(key, "", "");
@@ -53,10 +48,6 @@ bool sameOrigin(const pal::URL& a, const pal::URL& b) {
 
 pal::Ref<KVPBrowserWindowController> KVPBrowserWindowController::init() {
   return std::make_shared<KVPBrowserWindowController>();
-}
-
-void KVPBrowserWindowController::setSheetPresenter(SheetPresenter presenter) {
-  sheetPresenter() = std::move(presenter);
 }
 
 void KVPBrowserWindowController::windowDidLoad() {
@@ -123,7 +114,7 @@ bool KVPBrowserWindowController::follow(Route route, const pal::URL& target) {
       return false;
     case Route::OpenInBrowser:
       MZR_LOG_INFO("The feedback window leaves " + target.absoluteString() + " to the desktop's browser.");
-      KVPWorkspace::openURL(target.absoluteString());
+      KVPDesktop::current()->openURL(target.absoluteString());
       return false;
     case Route::Refuse:
       MZR_LOG_WARN("The feedback window refused to go to " + target.absoluteString() + ".");
@@ -133,17 +124,14 @@ bool KVPBrowserWindowController::follow(Route route, const pal::URL& target) {
 }
 
 void KVPBrowserWindowController::showSuccessSheet() {
-  const Alert alert{localized(kSuccessMessageKey), localized(kSuccessButtonKey)};
+  KVPDesktop::Alert alert;
+  alert.style = KVPDesktop::AlertStyle::Informational;
+  alert.message = localized(kSuccessMessageKey);
+  alert.buttons = {localized(kSuccessButtonKey)};
   pal::Weak<KVPBrowserWindowController> weak = sharedFrom<KVPBrowserWindowController>();
-  auto close = [weak] {
+  KVPDesktop::current()->beginAlert(window().get(), alert, [weak](long) {
     if (auto controller = weak.lock()) {
       controller->window()->performClose();
     }
-  };
-  if (!sheetPresenter()) {
-    MZR_LOG_INFO("Feedback submitted: " + alert.messageText);
-    close();
-    return;
-  }
-  sheetPresenter()(window(), alert, close);
+  });
 }

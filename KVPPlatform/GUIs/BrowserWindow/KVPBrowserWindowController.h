@@ -6,7 +6,6 @@
 // blank page; a web address elsewhere that the user follows opens in the desktop's browser, and anything
 // else (files, the program's own scheme, other schemes) is refused. Main thread only.
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,20 +42,11 @@ class KVPBrowserWindowController : public MZRBrowserWindowController {
   // desktop's browser (the user clicked it), anything else is refused.
   pal::Ref<pal::WebView> createWebView(pal::WebView& webView, const pal::NavigationAction& action) override;
 
-  // What the success sheet shows: an informational alert with one button.
-  struct Alert {
-    std::string messageText;
-    std::string buttonTitle;
-  };
-  // Shows the alert as a sheet on the window and calls `dismissed` once the user dismissed it. The desktop
-  // installs its presenter; without one the alert is only logged and counts as dismissed at once.
-  using SheetPresenter = std::function<
-      void(const pal::Ref<pal::Window>& window, const Alert& alert, std::function<void()> dismissed)>;
-  static void setSheetPresenter(SheetPresenter presenter);
-
   std::string className() const override { return "KVPBrowserWindowController"; }
 
  private:
+  // An informational alert with one button over the window (KVPDesktop); the window closes once it is
+  // dismissed.
   void showSuccessSheet();
   // Carries out a route other than Load; answers whether the page may load here.
   bool follow(Route route, const pal::URL& target);

@@ -1,19 +1,12 @@
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 
+#include "KVPPlatform/GUIs/Common/KVPDesktop.h"
 #include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "pal/ui/Event.h"
 #include "pal/ui/WindowHost.h"
-
-namespace {
-
-std::mutex gScreenMutex;
-pal::Rect gMainScreenVisibleFrame{0, 0, 1920, 1055};
-
-}  // namespace
 
 pal::Ref<KVPScreenWindow> KVPScreenWindow::make(pal::Size contentSize) {
   auto window = std::make_shared<KVPScreenWindow>(PrivateTag{}, contentSize);
@@ -22,13 +15,7 @@ pal::Ref<KVPScreenWindow> KVPScreenWindow::make(pal::Size contentSize) {
 }
 
 pal::Rect KVPScreenWindow::mainScreenVisibleFrame() {
-  std::lock_guard lock(gScreenMutex);
-  return gMainScreenVisibleFrame;
-}
-
-void KVPScreenWindow::setMainScreenVisibleFrame(pal::Rect frame) {
-  std::lock_guard lock(gScreenMutex);
-  gMainScreenVisibleFrame = frame;
+  return KVPDesktop::current()->mainScreenVisibleFrame();
 }
 
 void KVPScreenWindow::setStandardButtonsHidden(bool zoomHidden, bool miniaturizeHidden) {

@@ -18,10 +18,9 @@ class KVPScreenWindow : public pal::Window {
   static pal::Ref<KVPScreenWindow> make(pal::Size contentSize);
   KVPScreenWindow(PrivateTag tag, pal::Size contentSize) : pal::Window(tag, contentSize, 1) {}
 
-  // The visible frame of the main screen, which windows are centred on when no reference window is shown.
-  // A desktop host sets it; headless it is a 1920 x 1080 screen less a 25-point menu bar.
+  // The visible frame of the main screen, which windows are centred on when no reference window is shown:
+  // the desktop's (KVPDesktop).
   static pal::Rect mainScreenVisibleFrame();
-  static void setMainScreenVisibleFrame(pal::Rect frame);
 
   // The zoom and minimise buttons of the title bar, hidden from view or not.
   bool isZoomButtonHidden() const { return zoomButtonHidden_; }

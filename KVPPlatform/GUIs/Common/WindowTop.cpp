@@ -1,9 +1,9 @@
 #include "KVPPlatform/GUIs/Common/WindowTop.h"
 
 #include <mutex>
-#include <utility>
 
 #include "KVPEngine/LogManager/MZRLog.h"
+#include "KVPPlatform/GUIs/Common/KVPDesktop.h"
 #include "KVPPlatform/GUIs/Common/KVPScreenWindow.h"
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/runtime/AssociatedObjects.h"
@@ -15,18 +15,6 @@ namespace WindowTop {
 namespace {
 
 constexpr char kFontTopKey[] = "WindowTop.fontTop";
-
-std::mutex gToggleMutex;
-
-PlatformToggle& installedToggle() {
-  static PlatformToggle toggle;
-  return toggle;
-}
-
-PlatformToggle currentToggle() {
-  std::lock_guard lock(gToggleMutex);
-  return installedToggle() ? installedToggle() : PlatformToggle(&headlessToggleFullScreen);
-}
 
 pal::Ref<pal::Object> objectOf(pal::Window& window) {
   return window.sharedFrom<pal::Object>();
@@ -71,16 +59,11 @@ void toggleFullScreen(pal::Window& window, const pal::Ref<pal::Object>& sender) 
   // Hold the window: observers of the transition may let go of it meanwhile.
   const pal::Ref<pal::Object> keep = objectOf(window);
   setWindowLevel(window, KVPScreenWindow::kNormalWindowLevel);
-  currentToggle()(window, sender);
+  KVPDesktop::current()->toggleFullScreen(window, sender);
   // The style mask is looked at once, after the platform's toggle has returned.
   if (fontTop(window) && !isFullScreen(window)) {
     setWindowLevel(window, KVPScreenWindow::kFloatingWindowLevel);
   }
-}
-
-PlatformToggle setPlatformToggleFullScreen(PlatformToggle toggle) {
-  std::lock_guard lock(gToggleMutex);
-  return std::exchange(installedToggle(), std::move(toggle));
 }
 
 void headlessToggleFullScreen(pal::Window& window, const pal::Ref<pal::Object>&) {

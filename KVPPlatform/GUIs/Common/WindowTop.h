@@ -3,8 +3,6 @@
 // and the one full-screen toggle of the program, which drops a window to the normal level while full
 // screen is toggled and floats a pinned window again once it is out of full screen. Main thread only.
 
-#include <functional>
-
 #include "pal/foundation/Object.h"
 #include "pal/ui/Window.h"
 
@@ -31,19 +29,13 @@ bool fontTop(const pal::Window& window);
 // that the desktop cannot honour is refused (see kWindowTopUnavailableKey).
 void setFontTop(pal::Window& window, bool top);
 
-// Enters or leaves full screen: the level drops to normal, the platform's toggle runs with the sender, and
+// Enters or leaves full screen: the level drops to normal, the desktop's toggle runs with the sender, and
 // once it has returned a pinned window that is not in full screen floats again. Every full-screen toggle
 // of the program (menus, double clicks, the window mode) goes through here.
 void toggleFullScreen(pal::Window& window, const pal::Ref<pal::Object>& sender);
 
-// What really switches a window in or out of full screen. The desktop host installs its own; without one
-// the headless toggle runs.
-using PlatformToggle = std::function<void(pal::Window& window, const pal::Ref<pal::Object>& sender)>;
-// Answers the toggle installed before; an empty toggle puts the headless one back.
-PlatformToggle setPlatformToggleFullScreen(PlatformToggle toggle);
-
-// The headless toggle: posts will-enter (or will-exit) full screen, flips the full-screen bit of the style
-// mask, then posts did-enter (or did-exit), each with the window as object, on the calling thread.
+// The headless desktop's toggle: posts will-enter (or will-exit) full screen, flips the full-screen bit of
+// the style mask, then posts did-enter (or did-exit), each with the window as object, on the calling thread.
 void headlessToggleFullScreen(pal::Window& window, const pal::Ref<pal::Object>& sender);
 
 // For a platform whose toggle finishes later (the desktop host's): from the first call on, for the rest of

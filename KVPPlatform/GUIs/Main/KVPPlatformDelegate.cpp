@@ -1,10 +1,12 @@
 #include "KVPPlatform/GUIs/Main/KVPPlatformDelegate.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "KVPBaseKit/FileAccess/MZRFileAccess.h"
 #include "KVPEngine/LocalFileDraggingHelper/MZRLocalFileDraggingHelper.h"
 #include "KVPPlatform/DataReport/KVPDataReportHooks.h"
+#include "KVPPlatform/GUIs/Common/KVPDesktop.h"
 #include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/FileUtils.h"
@@ -36,14 +38,16 @@ void KVPPlatformDelegate::applicationWillFinishLaunching() {
 
 void KVPPlatformDelegate::applicationDidFinishLaunching() {
   MZRFileAccess::setForceSandboxPath(true);
-  if (rendererCheck_ && !rendererCheck_()) {
+  const std::shared_ptr<KVPDesktop> desktop = KVPDesktop::current();
+  if (!desktop->canShowVideo()) {
     launchRefused_ = true;
-    if (alertPresenter_) {
-      alertPresenter_(localized("Device Unsupport Hint"), localized("Support Devices list"), localized("OK"));
-    }
-    if (terminate_) {
-      terminate_();
-    }
+    std::fprintf(stderr, "The player cannot show video here: no video output could be made.\n");
+    KVPDesktop::Alert alert;
+    alert.style = KVPDesktop::AlertStyle::Warning;
+    alert.message = localized("Device Unsupport Hint");
+    alert.information = localized("Support Devices list");
+    alert.buttons = {localized("OK")};
+    desktop->beginAlert(nullptr, alert, [](long) { KVPDesktop::current()->quit(); });
     return;
   }
   mainMenu_ = KVPMainMenu::make(std::static_pointer_cast<KVPMainMenuHost>(sharedFrom<KVPPlatformDelegate>()));
@@ -172,18 +176,4 @@ void KVPPlatformDelegate::showFeedbackPage(const pal::URL& address, pal::Object*
     feedbackShown_ = true;
   }
   feedbackWindowController_->loadRequest(pal::URLRequest::requestWithURL(address));
-}
-
-void KVPPlatformDelegate::showNotice(const std::string& message, const std::string& information) {
-  if (!noticePresenter_) {
-    KVPMainMenuHost::showNotice(message, information);
-    return;
-  }
-  noticePresenter_(message, information);
-}
-
-void KVPPlatformDelegate::terminate(pal::Object*) {
-  if (quit_) {
-    quit_();
-  }
 }

@@ -4,7 +4,6 @@
 // files and URLs the desktop asks the program to open (queueing the one that arrives before the window
 // exists) and routes them to the main window. Main thread only.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +24,8 @@ class KVPPlatformDelegate : public pal::Responder, public KVPMainMenuHost {
 
   // Registers the URL-event handling and sets the tool-tip delay (500 ms).
   virtual void applicationWillFinishLaunching();
-  // Folders in the sandbox layout, the renderer check, the main window with the whole player stack, the
+  // Folders in the sandbox layout, the desktop's check that video can be shown (else an alert, and the
+  // program ends once it is answered), the main window with the whole player stack, the
   // queued start-up file or URL, then the window to the front.
   virtual void applicationDidFinishLaunching();
   virtual void applicationWillTerminate() {}
@@ -56,20 +56,6 @@ class KVPPlatformDelegate : public pal::Responder, public KVPMainMenuHost {
   // The main window's content controller (nullptr before the window exists).
   pal::Ref<pal::ViewController> contentViewController() const;
 
-  // What decides whether video can be shown here (the desktop host checks its display and video output).
-  // Without one the check passes.
-  using RendererCheck = std::function<bool()>;
-  void setRendererCheck(RendererCheck check) { rendererCheck_ = std::move(check); }
-  // What shows the "no renderer" alert and waits for it; what ends the application.
-  using AlertPresenter = std::function<
-      void(const std::string& message, const std::string& information, const std::string& button)>;
-  void setAlertPresenter(AlertPresenter presenter) { alertPresenter_ = std::move(presenter); }
-  // What shows the menu's notices without waiting for them (a quit must not wait on an open notice).
-  using NoticePresenter = std::function<void(const std::string& message, const std::string& information)>;
-  void setNoticePresenter(NoticePresenter presenter) { noticePresenter_ = std::move(presenter); }
-  void setTerminateHandler(std::function<void()> terminate) { terminate_ = std::move(terminate); }
-  // What the quit command does (the desktop application closes the main window first, then quits).
-  void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
   // The main menu (made at launch) and its object, which performs the menu's actions.
   const pal::Ref<KVPMainMenu>& mainMenu() const { return mainMenu_; }
 
@@ -79,12 +65,9 @@ class KVPPlatformDelegate : public pal::Responder, public KVPMainMenuHost {
   pal::Ref<KVPScreenWindow> mainWindow() override;
   std::vector<pal::URL> recentDocumentURLs() override;
   void clearRecentDocuments() override;
-  void terminate(pal::Object* sender) override;
   // The feedback window (made at launch, not shown): sized 670 x 500 and shown when it is not visible,
   // then the page is loaded in it.
   void showFeedbackPage(const pal::URL& address, pal::Object* sender) override;
-  // Through the notice presenter the desktop installs; logged without one.
-  void showNotice(const std::string& message, const std::string& information) override;
   const pal::Ref<KVPBrowserWindowController>& feedbackWindowController() const {
     return feedbackWindowController_;
   }
@@ -100,11 +83,6 @@ class KVPPlatformDelegate : public pal::Responder, public KVPMainMenuHost {
   bool feedbackShown_ = false;  // a headless window counts as visible before it was ever shown
   std::optional<pal::URL> startupSchemeUrl_;
   std::vector<pal::URL> startupFileUrls_;
-  RendererCheck rendererCheck_;
-  AlertPresenter alertPresenter_;
-  NoticePresenter noticePresenter_;
-  std::function<void()> terminate_;
-  std::function<void()> quit_;
   pal::Ref<KVPMainMenu> mainMenu_;
   bool launchRefused_ = false;
 };

@@ -12,13 +12,13 @@
 #include "KVPEngine/LogUploadHelper/MZRLogUploadHelper.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
+#include "KVPPlatform/GUIs/Common/KVPDesktop.h"
 #include "KVPPlatform/GUIs/Common/KVPFileInfoWindowController.h"
 #include "KVPPlatform/GUIs/Common/KVPMenuIdentifiers.h"
 #include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
 #include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Menu/KVPFeedbackRequest.h"
 #include "KVPPlatform/GUIs/Menu/KVPMainMenuLayout.h"
-#include "KVPPlatform/GUIs/Menu/KVPWorkspace.h"
 #include "KVPPlatform/GUIs/Player/Opration.h"
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "KVPPlatform/PlaylistManager/PlayerManagerOperations.h"
@@ -581,7 +581,7 @@ void KVPMainMenu::goToScreenshotsFolderAction(pal::Object*) {
   }
   // Before the first screenshot the folder does not exist yet; the user asking for it makes it.
   MZRFileAccess::createFolderIfNeededAtPath(*path);
-  KVPWorkspace::openURL(pal::URL::fileURLWithPath(*path, true).absoluteString());
+  KVPDesktop::current()->openURL(pal::URL::fileURLWithPath(*path, true).absoluteString());
 }
 
 // ---- Picture ----
@@ -867,7 +867,7 @@ void KVPMainMenu::gotoOfficialSiteAction(pal::Object*) {
     showNotice(kNoOfficialSiteKey, localized(kNoOfficialSiteInformationKey));
     return;
   }
-  KVPWorkspace::openURL(*text);
+  KVPDesktop::current()->openURL(*text);
 }
 
 void KVPMainMenu::feedbackAction(pal::Object* sender) {

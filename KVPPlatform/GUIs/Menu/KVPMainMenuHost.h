@@ -31,11 +31,11 @@ class KVPMainMenuHost {
   // loads the address in it (the application controller's feedback window). A host without a feedback
   // window opens the address in the desktop's browser.
   virtual void showFeedbackPage(const pal::URL& address, pal::Object* sender);
-  // Tells the user why a command did nothing: a message, a smaller explanation and one button. A host
-  // without a way to show it logs the message.
+  // Tells the user why a command did nothing: an informational alert over the main window with a message,
+  // a smaller explanation and one button, not waited for (a quit must not wait on an open notice).
   virtual void showNotice(const std::string& message, const std::string& information);
   // Asks the updater for its check.
   virtual void checkUpdate(pal::Object* /*sender*/) {}
-  // Ends the program.
-  virtual void terminate(pal::Object* /*sender*/) {}
+  // Ends the program (the desktop's quit).
+  virtual void terminate(pal::Object* sender);
 };

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "KVPPlatform/GUIs/BrowserWindow/KVPBrowserWindowController.h"
-#include "KVPPlatform/GUIs/Menu/KVPWorkspace.h"
+#include "KVPPlatform/tests/TestDesktop.h"
 #include "KVPView/tests/gui/BrowserWindowTestSupport.h"
 #include "pal/gtk/WindowPresenter.h"
 
@@ -17,11 +17,6 @@ namespace {
 class FeedbackWindow : public browsertest::WebEngineTest {
  protected:
   FeedbackWindow() {
-    KVPBrowserWindowController::setSheetPresenter([this](const pal::Ref<pal::Window>& window,
-                                                         const KVPBrowserWindowController::Alert& alert,
-                                                         std::function<void()> dismissed) {
-      sheets.push_back({window, alert, std::move(dismissed)});
-    });
     // The desktop host of every window, as in the program, so that closing reaches the GTK window.
     pal::Window::setHost(presenter);
     controller = KVPBrowserWindowController::init();
@@ -30,7 +25,6 @@ class FeedbackWindow : public browsertest::WebEngineTest {
   ~FeedbackWindow() override {
     pal::Window::setHost(nullptr);
     presenter->closeAll();
-    KVPBrowserWindowController::setSheetPresenter(nullptr);
   }
 
   void load(const std::string& path) {
@@ -40,12 +34,8 @@ class FeedbackWindow : public browsertest::WebEngineTest {
     return iterateUntil([&] { return controller->titleField()->stringValue() == title; });
   }
 
-  struct Sheet {
-    pal::Ref<pal::Window> window;
-    KVPBrowserWindowController::Alert alert;
-    std::function<void()> dismiss;
-  };
-  std::vector<Sheet> sheets;
+  InstalledTestDesktop desktop;
+  const std::vector<TestDesktop::ShownAlert>& sheets = desktop->alerts;
   pal::Ref<KVPBrowserWindowController> controller;
   std::shared_ptr<pal::gtk::WindowPresenter> presenter = std::make_shared<pal::gtk::WindowPresenter>(nullptr);
 };
@@ -61,12 +51,13 @@ TEST_F(FeedbackWindow, SuccessSchemeShowsTheSheetOnceAndDismissingItClosesTheWin
   EXPECT_EQ(controller->contentBoxView(), controller->webView());
   EXPECT_EQ(controller->titleField()->stringValue(), "Form");
   ASSERT_EQ(sheets.size(), 1u);
-  EXPECT_EQ(sheets[0].window, controller->window());
-  EXPECT_EQ(sheets[0].alert.messageText, "Submitted. Thank you for your feedback.");
-  EXPECT_EQ(sheets[0].alert.buttonTitle, "OK");
+  EXPECT_EQ(sheets[0].over, controller->window().get());
+  EXPECT_EQ(sheets[0].alert.style, KVPDesktop::AlertStyle::Informational);
+  EXPECT_EQ(sheets[0].alert.message, "Submitted. Thank you for your feedback.");
+  EXPECT_EQ(sheets[0].alert.buttons, std::vector<std::string>{"OK"});
   EXPECT_TRUE(controller->window()->isVisible());
 
-  sheets[0].dismiss();
+  ASSERT_TRUE(desktop->answer(KVPDesktop::kFirstButtonResponse));
   EXPECT_FALSE(controller->window()->isVisible());
   ASSERT_TRUE(iterateUntil([&] { return controller->webView()->URLString() == "about:blank"; }));
   EXPECT_EQ(sheets.size(), 1u);
@@ -80,11 +71,7 @@ TEST_F(FeedbackWindow, SuccessSchemeShowsTheSheetOnceAndDismissingItClosesTheWin
 }
 
 TEST_F(FeedbackWindow, OnlyTheServicesPagesLoadHereAndANewWindowLinkElsewhereGoesToTheBrowser) {
-  std::vector<std::string> opened;
-  const auto previous = KVPWorkspace::setOpener([&](const std::string& address) {
-    opened.push_back(address);
-    return true;
-  });
+  const std::vector<std::string>& opened = desktop->openedURLs;
   std::vector<std::string> shown;
   auto seen =
       controller->webView()->addObserver(pal::WebView::kURLKey, pal::KeyValueObservingOptionNew,
@@ -121,7 +108,6 @@ TEST_F(FeedbackWindow, OnlyTheServicesPagesLoadHereAndANewWindowLinkElsewhereGoe
     EXPECT_EQ(address.rfind(elsewhere + "/", 0), 0u) << address;
   }
   EXPECT_TRUE(sheets.empty());
-  KVPWorkspace::setOpener(previous);
 }
 
 }  // namespace

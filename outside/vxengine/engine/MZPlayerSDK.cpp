@@ -3,6 +3,8 @@
 #include <atomic>
 #include <map>
 
+#include <mpv/client.h>
+
 #include "outside/vxengine/VXCommon.h"
 #include "outside/vxengine/engine/EngineLog.h"
 #include "outside/vxengine/engine/GlobalService.h"
@@ -23,6 +25,15 @@ MZC::HRESULT MZPlayer_InitializeSDK(const char32_t* appGuid,
     return MZC::MZ_FALSE;
   vxengine::GlobalService::shared();
   return MZC::MZ_OK;
+}
+
+bool MZPlayer_CanRenderVideo() {
+  // A player draws through libmpv's renderer: a handle must be there to be made.
+  mpv_handle* handle = mpv_create();
+  if (!handle)
+    return false;
+  mpv_destroy(handle);
+  return true;
 }
 
 std::uint32_t MZPlayer_GetVersion() {

@@ -7,6 +7,7 @@
 
 #include "pal/dispatch/MainThread.h"
 #include "pal/dispatch/RunLoop.h"
+#include "tests/support/MainQueue.h"
 
 namespace pal {
 namespace {
@@ -15,10 +16,7 @@ struct Target : Object {
   std::vector<std::string> seen;
 };
 
-void drainMainQueue() {
-  while (RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 TEST(MainThread, RunIsImmediateOnTheMainThreadWhilePostWaitsForTheQueue) {
   std::vector<std::string> order;

@@ -4,14 +4,12 @@
 #include "pal/foundation/NotificationCenter.h"
 #include "pal/ui/HeadlessOpenPanelBackend.h"
 #include "pal/ui/OpenPanel.h"
+#include "tests/support/MainQueue.h"
 
 namespace pal {
 namespace {
 
-void drainMainQueue() {
-  while (RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 class OpenPanelTest : public ::testing::Test {
  protected:

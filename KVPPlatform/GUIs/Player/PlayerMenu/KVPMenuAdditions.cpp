@@ -1,9 +1,5 @@
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 
-#include <mutex>
-#include <utility>
-
-#include "pal/dispatch/NoDestructor.h"
 #include "pal/runtime/AssociatedObjects.h"
 
 namespace KVPMenuAdditions {
@@ -15,16 +11,6 @@ constexpr char kAlternateKey[] = "KVPMenuAdditions.alternate";
 constexpr char kDelegateKey[] = "KVPMenuAdditions.delegate";
 
 using pal::runtime::AssociationPolicy;
-
-std::mutex& handlerMutex() {
-  static pal::NoDestructor<std::mutex> mutex;
-  return mutex.get();
-}
-
-CancelTrackingHandler& cancelTrackingHandler() {
-  static pal::NoDestructor<CancelTrackingHandler> handler;
-  return handler.get();
-}
 
 }  // namespace
 
@@ -72,22 +58,6 @@ void setDelegate(const pal::Ref<pal::Menu>& menu, const pal::Ref<pal::Object>& d
 
 pal::Ref<KVPMenuDelegate> delegate(const pal::Menu& menu) {
   return pal::runtime::associatedObjectAs<KVPMenuDelegate>(menu, kDelegateKey);
-}
-
-void setCancelTrackingHandler(CancelTrackingHandler handler) {
-  std::lock_guard lock(handlerMutex());
-  cancelTrackingHandler() = std::move(handler);
-}
-
-void cancelTracking(pal::Menu& menu) {
-  CancelTrackingHandler handler;
-  {
-    std::lock_guard lock(handlerMutex());
-    handler = cancelTrackingHandler();
-  }
-  if (handler) {
-    handler(menu);
-  }
 }
 
 }  // namespace KVPMenuAdditions

@@ -1,10 +1,7 @@
 #pragma once
 // Menu and menu-item additions the player's context menu needs beyond the plain menu model: a custom row
-// view per item (and the way back from the view to its item), the alternate flag, a delegate per menu, and
-// closing a menu that is being tracked. The values are attached to the menu objects, so any host that shows
-// menus can read them here.
-
-#include <functional>
+// view per item (and the way back from the view to its item), the alternate flag and a delegate per menu.
+// The values are attached to the menu objects, so any host that shows menus can read them here.
 
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuDelegate.h"
 #include "pal/ui/Menu.h"
@@ -27,11 +24,5 @@ bool isAlternate(const pal::MenuItem& item);
 // The menu's delegate, held weakly; it must be a KVPMenuDelegate to be answered.
 void setDelegate(const pal::Ref<pal::Menu>& menu, const pal::Ref<pal::Object>& delegate);
 pal::Ref<KVPMenuDelegate> delegate(const pal::Menu& menu);
-
-// Closes the menu (and the menus it was opened from) while it is shown, through the handler the host
-// installs; headless there is none and nothing happens.
-using CancelTrackingHandler = std::function<void(pal::Menu& menu)>;
-void setCancelTrackingHandler(CancelTrackingHandler handler);
-void cancelTracking(pal::Menu& menu);
 
 }  // namespace KVPMenuAdditions

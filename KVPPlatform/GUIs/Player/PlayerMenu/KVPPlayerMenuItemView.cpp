@@ -5,6 +5,7 @@
 
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPDesktop.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPView/Category/ColorAdditionals.h"
 #include "pal/dispatch/MainThread.h"
@@ -233,7 +234,7 @@ void KVPPlayerMenuItemView::mouseUp(const pal::Event& /*event*/) {
     return;
   }
   if (auto* menu = item->menu()) {
-    KVPMenuAdditions::cancelTracking(*menu);
+    KVPDesktop::current()->cancelMenuTracking(*menu);
   }
   item->performAction();
 }

@@ -5,7 +5,7 @@
 #include "KVPBaseKit/FileAccess/MZRFileAccess.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
-#include "KVPPlatform/GUIs/Common/KVPFileViewer.h"
+#include "KVPPlatform/GUIs/Common/KVPDesktop.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuSupport.h"
 #include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
 #include "pal/dispatch/MainThread.h"
@@ -155,6 +155,6 @@ void KVPPlayerScreenshotFinderMenuItem::menuClickAction(pal::MenuItem& /*sender*
   if (folder.isString()) {
     // Before the first screenshot the folder does not exist yet; the user asking for it makes it.
     MZRFileAccess::createFolderIfNeededAtPath(folder.stringValue());
-    KVPFileViewer::revealFile(folder.stringValue());
+    KVPDesktop::current()->revealFile(folder.stringValue());
   }
 }

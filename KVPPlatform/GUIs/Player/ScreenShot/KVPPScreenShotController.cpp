@@ -11,6 +11,7 @@
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
+#include "KVPPlatform/GUIs/Common/KVPDesktop.h"
 #include "KVPView/Category/ImageFileOperation.h"
 #include "pal/dispatch/MainThread.h"
 #include "pal/foundation/StringUtils.h"
@@ -136,6 +137,7 @@ void KVPPScreenShotController::copyToPasteboard(const pal::Image& image) {
   pasteboard->clearContents();
   const PNGWriter writer(FileOperation::imagePngData(image));
   pasteboard->writeObjects({&writer});
+  KVPDesktop::current()->copyToClipboard(*pasteboard);
 }
 
 void KVPPScreenShotController::saveToFile(const pal::Ref<pal::Image>& image) {

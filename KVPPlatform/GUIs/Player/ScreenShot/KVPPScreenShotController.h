@@ -37,7 +37,7 @@ class KVPPScreenShotController : public pal::Object, public ZNPPlayerMonitor {
   // Stores or copies the picture; a body that is not a picture is logged and dropped.
   void showScreenhotView(const pal::Value& body);
 
-  // The process's clipboard contents, which a desktop host copies to the desktop's clipboard.
+  // The process's clipboard contents; a copied screenshot also goes to the desktop's clipboard.
   static const pal::Ref<pal::Pasteboard>& generalPasteboard();
 
   // "<title>_<ms>.png" with the milliseconds since 1970 (truncated). A title becomes a single harmless

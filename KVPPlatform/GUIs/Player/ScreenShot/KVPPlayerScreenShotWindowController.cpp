@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-#include "KVPPlatform/GUIs/Common/KVPFileViewer.h"
+#include "KVPPlatform/GUIs/Common/KVPDesktop.h"
 #include "KVPView/Animation/MZRAnimationUnit.h"
 #include "KVPView/Category/ViewAdditionals.h"
 #include "pal/foundation/Bundle.h"
@@ -117,6 +117,6 @@ void KVPPlayerScreenShotWindowController::closeAnimation() {
 }
 
 void KVPPlayerScreenShotWindowController::clickOpenFile(pal::Control&) {
-  KVPFileViewer::revealFile(filePath_);
+  KVPDesktop::current()->revealFile(filePath_);
   window()->close();
 }

@@ -1,25 +1,12 @@
 #include "KVPPlatform/GUIs/Playlist/Control/KVPPlaylistClearController.h"
 
-#include <mutex>
-
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
-#include "KVPEngine/LogManager/MZRLog.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/foundation/Bundle.h"
 
 namespace {
-
-std::mutex& presenterMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-KVPPlaylistClearController::Presenter& installedPresenter() {
-  static KVPPlaylistClearController::Presenter presenter;
-  return presenter;
-}
 
 std::string localized(const char* key) {
   return pal::Bundle::mainBundle()->localizedString(key, "", "");
@@ -27,22 +14,17 @@ std::string localized(const char* key) {
 
 }  // namespace
 
-void KVPPlaylistClearController::setPresenter(Presenter presenter) {
-  std::lock_guard lock(presenterMutex());
-  installedPresenter() = std::move(presenter);
-}
-
 const std::shared_ptr<KVPPlaylistClearController>& KVPPlaylistClearController::shared() {
   static const auto controller = std::make_shared<KVPPlaylistClearController>();
   return controller;
 }
 
-KVPPlaylistClearController::AlertContent KVPPlaylistClearController::confirmClearAlertContent() {
-  AlertContent content;
-  content.style = 0;
-  content.messageText = localized("Are you sure to clear all the files in the list?");
-  content.buttonTitles = {localized("OK"), localized("Cancel")};
-  return content;
+KVPDesktop::Alert KVPPlaylistClearController::confirmClearAlertContent() {
+  KVPDesktop::Alert alert;
+  alert.style = KVPDesktop::AlertStyle::Warning;
+  alert.message = localized("Are you sure to clear all the files in the list?");
+  alert.buttons = {localized("OK"), localized("Cancel")};
+  return alert;
 }
 
 void KVPPlaylistClearController::removeAllPlayerItemsWithConfirmSheetForWindow(ZNPPlaylist& playlist,
@@ -59,7 +41,7 @@ void KVPPlaylistClearController::removeAllPlayerItemsWithConfirmSheetForWindow(Z
   // The sheet may outlive the list's screen: the answer holds the list and the controller weakly.
   pal::Weak<ZNPPlaylist> weakList = list;
   pal::Weak<ZNPPlayerController> weakController = controller;
-  CompletionHandler answer = [weakList, weakController, wasPaused](long response) {
+  KVPDesktop::AlertCompletion answer = [weakList, weakController, wasPaused](long response) {
     if (response == kFirstButtonResponse) {
       pal::DispatchQueue::main()->async([weakList, weakController] {
         auto list = weakList.lock();
@@ -80,15 +62,5 @@ void KVPPlaylistClearController::removeAllPlayerItemsWithConfirmSheetForWindow(Z
     }
   };
 
-  Presenter presenter;
-  {
-    std::lock_guard lock(presenterMutex());
-    presenter = installedPresenter();
-  }
-  if (!presenter) {
-    MZR_LOG_WARN("No window host to ask whether to clear the playlist; it stays as it is");
-    answer(0);
-    return;
-  }
-  presenter(window, confirmClearAlertContent(), std::move(answer));
+  KVPDesktop::current()->beginAlert(window, confirmClearAlertContent(), std::move(answer));
 }

@@ -8,7 +8,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
-#include "KVPPlatform/GUIs/Common/KVPFileViewer.h"
+#include "KVPPlatform/GUIs/Common/KVPDesktop.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPMenuItemAppearance.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistItemView.h"
@@ -65,7 +65,7 @@ pal::Ref<KVPPlaylistViewListViewController> KVPPlaylistViewListViewController::i
   controller->followPlayerManager(playerManager);
   // The desktop's file manager shows a file unless a caller gives another way.
   controller->revealer_ = [](const std::string& path, const std::string&) {
-    KVPFileViewer::revealFile(path);
+    KVPDesktop::current()->revealFile(path);
   };
   return controller;
 }

@@ -6,13 +6,11 @@
 
 #include "KivoPlayerMac/crashreporter/common/VynInfo.h"
 #include "pal/dispatch/RunLoop.h"
+#include "tests/support/MainQueue.h"
 
 namespace {
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using testsupport::drainMainQueue;
 
 struct LifecycleFixture : ::testing::Test {
   LifecycleFixture() {
