@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "KVPEngine/LogManager/MZRLog.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/Subtitle/PlayerSubtitle.h"
 #include "pal/foundation/Bundle.h"
 
@@ -17,10 +18,6 @@ std::mutex& presenterMutex() {
 Presenter& installedPresenter() {
   static Presenter presenter;
   return presenter;
-}
-
-std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
 }
 
 }  // namespace

@@ -113,10 +113,7 @@ inline pal::Ref<ZNPPlayerErrorMessage> errorMessage(std::optional<std::string> c
   return message;
 }
 
-inline void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using platformtest::drainMainQueue;
 
 // Forgets where a bar was dragged to (the preferences keep it across openings), so a case starts with the
 // bar at its first-run place whatever an earlier case in the same process did.

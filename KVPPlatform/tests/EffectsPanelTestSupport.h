@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/GUIs/PlayerSetting/data/KVPPlayerSettingDataSource.h"
-#include "pal/dispatch/RunLoop.h"
-#include "pal/foundation/Bundle.h"
+#include "KVPPlatform/tests/PlatformTestSupport.h"
 
 namespace effectspaneltest {
 
@@ -31,13 +31,7 @@ class StoringDataSource : public KVPPlayerSettingDataSource {
   std::vector<std::vector<std::string>> addedBatches;
 };
 
-inline std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
-
-inline void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using ::localized;
+using platformtest::drainMainQueue;
 
 }  // namespace effectspaneltest

@@ -12,6 +12,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPMediaItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPPlatform/GUIs/Common/KVPFileInfoWindowController.h"
+#include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/ManualClock.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/URL.h"
@@ -41,10 +42,7 @@ void setStreams(ZNPMediaItem& item,
   }
 }
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using platformtest::drainMainQueue;
 
 std::vector<std::string> videoTexts(const KVPFileInfoWindowController& c) {
   return {c.videoFormatTextField()->stringValue(), c.videoBitrateTextField()->stringValue(),

@@ -42,9 +42,4 @@ inline pal::Ref<ZNPPlayerItem> loadEntry(ScriptedStack& stack, const std::string
   return entry;
 }
 
-inline void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
-
 }  // namespace platformtest

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
+#include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/HeadlessOpenPanelBackend.h"
@@ -39,10 +40,7 @@ class BundleWithDocumentTypes {
   testsupport::TempDir root_;
 };
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using platformtest::drainMainQueue;
 
 std::vector<std::string> pathsOf(const std::vector<pal::URL>& urls) {
   std::vector<std::string> paths;

@@ -139,6 +139,12 @@ void registerScriptedComponent() {
 // Runs the main loop until the condition holds or the timeout passes.
 using paltest::runMainLoopUntil;
 
+// Runs what the main queue holds now, and what that work queues in turn, until nothing is left.
+inline void drainMainQueue() {
+  while (pal::RunLoop::main().runOnce()) {
+  }
+}
+
 // The preference manager lives as long as the process: a value a case sets is put back when it ends, so
 // that later cases read what they would read alone.
 class RestoredPreference {

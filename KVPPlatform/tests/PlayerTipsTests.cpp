@@ -35,10 +35,7 @@ std::string text(const char* key) {
   return pal::Bundle::mainBundle()->localizedString(key, "", "");
 }
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using platformtest::drainMainQueue;
 
 void setPreference(pal::Value value, const char* key) {
   KVPPStorageManager::shared()->setPreferenceValue(std::move(value), key);

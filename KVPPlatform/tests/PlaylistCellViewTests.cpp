@@ -11,6 +11,7 @@
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistItemView.h"
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
+#include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "KVPView/View/MZRTrackingObjectContainer.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/ui/Window.h"
@@ -29,10 +30,7 @@ pal::Ref<KVPPlaylistItemViewModel> model(double progressMs,
   return KVPPlaylistItemViewModel::initWithPlayerItem(entry);
 }
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using platformtest::drainMainQueue;
 
 class PlaylistCellView : public ::testing::Test {
  protected:

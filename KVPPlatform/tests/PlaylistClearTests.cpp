@@ -17,10 +17,7 @@
 
 namespace {
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using platformtest::drainMainQueue;
 
 // Notes, at each removal, whether the player still had a current entry.
 class RemovalWatcher : public ZNPPlaylistDelegate {

@@ -26,10 +26,7 @@ namespace {
 
 using pal::IndexSet;
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using platformtest::drainMainQueue;
 
 class Clearing : public KVPPlaylistClearing {
  public:

@@ -16,10 +16,7 @@
 
 namespace {
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using platformtest::drainMainQueue;
 
 class PlaylistPage : public ::testing::Test {
  protected:

@@ -38,10 +38,7 @@ void expectMatchesReference(const pal::Ref<pal::Image>& actual, const std::strin
                                   name);
 }
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using platformtest::drainMainQueue;
 
 // A test picture standing in for the video: colour bars over a dark ground with a bright diagonal.
 pal::Ref<pal::Image> testPicture(int width, int height) {

@@ -31,19 +31,16 @@ using namespace std::chrono_literals;
 using platformtest::KeyedActor;
 
 // The scene as the screenshot controller sees it: a manager over a scripted player, no content view.
-class SceneContext : public platformtest::ScriptedSceneContext {
+class ScreenShotSceneContext : public platformtest::ScriptedSceneContext {
  public:
-  SceneContext() : ScriptedSceneContext(std::nullopt) {}
+  ScreenShotSceneContext() : ScriptedSceneContext(std::nullopt) {}
 };
 
 void registerCoreComponent() {
   platformtest::registerScriptedComponent<ZNPPlayerScreenshotComponent>();
 }
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using platformtest::drainMainQueue;
 
 long nowMilliseconds() {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -137,7 +134,7 @@ class ScreenShotTest : public ::testing::Test {
   pal::ManualClock clock;
   pal::Clock::Scope scope{clock};
   testsupport::TempDir folder;
-  std::shared_ptr<SceneContext> context = std::make_shared<SceneContext>();
+  std::shared_ptr<ScreenShotSceneContext> context = std::make_shared<ScreenShotSceneContext>();
   pal::Ref<KVPPScreenShotController> controller =
       (registerCoreComponent(), KVPPScreenShotController::initWithPlayerContext(context));
   KVPFileViewer::RevealHandler previousReveal;

@@ -29,10 +29,7 @@ namespace {
 using platformtest::KeyedActor;
 using platformtest::ScriptedPlayer;
 
-void drainMainQueue() {
-  while (pal::RunLoop::main().runOnce()) {
-  }
-}
+using platformtest::drainMainQueue;
 
 // A generator whose answer the test hands over, from whichever thread it likes.
 class HeldGenerator : public ZNPMediaInfoGenerator {

@@ -4,6 +4,7 @@
 
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/GUIs/Menu/KVPWorkspace.h"
 #include "KVPView/Category/ColorAdditionals.h"
 #include "pal/foundation/Bundle.h"
@@ -13,10 +14,6 @@ namespace {
 KVPBrowserWindowController::SheetPresenter& sheetPresenter() {
   static KVPBrowserWindowController::SheetPresenter presenter;
   return presenter;
-}
-
-std::string localized(const std::string& key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
 }
 
 void giveImages(const pal::Ref<MZRHoverButton>& button, const std::string& stem, const char* toolTipKey) {

@@ -6,6 +6,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
 #include "KVPEngine/LogManager/MZRLog.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/foundation/Bundle.h"
 
@@ -19,10 +20,6 @@ std::mutex& presenterMutex() {
 KVPPlaylistClearController::Presenter& installedPresenter() {
   static KVPPlaylistClearController::Presenter presenter;
   return presenter;
-}
-
-std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
 }
 
 }  // namespace

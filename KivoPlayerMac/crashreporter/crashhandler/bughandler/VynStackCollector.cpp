@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::size_t kModuleWidth = 30;
 
-pid_t currentThreadId() {
+pid_t callingThreadId() {
   return static_cast<pid_t>(syscall(SYS_gettid));
 }
 
@@ -384,7 +384,7 @@ std::atomic<bool> gSampleDone{false};
 // waiting, knows whether the slot may still be written: a request taken back unclaimed is not.
 void sampleHandler(int, siginfo_t*, void* context) {
   int savedErrno = errno;
-  pid_t self = currentThreadId();
+  pid_t self = callingThreadId();
   pid_t expected = self;
   if (context != nullptr && gSampleTarget.compare_exchange_strong(expected, -self)) {
     VynCrashCapture::Thread* slot = gSampleSlot.load();
@@ -522,7 +522,7 @@ std::size_t VynStackCollector::unwindContext(const ucontext_t& context,
   if (limit == 0) {
     return 0;
   }
-  pid_t self = currentThreadId();
+  pid_t self = callingThreadId();
   std::size_t count = 0;
   if (takeWalk(self)) {
     gWalk.out = out;
