@@ -3,7 +3,8 @@ include(GoogleTest)
 
 # Precompiled headers: the standard library headers that most sources include (parsing them was about a
 # third of each object's compile time), and gtest for test executables. Each target builds its own, so its
-# flags always match; a target of a few sources would spend more on making it than it saves.
+# flags always match; a target of a few compiler runs (sources, or batches of a unity build) would spend
+# more on making it than it saves.
 option(PLAYER_PCH "Precompile the common standard library and test headers" ON)
 set(PLAYER_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstddef>
   <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <limits> <map> <memory>
@@ -11,7 +12,12 @@ set(PLAYER_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <condition_
 function(player_precompile target)
   get_target_property(sources ${target} SOURCES)
   list(LENGTH sources count)
-  if(PLAYER_PCH AND count GREATER_EQUAL 8)
+  set(least 8)
+  if(PLAYER_UNITY)
+    math(EXPR count "(${count} + ${PLAYER_UNITY_BATCH_SIZE} - 1) / ${PLAYER_UNITY_BATCH_SIZE}")
+    set(least 3)
+  endif()
+  if(PLAYER_PCH AND count GREATER_EQUAL least)
     target_precompile_headers(${target} PRIVATE ${PLAYER_PCH_HEADERS} ${ARGN})
   endif()
 endfunction()

@@ -25,7 +25,7 @@ namespace {
 
 using Items = ZNPPlaylist::ItemList;
 
-bool servesTestPlayer(const ZNPPlayer& player) {
+bool servesManagedTestPlayer(const ZNPPlayer& player) {
   return dynamic_cast<const TestPlayer*>(&player) != nullptr;
 }
 
@@ -35,7 +35,7 @@ class RecordingPlayPauseComponent : public ZNPPlayerPlayPauseComponent {
   static const ZNPPlayerComponentClass& classObject() {
     static const auto& cls = ZNPPlayerComponentClass::define<RecordingPlayPauseComponent>(
         "RecordingPlayPauseComponent", &ZNPPlayerPlayPauseComponent::classObject(),
-        {.respondsToPlayer = servesTestPlayer});
+        {.respondsToPlayer = servesManagedTestPlayer});
     return cls;
   }
   const ZNPPlayerComponentClass& componentClass() const override { return classObject(); }
@@ -59,7 +59,7 @@ class RecordingSubtitleComponent : public ZNPPlayerSubtitleComponent {
   static const ZNPPlayerComponentClass& classObject() {
     static const auto& cls = ZNPPlayerComponentClass::define<RecordingSubtitleComponent>(
         "RecordingSubtitleComponent", &ZNPPlayerSubtitleComponent::classObject(),
-        {.respondsToPlayer = servesTestPlayer});
+        {.respondsToPlayer = servesManagedTestPlayer});
     return cls;
   }
   const ZNPPlayerComponentClass& componentClass() const override { return classObject(); }

@@ -12,7 +12,7 @@
 namespace {
 
 template <class T>
-int countOf(const std::vector<pal::Ref<ZNPPlayerComponent>>& components) {
+int componentCount(const std::vector<pal::Ref<ZNPPlayerComponent>>& components) {
   int count = 0;
   for (const auto& component : components) {
     count += dynamic_cast<const T*>(component.get()) ? 1 : 0;
@@ -58,7 +58,7 @@ TEST(ZNPPlayerControllerTests, ComponentsAreCachedByKeyAndByPropertyAndShared) {
   rig.controller->sendActionType(ZNPPlayerVolumeActionType, nullptr, 10.0);
   auto monitor = std::make_shared<RecordingMonitor>();
   rig.controller->addMonitor(monitor, ZNPPlayerVolumeComponentKey);
-  EXPECT_EQ(countOf<TestVolumeComponent>(rig.controller->allPlayerComponents()), 1);
+  EXPECT_EQ(componentCount<TestVolumeComponent>(rig.controller->allPlayerComponents()), 1);
   rig.controller->sendActionType(ZNPPlayerVolumeActionType, nullptr, 20.0);
   EXPECT_EQ(monitor->details("action"), (std::vector<std::string>{"cocoaZenbarPlayer.action.volume@0",
                                                                   "cocoaZenbarPlayer.action.volume@1"}));

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::int64_t integerOf(const pal::Value& value) {
+std::int64_t integerValue(const pal::Value& value) {
   return value.isString() ? pal::integerValue(value.stringValue()) : value.intValue();
 }
 
@@ -23,11 +23,11 @@ MZRUpgradeServiceResponese::MZRUpgradeServiceResponese(const pal::Value& attribu
   if (!attributes.isDictionary()) {
     return;
   }
-  updaterType_ = integerOf(attributes["updater_type"]);
+  updaterType_ = integerValue(attributes["updater_type"]);
   appVersion_ = attributes["app_version"];
   changes_ = attributes["changes"];
   packageUrl_ = attributes["package_url"];
-  packageLength_ = integerOf(attributes["package_length"]);
+  packageLength_ = integerValue(attributes["package_length"]);
   dsaSignature_ = attributes["dsaSignature"];
   forceUpdate_ = boolOf(attributes["forceUpdate"]);
   preview_ = attributes["preview"];

@@ -1,16 +1,11 @@
 #include "KVPPlatform/Subtitle/SubtitleAlert.h"
 
+#include "KVPEngine/LogManager/MZRLog.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/Subtitle/PlayerSubtitle.h"
 #include "pal/foundation/Bundle.h"
 
 namespace SubtitleAlert {
-namespace {
-
-std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
-
-}  // namespace
 
 KVPDesktop::Alert notPairedCaptionFileAlertContent() {
   KVPDesktop::Alert alert;

@@ -7,6 +7,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPInternalSubtitleItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/GUIs/PlayerSetting/data/KVPZenbarPlayerSettingDataSource.h"
 #include "KVPPlatform/Subtitle/PlayerSubtitle.h"
 #include "KVPPlatform/tests/LocalSubtitleTestSupport.h"
@@ -21,11 +22,7 @@ using platformtest::ScriptedStack;
 
 namespace {
 
-std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
-
-struct Panel {
+struct DataSourcePanel {
   ScriptedStack stack;
   pal::Ref<KVPZenbarPlayerSettingDataSource> source =
       KVPZenbarPlayerSettingDataSource::dataSourceWithPlayerManager(stack.manager);
@@ -38,7 +35,7 @@ struct Panel {
   }
 };
 
-pal::Ref<ZNPInternalSubtitleItem> stream(const std::string& name, const std::string& identifier) {
+pal::Ref<ZNPInternalSubtitleItem> subtitleStream(const std::string& name, const std::string& identifier) {
   return ZNPInternalSubtitleItem::itemWithName(name, "en", identifier);
 }
 
@@ -74,19 +71,19 @@ TEST(EffectsDataSource, GravityIndexesMapToPlayerValuesBothWays) {
                                                                   {pal::Value(1), 0}, {pal::Value(2), 1},
                                                                   {pal::Value(3), 2}, {pal::Value(7), 0}};
   for (const auto& [gravity, index] : reads) {
-    Panel panel;
+    DataSourcePanel panel;
     panel.stack.player->setProperty(ZNPPlayerPictureGravityPropertyKey, gravity);
     EXPECT_EQ(panel.source->currentContentGravityIndex(), index) << gravity.description();
     EXPECT_EQ(panel.source->currentContentGravityName(), panel.source->contentGravitys()[index]);
   }
-  Panel names;
+  DataSourcePanel names;
   EXPECT_EQ(names.source->contentGravitys(),
             (std::vector<std::string>{localized("Content Mode Default"), localized("Aspect Fill"),
                                       localized("Scale to Fill")}));
 
   const std::vector<std::pair<std::int64_t, std::int64_t>> writes = {{0, 1}, {1, 2}, {2, 3}, {5, 1}, {-1, 1}};
   for (const auto& [index, gravity] : writes) {
-    Panel panel;
+    DataSourcePanel panel;
     LogLines log;
     panel.source->setCurrentContentGravityIndex(index);
     auto sent = panel.only();
@@ -98,7 +95,7 @@ TEST(EffectsDataSource, GravityIndexesMapToPlayerValuesBothWays) {
 }
 
 TEST(EffectsDataSource, FlipsAlwaysReadOffAndEverySetSendsOneToggle) {
-  Panel panel;
+  DataSourcePanel panel;
   panel.source->setVerticalFlipped(!panel.source->verticalFlipped());
   panel.source->setVerticalFlipped(!panel.source->verticalFlipped());
   panel.source->setHorizontalFlipped(false);
@@ -141,7 +138,7 @@ TEST(EffectsDataSource, EachChangeBecomesOneActionWithTheDataSourceAsSource) {
        pal::Value(4), " setAudioTrackIndex = 4"},
   };
   for (const auto& c : cases) {
-    Panel panel;
+    DataSourcePanel panel;
     LogLines log;
     c.change(*panel.source);
     auto sent = panel.only();
@@ -153,7 +150,7 @@ TEST(EffectsDataSource, EachChangeBecomesOneActionWithTheDataSourceAsSource) {
 }
 
 TEST(EffectsDataSource, ReadsComeFromThePlayerAtEachCall) {
-  Panel panel;
+  DataSourcePanel panel;
   EXPECT_DOUBLE_EQ(panel.source->playRate(), 1.0);
   EXPECT_FALSE(panel.source->qualityEnhance());
   panel.stack.player->setProperty(ZNPPlayerRatePropertyKey, 1.5);
@@ -171,7 +168,7 @@ TEST(EffectsDataSource, TheAudioTrackNameFallsBackOutsideTheList) {
   const pal::Array tracks{pal::Value("first"), pal::Value("second")};
   const std::vector<std::pair<std::int64_t, bool>> cases = {{0, true}, {1, true}, {2, false}, {-1, false}};
   for (const auto& [index, named] : cases) {
-    Panel panel;
+    DataSourcePanel panel;
     panel.stack.player->setProperty(ZNPPlayerAudioTrackItemsPropertyKey, tracks);
     panel.stack.player->setProperty(ZNPPlayerCurrentAudioTrackIndexPropertyKey, index);
     const auto names = panel.source->audioTrackNames();
@@ -180,42 +177,46 @@ TEST(EffectsDataSource, TheAudioTrackNameFallsBackOutsideTheList) {
               named ? names[static_cast<std::size_t>(index)] : localized("no available audiotrack"))
         << index;
   }
-  Panel none;
+  DataSourcePanel none;
   EXPECT_EQ(none.source->currentAudioTrackName(), localized("no available audiotrack"));
 }
 
 // An embedded subtitle nobody titled is named by its number, in the list and as the current one.
 TEST(EffectsDataSource, AnUntitledSubtitleIsNamedByItsNumber) {
-  Panel panel;
+  DataSourcePanel panel;
   testsupport::TempDir dir("effects-untitled");
   platformtest::loadEntry(panel.stack, (dir / "movie.mp4").string());
   PlayerSubtitle::setReadyForSubtitle(*panel.stack.controller, true);
-  panel.stack.player->setProperty(ZNPPlayerInternalSubtitlesPropertyKey,
-                                  pal::Array{pal::Value(stream("One", "s1")), pal::Value(stream("", "s2"))});
+  panel.stack.player->setProperty(
+      ZNPPlayerInternalSubtitlesPropertyKey,
+      pal::Array{pal::Value(subtitleStream("One", "s1")), pal::Value(subtitleStream("", "s2"))});
   EXPECT_EQ(panel.source->subtitleNames(),
             (std::vector<std::string>{localized("don't display subtitle"), "One", "(内嵌)字幕 2"}));
-  panel.stack.player->setProperty(ZNPPlayerCurrentSubtitlePropertyKey, pal::Value(stream("", "s2")));
+  panel.stack.player->setProperty(ZNPPlayerCurrentSubtitlePropertyKey, pal::Value(subtitleStream("", "s2")));
   EXPECT_EQ(panel.source->currentSubtitleName(), "(内嵌)字幕 2");
 }
 
 TEST(EffectsDataSource, SubtitleIndexesCountFromTheNoSubtitleEntry) {
-  Panel panel;
+  DataSourcePanel panel;
   testsupport::TempDir dir("effects-subtitles");
   platformtest::loadEntry(panel.stack, (dir / "movie.mp4").string());
   PlayerSubtitle::setReadyForSubtitle(*panel.stack.controller, true);
   // Two streams share an identifier: the first of them gives the index.
-  panel.stack.player->setProperty(ZNPPlayerInternalSubtitlesPropertyKey,
-                                  pal::Array{pal::Value(stream("One", "s1")), pal::Value(stream("Two", "s2")),
-                                             pal::Value(stream("Two again", "s2"))});
+  panel.stack.player->setProperty(
+      ZNPPlayerInternalSubtitlesPropertyKey,
+      pal::Array{pal::Value(subtitleStream("One", "s1")), pal::Value(subtitleStream("Two", "s2")),
+                 pal::Value(subtitleStream("Two again", "s2"))});
   const std::string none = localized("don't display subtitle");
   EXPECT_EQ(panel.source->subtitleNames(), (std::vector<std::string>{none, "One", "Two", "Two again"}));
   EXPECT_EQ(panel.source->currentSubtitleIndex(), 0);
   EXPECT_EQ(panel.source->currentSubtitleName(), none);
 
-  panel.stack.player->setProperty(ZNPPlayerCurrentSubtitlePropertyKey, pal::Value(stream("Two again", "s2")));
+  panel.stack.player->setProperty(ZNPPlayerCurrentSubtitlePropertyKey,
+                                  pal::Value(subtitleStream("Two again", "s2")));
   EXPECT_EQ(panel.source->currentSubtitleIndex(), 2);
   EXPECT_EQ(panel.source->currentSubtitleName(), "Two again");
-  panel.stack.player->setProperty(ZNPPlayerCurrentSubtitlePropertyKey, pal::Value(stream("Gone", "s9")));
+  panel.stack.player->setProperty(ZNPPlayerCurrentSubtitlePropertyKey,
+                                  pal::Value(subtitleStream("Gone", "s9")));
   EXPECT_EQ(panel.source->currentSubtitleIndex(), 0);
 
   LogLines log;
@@ -238,7 +239,7 @@ TEST(EffectsDataSource, SubtitleIndexesCountFromTheNoSubtitleEntry) {
 }
 
 TEST(EffectsDataSource, AddingFilesSelectsTheFirstAndWarnsAboutUnpairedOnes) {
-  Panel panel;
+  DataSourcePanel panel;
   testsupport::TempDir dir("effects-add");
   platformtest::loadEntry(panel.stack, (dir / "movie.mp4").string());
   PlayerSubtitle::setSandboxQuery([] { return false; });
@@ -267,7 +268,7 @@ TEST(EffectsDataSource, AddingFilesSelectsTheFirstAndWarnsAboutUnpairedOnes) {
 }
 
 TEST(EffectsDataSource, RateChangesArePostedWithThePlayerAsObject) {
-  Panel panel;
+  DataSourcePanel panel;
   std::vector<pal::Ref<pal::Object>> objects;
   auto token = pal::NotificationCenter::defaultCenter().addObserver(
       KVPPlayerSettingPlayRateDidChangeNotification, nullptr,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/GUIs/PlayerSetting/data/KVPPlayerSettingDataSource.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"

@@ -13,6 +13,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPPlatform/GUIs/Common/KVPFileInfoWindowController.h"
 #include "KVPPlatform/tests/TestDesktop.h"
+#include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/ManualClock.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/URL.h"

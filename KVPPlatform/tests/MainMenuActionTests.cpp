@@ -12,6 +12,7 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/GUIs/Common/KVPFileInfoWindowController.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/GUIs/Common/KVPMenuIdentifiers.h"
 #include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Menu/KVPFeedbackRequest.h"
@@ -36,10 +37,6 @@ namespace {
 constexpr unsigned kControl = pal::EventModifierFlagControl;
 constexpr unsigned kShift = pal::EventModifierFlagShift;
 constexpr unsigned kOption = pal::EventModifierFlagOption;
-
-std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
 
 class MainMenuActions : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
+#include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/HeadlessOpenPanelBackend.h"

@@ -24,6 +24,7 @@
 #include "pal/foundation/Value.h"
 #include "pal/ui/Geometry.h"
 #include "pal/ui/View.h"
+#include "tests/support/MainQueue.h"
 
 namespace platformtest {
 
@@ -138,6 +139,8 @@ void registerScriptedComponent() {
 
 // Runs the main loop until the condition holds or the timeout passes.
 using paltest::runMainLoopUntil;
+
+using testsupport::drainMainQueue;
 
 // The preference manager lives as long as the process: a value a case sets is put back when it ends, so
 // that later cases read what they would read alone.

@@ -33,8 +33,8 @@ pal::Color hex(const char* text) {
 }
 
 // A row inside a platform item (with a submenu when asked) and inside a window of its size.
-struct Row {
-  explicit Row(pal::Rect frame, bool submenu = false) {
+struct ItemViewRow {
+  explicit ItemViewRow(pal::Rect frame, bool submenu = false) {
     view = std::make_shared<KVPPlayerMenuItemView>(frame);
     item = pal::MenuItem::make("", [this](pal::MenuItem&) { ++actions; });
     if (submenu) {
@@ -90,7 +90,7 @@ TEST(PlayerMenuItemView, PlacesIconArrowTickAndTitle) {
       {"ticked with submenu", 200, false, true, true, 15, 143, 174, 158},
   };
   for (const auto& c : cases) {
-    Row row({0, 0, c.width, 35}, c.submenu);
+    ItemViewRow row({0, 0, c.width, 35}, c.submenu);
     if (c.icon) {
       row.view->setImage(solidImage(20, 255, 0, 0));
     }
@@ -117,7 +117,7 @@ TEST(PlayerMenuItemView, PlacesIconArrowTickAndTitle) {
 }
 
 TEST(PlayerMenuItemView, SubtitleStandsLeftOfTheTickAndNarrowsTheTitle) {
-  Row row({0, 0, 200, 30});
+  ItemViewRow row({0, 0, 200, 30});
   row.view->setTitle("Speed");
   row.view->setSubTitle("1.5X");
   row.view->setSelected(true);
@@ -129,7 +129,7 @@ TEST(PlayerMenuItemView, SubtitleStandsLeftOfTheTickAndNarrowsTheTitle) {
 }
 
 TEST(PlayerMenuItemView, TooltipShowsTheWholeTitleOnlyWhileItIsCut) {
-  Row row({0, 0, 150, 35}, true);
+  ItemViewRow row({0, 0, 150, 35}, true);
   row.view->setTitle("A title far too long for the room one row gives it");
   EXPECT_EQ(row.view->toolTip(),
             std::optional<std::string>("A title far too long for the room one row gives it"));
@@ -140,7 +140,7 @@ TEST(PlayerMenuItemView, TooltipShowsTheWholeTitleOnlyWhileItIsCut) {
 }
 
 TEST(PlayerMenuItemView, HighlightPaintsBlueAndSwapsIconAndTitleColour) {
-  Row row({0, 0, 150, 35});
+  ItemViewRow row({0, 0, 150, 35});
   row.view->setImage(solidImage(20, 255, 0, 0));
   row.view->setHighlightImage(solidImage(20, 0, 255, 0));
   row.view->setTitle("Audio");
@@ -159,7 +159,7 @@ TEST(PlayerMenuItemView, HighlightPaintsBlueAndSwapsIconAndTitleColour) {
 }
 
 TEST(PlayerMenuItemView, HighlightWithoutHighlightImageKeepsTheIcon) {
-  Row row({0, 0, 150, 35});
+  ItemViewRow row({0, 0, 150, 35});
   row.view->setImage(solidImage(20, 255, 0, 0));
   row.view->updateHighlightState(true);
   EXPECT_EQ(row.pixel(25, 17)[0], 255);
@@ -167,7 +167,7 @@ TEST(PlayerMenuItemView, HighlightWithoutHighlightImageKeepsTheIcon) {
 }
 
 TEST(PlayerMenuItemView, DisabledRowHighlightedStaysUnfilledGreyAndHalfFaded) {
-  Row row({0, 0, 150, 35});
+  ItemViewRow row({0, 0, 150, 35});
   row.view->setImage(solidImage(20, 255, 0, 0));
   row.view->setTitle("Audio");
   row.view->setEnable(false);
@@ -180,7 +180,7 @@ TEST(PlayerMenuItemView, DisabledRowHighlightedStaysUnfilledGreyAndHalfFaded) {
 }
 
 TEST(PlayerMenuItemView, EnablingKeepsTheTitleReadableForTheCurrentHighlight) {
-  Row row({0, 0, 150, 35});
+  ItemViewRow row({0, 0, 150, 35});
   row.view->setTitle("Subtitles");
   row.view->setEnable(false);
   row.view->setEnable(true);
@@ -219,7 +219,7 @@ TEST(PlayerMenuItemView, ClickPerformsTheActionOnlyForAnEnabledRowWithoutSubmenu
       {"disabled row", false, true, false, false},
   };
   for (const auto& c : cases) {
-    Row row({0, 0, 150, 35}, c.submenu);
+    ItemViewRow row({0, 0, 150, 35}, c.submenu);
     row.item->setEnabled(c.itemEnabled);
     row.view->setEnable(c.rowEnabled);
     InstalledTestDesktop desktop;
@@ -232,7 +232,7 @@ TEST(PlayerMenuItemView, ClickPerformsTheActionOnlyForAnEnabledRowWithoutSubmenu
 }
 
 TEST(PlayerMenuItemView, ReportNameGoesOnTheRowAndItsItem) {
-  Row row({0, 0, 150, 35});
+  ItemViewRow row({0, 0, 150, 35});
   row.view->setDataReportActionName("声音");
   EXPECT_EQ(MZRDataReportResponder::dataReportActionName(row.view), std::optional<std::string>("声音"));
   EXPECT_EQ(MZRDataReportResponder::dataReportActionName(row.item), std::optional<std::string>("声音"));

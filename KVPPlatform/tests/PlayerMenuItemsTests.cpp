@@ -11,6 +11,7 @@
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/GUIs/Common/KVPFileInfoWindowController.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerPlaybackMenuItems.h"
 #include "KVPPlatform/tests/ControlElementTestSupport.h"
@@ -24,10 +25,6 @@
 namespace {
 
 using platformtest::PlayerMenuScene;
-
-std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
 
 // Chooses the row as a click on it would.
 void choose(const pal::Ref<KVPPlayerMenuItem>& row) {

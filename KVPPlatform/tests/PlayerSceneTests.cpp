@@ -21,6 +21,7 @@
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlElementClasses.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerControlFieldViewController.h"
@@ -50,10 +51,6 @@ using pal::EventType;
 using platformtest::KeyedActor;
 
 const KeyedActor kLoader(ZNPPlayerMediaLoaderComponentKey);
-
-std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
 
 // A generator whose answer the test hands over, from whichever thread it likes.
 class HeldGenerator : public ZNPMediaInfoGenerator {

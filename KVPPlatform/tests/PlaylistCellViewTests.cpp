@@ -11,6 +11,7 @@
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistItemView.h"
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
+#include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "KVPView/View/MZRTrackingObjectContainer.h"
 #include "pal/dispatch/RunLoop.h"
 #include "pal/ui/Window.h"

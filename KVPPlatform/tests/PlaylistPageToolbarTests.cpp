@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/GUIs/Playlist/ToolBar/KVPPlaylistViewToolBarController.h"
 #include "KVPPlatform/tests/PlatformTestSupport.h"
 #include "pal/foundation/Bundle.h"
@@ -12,10 +13,6 @@
 #include "pal/ui/Window.h"
 
 namespace {
-
-std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
 
 class PlaylistToolbar : public ::testing::Test {
  protected:

@@ -34,7 +34,7 @@ class Scene : public pal::ViewController, public KVPViewControllerPresenting {
   std::vector<pal::Ref<pal::ViewController>> dismissed;
 };
 
-class Clearing : public KVPPlaylistClearing {
+class SidePanelClearing : public KVPPlaylistClearing {
  public:
   void removeAllPlayerItemsWithConfirmSheetForWindow(ZNPPlaylist& playlist, pal::Window* window) override {
     calls.emplace_back(&playlist, window);
@@ -176,7 +176,7 @@ TEST_F(PlaylistSidePanel, AClickOnTheDismissAreaClosesThePanelAndADragDoesNot) {
 
 TEST_F(PlaylistSidePanel, TheBackgroundMenuOffersClearAndAsksTheShellToConfirm) {
   addEntries(2);
-  auto clearing = std::make_shared<Clearing>();
+  auto clearing = std::make_shared<SidePanelClearing>();
   panel->setPlaylistClearing(clearing);
   show({980, 552});
   const auto& menu = panel->backgroundView()->menu();

@@ -32,9 +32,9 @@ using namespace std::chrono_literals;
 using platformtest::KeyedActor;
 
 // The scene as the screenshot controller sees it: a manager over a scripted player, no content view.
-class SceneContext : public platformtest::ScriptedSceneContext {
+class ScreenShotSceneContext : public platformtest::ScriptedSceneContext {
  public:
-  SceneContext() : ScriptedSceneContext(std::nullopt) {}
+  ScreenShotSceneContext() : ScriptedSceneContext(std::nullopt) {}
 };
 
 void registerCoreComponent() {
@@ -132,7 +132,7 @@ class ScreenShotTest : public ::testing::Test {
   pal::ManualClock clock;
   pal::Clock::Scope scope{clock};
   testsupport::TempDir folder;
-  std::shared_ptr<SceneContext> context = std::make_shared<SceneContext>();
+  std::shared_ptr<ScreenShotSceneContext> context = std::make_shared<ScreenShotSceneContext>();
   pal::Ref<KVPPScreenShotController> controller =
       (registerCoreComponent(), KVPPScreenShotController::initWithPlayerContext(context));
   InstalledTestDesktop desktop;

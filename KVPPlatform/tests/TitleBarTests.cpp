@@ -26,9 +26,9 @@ namespace {
 using platformtest::KeyedActor;
 
 // The scene as the title bar sees it: a manager over a scripted player and a 980 x 552 content view.
-class SceneContext : public platformtest::ScriptedSceneContext {
+class TitleBarSceneContext : public platformtest::ScriptedSceneContext {
  public:
-  SceneContext() : ScriptedSceneContext(pal::Rect{0, 0, 980, 552}) {}
+  TitleBarSceneContext() : ScriptedSceneContext(pal::Rect{0, 0, 980, 552}) {}
 };
 
 // An extension with a plain box as its view, and one whose initialiser refuses.
@@ -79,7 +79,7 @@ std::string entry(const std::string& cls, const std::string& size = "", const st
   return text + "</dict>";
 }
 
-void registerCoreComponent() {
+void registerLoaderComponent() {
   platformtest::registerScriptedComponent<ZNPPlayerMediaLoaderComponent>();
 }
 
@@ -87,7 +87,7 @@ using testsupport::drainMainQueue;
 
 TEST(TitleBarExtensionLoading, ResourcesThatGiveNoList) {
   registerTestClasses();
-  auto context = std::make_shared<SceneContext>();
+  auto context = std::make_shared<TitleBarSceneContext>();
   struct Case {
     const char* name;
     std::optional<std::string> plist;  // none: no file
@@ -113,7 +113,7 @@ TEST(TitleBarExtensionLoading, ResourcesThatGiveNoList) {
 
 TEST(TitleBarExtensionLoading, OnlyProperSubclassesThatAgreeAreMadeInTheListedOrder) {
   registerTestClasses();
-  auto context = std::make_shared<SceneContext>();
+  auto context = std::make_shared<TitleBarSceneContext>();
   ResourceBundle resource(plistWithEntries(
       entry("TestBoxExtension", "{30, 16}", "{4, 6}") + entry("PlayerWindowExtension", "{1, 1}") +
       entry("NoSuchExtension", "{1, 1}") + entry("TestRefusingExtension", "{1, 1}") +
@@ -140,7 +140,7 @@ TEST(TitleBarExtensionLoading, OnlyProperSubclassesThatAgreeAreMadeInTheListedOr
 
 TEST(TitleBarExtensionLoading, AListWithoutEntriesIsEmptyNotMissing) {
   registerTestClasses();
-  auto context = std::make_shared<SceneContext>();
+  auto context = std::make_shared<TitleBarSceneContext>();
   ResourceBundle noKey(R"(<?xml version="1.0"?><plist version="1.0"><dict/></plist>)");
   auto loaded =
       MZRPlayerWindowExtension::loadExtensionsFromPlist("PlayerWindowExtension", context, *noKey.bundle);
@@ -163,7 +163,7 @@ TEST(TitleBarExtensionLoading, SizeStrings) {
 }
 
 TEST(TitleBarExtensionLoading, TheShippedResourceListsThePinButton) {
-  auto context = std::make_shared<SceneContext>();
+  auto context = std::make_shared<TitleBarSceneContext>();
   auto header = std::make_shared<KVPPlayerHeaderViewController>(context);
   ASSERT_EQ(header->extensions().size(), 1u);
   EXPECT_TRUE(std::dynamic_pointer_cast<MZRPlayerWindowPinExtension>(header->extensions()[0]));
@@ -173,14 +173,14 @@ class TitleBarTest : public ::testing::Test {
  protected:
   pal::Ref<KVPPlayerHeaderViewController> headerWith(const std::string& entries) {
     registerTestClasses();
-    registerCoreComponent();
+    registerLoaderComponent();
     resource = std::make_unique<ResourceBundle>(plistWithEntries(entries));
     auto header = std::make_shared<KVPPlayerHeaderViewController>(context, *resource->bundle);
     window->contentView()->addSubview(header->view());
     return header;
   }
 
-  std::shared_ptr<SceneContext> context = std::make_shared<SceneContext>();
+  std::shared_ptr<TitleBarSceneContext> context = std::make_shared<TitleBarSceneContext>();
   pal::Ref<pal::Window> window = pal::Window::make({980, 40});
   std::unique_ptr<ResourceBundle> resource;
 };

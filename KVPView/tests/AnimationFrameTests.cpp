@@ -18,9 +18,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Recorder : public MZRAnimationGroupDelegate,
-                 public MZRAnimationPlayerDelegate,
-                 public MZRAnimationUnitDelegate {
+class FrameRecorder : public MZRAnimationGroupDelegate,
+                      public MZRAnimationPlayerDelegate,
+                      public MZRAnimationUnitDelegate {
  public:
   void animationGroupDidCompleteAnimation(MZRAnimationGroup&) override { log.push_back("group complete"); }
   void animationGroupDidStopAnimation(MZRAnimationGroup&) override { log.push_back("group stop"); }
@@ -58,7 +58,7 @@ class AnimationFrameTest : public ::testing::Test {
   pal::Clock::TimePoint start = clock.now();
   pal::Ref<pal::View> view = std::make_shared<pal::View>(pal::Rect(0, 0, 10, 10));
   std::vector<std::string> log;
-  pal::Ref<Recorder> recorder = std::make_shared<Recorder>();
+  pal::Ref<FrameRecorder> recorder = std::make_shared<FrameRecorder>();
 };
 
 TEST_F(AnimationFrameTest, AnimatorRunsTheBlockInAContextOfTheDuration) {

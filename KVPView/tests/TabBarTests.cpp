@@ -50,7 +50,7 @@ class TableSource : public MZRTabbarDataSource {
   std::vector<double> remainders;
 };
 
-class RecordingDelegate : public MZRTabbarDelegate {
+class RecordingTabbarDelegate : public MZRTabbarDelegate {
  public:
   bool shouldSelectItem(MZRTabbar&, MZRTabbarItem* item) override {
     log.push_back("should:" + (item ? item->title() : std::string("nil")));
@@ -278,7 +278,7 @@ class TabBarMouseTest : public ::testing::Test {
     window = pal::Window::make({300, 100});
     bar = std::make_shared<MZRTabbar>(Rect{0, 0, 300, 30});
     bar->setAllowMouseoverDetection(true);
-    delegate = std::make_shared<RecordingDelegate>();
+    delegate = std::make_shared<RecordingTabbarDelegate>();
     bar->setDelegate(delegate);
     items = makeItems("ABC");
     bar->setTabbarItems(items);
@@ -302,7 +302,7 @@ class TabBarMouseTest : public ::testing::Test {
 
   Ref<pal::Window> window;
   Ref<MZRTabbar> bar;
-  std::shared_ptr<RecordingDelegate> delegate;
+  std::shared_ptr<RecordingTabbarDelegate> delegate;
   std::vector<Ref<MZRTabbarItem>> items;
   double time = 0;
 };

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 using pal::Event;
 using pal::EventType;
 
-class RecordingDelegate : public MZRTrackViewDelegate {
+class RecordingTrackDelegate : public MZRTrackViewDelegate {
  public:
   bool respondsTo(Operation op) const override { return !(op == Operation::MouseTap && !implementsTap); }
   void mouseDown(const Event&, MZRTrackView&) override { log.push_back("down"); }
@@ -59,7 +59,7 @@ class TrackViewTest : public ::testing::Test {
     window->contentView()->addSubview(parent);
     track = std::make_shared<MZRTrackView>(pal::Rect{50, 50, 200, 100});
     parent->addSubview(track);
-    delegate = std::make_shared<RecordingDelegate>();
+    delegate = std::make_shared<RecordingTrackDelegate>();
     track->setDelegate(delegate);
     // Clicks start with the mouse resting inside the view.
     window->sendEvent(Event::mouseEvent(EventType::MouseMoved, {100, 100}, 0, 0.5));
@@ -86,7 +86,7 @@ class TrackViewTest : public ::testing::Test {
   pal::Ref<pal::Window> window;
   pal::Ref<NextResponderView> parent;
   pal::Ref<MZRTrackView> track;
-  std::shared_ptr<RecordingDelegate> delegate;
+  std::shared_ptr<RecordingTrackDelegate> delegate;
 };
 
 using Log = std::vector<std::string>;

@@ -25,24 +25,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto kStartTimeout = 60s;
+using programtest::kStartTimeout;
 
-std::string greyClip(const std::string& name) {
+std::string greyMenuClip(const std::string& name) {
   const auto folder = programtest::mediaFolder("context-menu-tests");
   const auto path = folder / name;
   return testsupport::makeClip(
       path, {.picture = "color=c=gray:size=640x360", .tones = {440}, .seconds = 300, .fast = true});
 }
 
-// greyClip's picture as an MP4 with one embedded subtitle, untitled and shown from the start.
-std::string untitledSubtitleClip(const std::string& name) {
+// greyMenuClip's picture as an MP4 with one embedded subtitle, untitled and shown from the start.
+std::string untitledSubtitleMenuClip(const std::string& name) {
   const auto folder = programtest::mediaFolder("context-menu-tests");
   const auto path = folder / name;
   if (!fs::exists(path)) {
     const auto subtitles = folder / "untitled.srt";
     std::ofstream(subtitles) << "1\n00:00:00,000 --> 00:04:00,000\nWords\n";
-    vxtest::runFFmpeg({"-i", greyClip("Untitled Source.mp4"), "-i", subtitles.string(), "-map", "0:v", "-map",
-                       "1:s", "-c:v", "copy", "-c:s", "mov_text", "-disposition:s:0", "default",
+    vxtest::runFFmpeg({"-i", greyMenuClip("Untitled Source.mp4"), "-i", subtitles.string(), "-map", "0:v",
+                       "-map", "1:s", "-c:v", "copy", "-c:s", "mov_text", "-disposition:s:0", "default",
                        path.string()});
   }
   return path.string();
@@ -64,7 +64,7 @@ std::set<std::string> shownWindows(ProgramSession& session) {
 }
 
 // A window that was not shown before, once one appears.
-std::optional<std::string> newWindow(ProgramSession& session, const std::set<std::string>& before) {
+std::optional<std::string> newMenuWindow(ProgramSession& session, const std::set<std::string>& before) {
   std::optional<std::string> opened;
   waitUntil(
       [&] {
@@ -92,7 +92,7 @@ struct MenuRow {
 };
 
 // The rows of a popup, top to bottom: dark text on the menu's light card.
-std::vector<MenuRow> menuRows(const pal::Image& shot) {
+std::vector<MenuRow> contextMenuRows(const pal::Image& shot) {
   constexpr int kMargin = 8;
   constexpr int kInk = 180;
   std::vector<MenuRow> rows;
@@ -159,7 +159,7 @@ std::vector<std::size_t> playModeTicks(const std::vector<MenuRow>& rows) {
 // The program with a clip playing and its right-click menu at hand.
 class ContextMenuProgram : public ::testing::Test {
  protected:
-  void start(const std::string& clip, const std::string& title) { startWith(greyClip(clip), title); }
+  void start(const std::string& clip, const std::string& title) { startWith(greyMenuClip(clip), title); }
   void startWith(const std::string& media, const std::string& title) {
     program_.emplace(session_.start({media}));
     window_ = session_.findWindow("^" + title + "$", kStartTimeout);
@@ -193,7 +193,7 @@ class ContextMenuProgram : public ::testing::Test {
     if (pointAt(frame_.x + 300, frame_.y + 80, true, 3) != 0) {
       return std::nullopt;
     }
-    return newWindow(session_, before);
+    return newMenuWindow(session_, before);
   }
 
   // Rests the pointer on the row of the popup (the submenu it holds opens beside it) and answers the
@@ -204,7 +204,7 @@ class ContextMenuProgram : public ::testing::Test {
     if (!where || pointAt(where->x + where->width / 2, where->y + row.middle, false) != 0) {
       return std::nullopt;
     }
-    return newWindow(session_, before);
+    return newMenuWindow(session_, before);
   }
 
   // The rows of the popup once it has drawn them.
@@ -213,7 +213,7 @@ class ContextMenuProgram : public ::testing::Test {
     waitUntil(
         [&] {
           const auto shot = session_.screenshot(popup);
-          rows = shot ? menuRows(*shot) : std::vector<MenuRow>{};
+          rows = shot ? contextMenuRows(*shot) : std::vector<MenuRow>{};
           return rows.size() >= atLeast;
         },
         5s, 100ms);
@@ -387,7 +387,7 @@ TEST_F(ContextMenuProgram, RowsShowTheirIconsTheRowUnderThePointerTurnsBlueAndAC
 // An embedded subtitle nobody titled is listed by number ("(内嵌)字幕 1"), not as an empty row that only
 // carries the tick.
 TEST_F(ContextMenuProgram, AnUntitledEmbeddedSubtitleIsListedByNumber) {
-  ASSERT_NO_FATAL_FAILURE(startWith(untitledSubtitleClip("Untitled Clip.mp4"), "Untitled Clip"));
+  ASSERT_NO_FATAL_FAILURE(startWith(untitledSubtitleMenuClip("Untitled Clip.mp4"), "Untitled Clip"));
   std::vector<MenuRow> list;
   std::optional<std::string> listWindow;
   // Asked again until the embedded subtitles are known and the track row opens its list.

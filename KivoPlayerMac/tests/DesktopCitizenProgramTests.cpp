@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kStartTimeout = 60s;
+using programtest::kStartTimeout;
 constexpr const char* kIdentifier = "com.wexmoor.kivoplayermac";
 constexpr const char* kFolderName = "kivoplayer";
 
@@ -75,7 +75,7 @@ class FreshHome {
   std::vector<std::optional<std::string>> saved_;
 };
 
-std::string movingClip(const std::string& name) {
+std::string movingCitizenClip(const std::string& name) {
   const auto path = programtest::mediaFolder("citizen-program-tests") / name;
   return testsupport::makeClip(path, {.picture = "testsrc2=size=320x240", .seconds = 60});
 }
@@ -98,7 +98,7 @@ bool startsWith(const fs::path& path, const fs::path& folder) {
   return end == folder.end();
 }
 
-std::string contents(const fs::path& path) {
+std::string fileContents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -135,7 +135,7 @@ std::string desktopEntryValue(const std::string& key) {
 TEST(ProgramFiles, ASessionInAFreshHomeWritesOnlyIntoTheXdgFoldersAndThePicturesFolder) {
   FreshHome home;
   ProgramSession session;
-  auto program = session.start({movingClip("Fresh Home.mp4")});
+  auto program = session.start({movingCitizenClip("Fresh Home.mp4")});
   const auto window = session.findWindow("^Fresh Home$", kStartTimeout);
   ASSERT_TRUE(window) << program.output();
   ASSERT_TRUE(videoSettles(session, *window, /*still=*/false, 20s)) << program.output();
@@ -189,7 +189,7 @@ TEST(ProgramFiles, TheFilesOfTheOldLayoutAreMovedOnTheFirstStart) {
   fs::create_directories(oldSupport / "playlist");
   {
     auto playlist = std::make_shared<ZNPPlaylist>();
-    PlaylistFile::addFile(*playlist, pal::URL::fileURLWithPath(movingClip("Old Entry.mp4"), false));
+    PlaylistFile::addFile(*playlist, pal::URL::fileURLWithPath(movingCitizenClip("Old Entry.mp4"), false));
     ASSERT_TRUE(PlaylistStorage::writeArchive(*playlist, (oldSupport / "playlist" / "index.plist").string()));
   }
   writeFile(oldSupport / "playlist" / "ABCDEF.png", "thumbnail");
@@ -210,17 +210,17 @@ TEST(ProgramFiles, TheFilesOfTheOldLayoutAreMovedOnTheFirstStart) {
   quitProgram(session, program);
 
   EXPECT_EQ(playlistTitles(home.data() / "playlist" / "index.plist"), std::vector<std::string>{"Old Entry"});
-  EXPECT_EQ(contents(home.cache() / "thumbnails" / "ABCDEF.png"), "thumbnail");
-  EXPECT_EQ(contents(home.state() / "logs" / (id + "_2026-01-01--10-00-00-000.log")), "old log line\n");
+  EXPECT_EQ(fileContents(home.cache() / "thumbnails" / "ABCDEF.png"), "thumbnail");
+  EXPECT_EQ(fileContents(home.state() / "logs" / (id + "_2026-01-01--10-00-00-000.log")), "old log line\n");
   // Read from its new place and name: the crash reporter kept the id rather than making a new one.
-  EXPECT_NE(contents(home.state() / "com.wexmoor.vyn" / id / "vynios.plist").find(openUdid),
+  EXPECT_NE(fileContents(home.state() / "com.wexmoor.vyn" / id / "vynios.plist").find(openUdid),
             std::string::npos);
   for (const auto& file : filesBelow(home.state() / "com.wexmoor.vyn")) {
     EXPECT_NE(file.filename().string().front(), '.') << file;
   }
-  EXPECT_EQ(contents(home.config() / uuid / "marker"), "kept preference space");
+  EXPECT_EQ(fileContents(home.config() / uuid / "marker"), "kept preference space");
   // The program found its preferences where they went: the same storage folder, no second one.
-  EXPECT_NE(contents(home.config() / (id + ".plist")).find(uuid), std::string::npos);
+  EXPECT_NE(fileContents(home.config() / (id + ".plist")).find(uuid), std::string::npos);
   std::vector<std::string> spaces;
   for (const auto& entry : fs::directory_iterator(home.config())) {
     if (entry.is_directory()) {
@@ -244,9 +244,9 @@ TEST(ProgramFiles, AFileAlreadyInTheNewPlaceWinsAndTheOldOneStays) {
   writeFile(home.config() / (id + ".plist"), "new");
   writeFile(oldLog, "log");
   const auto moved = KVPFileLayoutMigration::run();
-  EXPECT_EQ(contents(home.config() / (id + ".plist")), "new");
-  EXPECT_EQ(contents(oldDefaults), "old");
-  EXPECT_EQ(contents(home.state() / "logs" / "a_b.log"), "log");
+  EXPECT_EQ(fileContents(home.config() / (id + ".plist")), "new");
+  EXPECT_EQ(fileContents(oldDefaults), "old");
+  EXPECT_EQ(fileContents(home.state() / "logs" / "a_b.log"), "log");
   EXPECT_FALSE(fs::exists(home.path() / ".local/share/Logs")) << "emptied, so removed";
   ASSERT_EQ(moved.size(), 1u);
   EXPECT_EQ(moved[0], oldLog.string() + " -> " + (home.state() / "logs" / "a_b.log").string());
@@ -279,11 +279,11 @@ TEST(ProgramFiles, TheCrashStoresHiddenFilesLoseTheirDotOnce) {
   const auto moved = KVPFileLayoutMigration::run();
   EXPECT_EQ(moved.size(), 4u);
   for (const auto& c : cases) {
-    EXPECT_EQ(contents(c.after), c.before.filename().string()) << c.after;
+    EXPECT_EQ(fileContents(c.after), c.before.filename().string()) << c.after;
     EXPECT_EQ(fs::exists(c.before), c.before == c.after) << c.before;
   }
-  EXPECT_EQ(contents(records / "new_strategy.data"), "new");
-  EXPECT_EQ(contents(records / ".new_strategy.data"), "old");
+  EXPECT_EQ(fileContents(records / "new_strategy.data"), "new");
+  EXPECT_EQ(fileContents(records / ".new_strategy.data"), "old");
   EXPECT_TRUE(KVPFileLayoutMigration::run().empty()) << "nothing is moved twice";
 }
 
@@ -341,7 +341,7 @@ TEST(ProgramUrlScheme, TheDesktopEntrysSchemeIsTheOneTheProgramOpens) {
 
 TEST(ProgramUrlScheme, AUrlOfTheProgramsSchemeMakesItsPlaylistEntry) {
   ProgramSession session;
-  const std::string clip = movingClip("By Url.mp4");
+  const std::string clip = movingCitizenClip("By Url.mp4");
   const std::string url =
       std::string(KVPDesktopApplication::kURLScheme) + "://" +
       pal::URL::fileURLWithPath(clip, false).absoluteString().substr(std::string("file://").size());
@@ -359,7 +359,7 @@ TEST(ProgramDisplaySleep, WithoutPortalOrGnomeSessionTheScreenSaverServiceHoldsI
   ProgramSession session;
   testsupport::FakeScreenSaver screenSaver(session.busAddress());
   ASSERT_TRUE(screenSaver.isServing());
-  auto program = session.start({movingClip("Held Awake.mp4")});
+  auto program = session.start({movingCitizenClip("Held Awake.mp4")});
   const auto window = session.findWindow("^Held Awake$", kStartTimeout);
   ASSERT_TRUE(window) << program.output();
   const auto deadline = std::chrono::steady_clock::now() + 30s;

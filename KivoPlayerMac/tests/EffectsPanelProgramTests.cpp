@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto kStartTimeout = 60s;
+using programtest::kStartTimeout;
 
 // A test picture with two audio tracks, long enough to stay playing through a test.
 std::string clipWithTwoAudioTracks(const std::string& name) {
@@ -91,7 +91,7 @@ bool hasSize(ProgramSession& session, const std::string& window, int width, int 
   return g && g->width == width && g->height == height;
 }
 
-void quit(ProgramSession& session, programtest::Process& program) {
+void quitEffectsProgram(ProgramSession& session, programtest::Process& program) {
   ASSERT_TRUE(session.sendQuit());
   const auto exit = program.wait(30s);
   EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program.output();
@@ -153,7 +153,7 @@ TEST(EffectsPanelProgram, ThePanelOpensOnTheSettingButtonAndFollowsThePlayerWind
                c->bottom() > p->bottom() - 200;
       },
       5s, 100ms));
-  quit(session, program);
+  quitEffectsProgram(session, program);
 }
 
 // The scene page's rate slider, its rotate cell and the audio page's chooser act on the engine when used
@@ -195,7 +195,7 @@ TEST(EffectsPanelProgram, ChoicesInThePanelReachTheEngine) {
   ASSERT_EQ(clickAt(session, *panel, 64, 105), 0);
   EXPECT_TRUE(waitUntil([&] { return count(program.output(), "setAudioTrackIndex = 1") > 0; }, 5s, 100ms))
       << program.output();
-  quit(session, program);
+  quitEffectsProgram(session, program);
 }
 
 // A click on the player window closes the panel, as the panel stops being key: under a window manager,
@@ -220,6 +220,6 @@ TEST(EffectsPanelProgram, AClickOnThePlayerClosesThePanelWithAndWithoutAWindowMa
     EXPECT_TRUE(waitUntil([&] { return otherWindows(session, *window).empty(); }, 5s, 100ms))
         << "the panel stayed\n"
         << program.output();
-    quit(session, program);
+    quitEffectsProgram(session, program);
   }
 }

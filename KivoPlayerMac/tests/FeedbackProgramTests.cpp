@@ -40,7 +40,7 @@ void writeText(const fs::path& path, const std::string& text) {
 }
 
 // A colour band of the service's page: a link over the whole band, found on screen by its colour.
-struct Band {
+struct FeedbackBand {
   const char* colour;  // CSS hexadecimal
   std::array<std::uint8_t, 3> rgb;
   std::string href;
@@ -65,10 +65,10 @@ class FeedbackService {
     }
   }
 
-  void start(const std::vector<Band>& bands) {
+  void start(const std::vector<FeedbackBand>& bands) {
     std::string page = "<html><head><title>Feedback</title><style>body{margin:0}a{display:block;height:" +
                        std::to_string(100 / bands.size()) + "vh}</style></head><body>";
-    for (const Band& band : bands) {
+    for (const FeedbackBand& band : bands) {
       page += std::string("<a style=\"background:") + band.colour + "\" href=\"" + band.href + "\"" +
               (band.newWindow ? " target=\"_blank\"" : "") + "></a>";
     }
@@ -195,12 +195,12 @@ TEST(FeedbackProgram, OnlyTheServicesOwnPagesLoadInTheWindowAndWebPagesElsewhere
   FeedbackService service;
   const std::string self = "http://127.0.0.1:" + std::to_string(service.port());
   const std::string elsewhere = "http://localhost:" + std::to_string(service.port());
-  const Band fileBand{"#ff0000", {255, 0, 0}, "file:///etc/hostname"};
-  const Band schemeBand{"#00ff00", {0, 255, 0}, "kivoplayer://open?file=/etc/hostname"};
-  const Band otherHostBand{"#0000ff", {0, 0, 255}, elsewhere + "/pc/elsewhere"};
-  const Band newWindowBand{"#ff00ff", {255, 0, 255}, elsewhere + "/pc/popup", true};
-  const Band ownBand{"#00ffff", {0, 255, 255}, "/pc/thanks"};
-  const std::vector<Band> bands = {fileBand, schemeBand, otherHostBand, newWindowBand, ownBand};
+  const FeedbackBand fileBand{"#ff0000", {255, 0, 0}, "file:///etc/hostname"};
+  const FeedbackBand schemeBand{"#00ff00", {0, 255, 0}, "kivoplayer://open?file=/etc/hostname"};
+  const FeedbackBand otherHostBand{"#0000ff", {0, 0, 255}, elsewhere + "/pc/elsewhere"};
+  const FeedbackBand newWindowBand{"#ff00ff", {255, 0, 255}, elsewhere + "/pc/popup", true};
+  const FeedbackBand ownBand{"#00ffff", {0, 255, 255}, "/pc/thanks"};
+  const std::vector<FeedbackBand> bands = {fileBand, schemeBand, otherHostBand, newWindowBand, ownBand};
   // The environment is set before the server's thread starts.
   const fs::path home = std::getenv("HOME");
   setenv(pal::Bundle::kRootEnvironmentVariable,
@@ -242,7 +242,7 @@ TEST(FeedbackProgram, OnlyTheServicesOwnPagesLoadInTheWindowAndWebPagesElsewhere
   EXPECT_TRUE(service.asked("/pc/submit"));
 
   const auto windowsBefore = programtest::windowsOf(session, program.pid());
-  for (const Band& band : {fileBand, schemeBand, otherHostBand, newWindowBand}) {
+  for (const FeedbackBand& band : {fileBand, schemeBand, otherHostBand, newWindowBand}) {
     SCOPED_TRACE(band.href);
     const auto at = findColour(session, window, band.rgb, 500);
     ASSERT_TRUE(at) << "the band is not on screen";
@@ -254,7 +254,7 @@ TEST(FeedbackProgram, OnlyTheServicesOwnPagesLoadInTheWindowAndWebPagesElsewhere
   // Nothing else reached it, and the service's page is still shown: nothing was loaded in its place.
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(readText(opened), otherHostBand.href + "\n" + newWindowBand.href + "\n");
-  for (const Band& band : bands) {
+  for (const FeedbackBand& band : bands) {
     EXPECT_TRUE(findColour(session, window, band.rgb, 500)) << band.href;
   }
   EXPECT_NE(program.output().find("refused to go to kivoplayer://open"), std::string::npos)

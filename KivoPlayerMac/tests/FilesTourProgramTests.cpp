@@ -25,12 +25,12 @@ using programtest::waitUntil;
 
 namespace {
 
-std::filesystem::path mediaFolder() {
+std::filesystem::path tourMediaFolder() {
   return programtest::mediaFolder("files-tour-tests");
 }
 
 // Moving colour bars with a tone, `seconds` long.
-std::string clip(const std::filesystem::path& path, int seconds) {
+std::string tourClip(const std::filesystem::path& path, int seconds) {
   std::filesystem::create_directories(path.parent_path());
   return testsupport::makeClip(path,
                                {.picture = "testsrc2=size=320x240", .tones = {440}, .seconds = seconds});
@@ -42,10 +42,7 @@ std::string tone(const std::filesystem::path& path) {
   return testsupport::makeClip(path, {.tones = {330}, .seconds = 5, .audioCodec = ""});
 }
 
-pal::Ref<ZNPPlaylist> savedPlaylist() {
-  const auto path = ProgramSession::findFile("index.plist");
-  return path ? PlaylistStorage::restorePlaylistFromPath(path->string()) : nullptr;
-}
+using programtest::savedPlaylist;
 
 std::vector<std::string> titles(const ZNPPlaylist& playlist) {
   std::vector<std::string> names;
@@ -83,13 +80,13 @@ bool endsWith(const std::string& text, const std::string& end) {
 // its media files by name (a text file beside them stays out), and the first file plays.
 TEST(FilesTour, EveryFileAndFolderNamedAtTheStartJoinsThePlaylistAndTheFirstPlays) {
   ProgramSession session;
-  const auto folder = mediaFolder() / "start";
-  const std::string first = clip(folder / "Tour First.mp4", 20);
+  const auto folder = tourMediaFolder() / "start";
+  const std::string first = tourClip(folder / "Tour First.mp4", 20);
   const auto album = folder / "Album";
   tone(album / "Track B.wav");
   tone(album / "Track A.wav");
   std::ofstream(album / "notes.txt") << "not media\n";
-  const std::string last = clip(folder / "Tour Last.mp4", 5);
+  const std::string last = tourClip(folder / "Tour Last.mp4", 5);
 
   auto program = session.start({first, album.string(), last});
   ASSERT_TRUE(session.findWindow("^Tour First$")) << program.output();
@@ -103,10 +100,10 @@ TEST(FilesTour, EveryFileAndFolderNamedAtTheStartJoinsThePlaylistAndTheFirstPlay
 // A second start with several files hands them all to the running program, which plays the first.
 TEST(FilesTour, ASecondStartWithSeveralFilesAddsThemAllAndPlaysTheFirst) {
   ProgramSession session;
-  const auto folder = mediaFolder() / "second";
-  const std::string running = clip(folder / "Running Clip.mp4", 20);
-  const std::string one = clip(folder / "Added One.mp4", 20);
-  const std::string two = clip(folder / "Added Two.mp4", 20);
+  const auto folder = tourMediaFolder() / "second";
+  const std::string running = tourClip(folder / "Running Clip.mp4", 20);
+  const std::string one = tourClip(folder / "Added One.mp4", 20);
+  const std::string two = tourClip(folder / "Added Two.mp4", 20);
 
   auto program = session.start({running});
   ASSERT_TRUE(session.findWindow("^Running Clip$")) << program.output();
@@ -126,7 +123,7 @@ TEST(FilesTour, ASecondStartWithSeveralFilesAddsThemAllAndPlaysTheFirst) {
 // stood a few seconds before; the next start offers both.
 TEST(FilesTour, AProgramKilledWhilePlayingKeepsThePlaylistAndThePosition) {
   ProgramSession session;
-  const std::string media = clip(mediaFolder() / "killed" / "Killed Clip.mp4", 60);
+  const std::string media = tourClip(tourMediaFolder() / "killed" / "Killed Clip.mp4", 60);
   auto program = session.start({media});
   ASSERT_TRUE(session.findWindow("^Killed Clip$")) << program.output();
 
@@ -197,7 +194,7 @@ TEST(FilesTour, ADamagedUserDefaultsFileIsKeptAndTheLogNamesIt) {
 // entry showed the empty placeholder for good, since only a missing file was made again.
 TEST(FilesTour, AThumbnailCutShortBetweenRunsIsMadeAgain) {
   ProgramSession session;
-  const std::string media = clip(mediaFolder() / "thumb" / "Thumb Clip.mp4", 10);
+  const std::string media = tourClip(tourMediaFolder() / "thumb" / "Thumb Clip.mp4", 10);
   auto program = session.start({media});
   ASSERT_TRUE(session.findWindow("^Thumb Clip$")) << program.output();
   ASSERT_TRUE(waitUntil([] { return thumbnails().size() == 1; }, 30s)) << program.output();

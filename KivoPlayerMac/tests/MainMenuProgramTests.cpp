@@ -45,22 +45,22 @@ using programtest::waitUntil;
 
 namespace {
 
-std::filesystem::path mediaFolder() {
+std::filesystem::path menuMediaFolder() {
   return programtest::mediaFolder("menu-program-tests");
 }
 
 // Moving colour bars with a tone, long enough to be paused, sought and quit while playing.
 std::string movingClip(const std::string& name) {
-  const auto path = mediaFolder() / name;
+  const auto path = menuMediaFolder() / name;
   return testsupport::makeClip(path, {.picture = "testsrc2=size=320x240", .tones = {440}, .seconds = 90});
 }
 
 // A flat blue picture with two audio tracks ("Low" and "High") and an embedded subtitle ("Words") shown
 // for the whole of the clip, so its white letters are the only white in the picture.
 std::string tracksClip(const std::string& name) {
-  const auto path = mediaFolder() / name;
+  const auto path = menuMediaFolder() / name;
   if (!std::filesystem::exists(path)) {
-    const auto subtitles = mediaFolder() / "words.srt";
+    const auto subtitles = menuMediaFolder() / "words.srt";
     std::ofstream(subtitles) << "1\n00:00:00,000 --> 00:01:25,000\nSUBTITLE SUBTITLE SUBTITLE\n";
     vxtest::runFFmpeg({"-f",
                        "lavfi",
@@ -107,7 +107,7 @@ std::string tracksClip(const std::string& name) {
 
 // tracksClip's picture and subtitle as an MP4 whose subtitle has no title and is shown from the start.
 std::string untitledSubtitleClip(const std::string& name) {
-  const auto path = mediaFolder() / name;
+  const auto path = menuMediaFolder() / name;
   if (!std::filesystem::exists(path)) {
     vxtest::runFFmpeg({"-i", tracksClip("Untitled Source.mkv"), "-map", "0:v", "-map", "0:s", "-c:v", "copy",
                        "-c:s", "mov_text", "-metadata:s:s:0", "title=", "-disposition:s:0", "default",
@@ -357,13 +357,9 @@ std::optional<std::filesystem::path> screenshotFile(const std::string& prefix) {
   return std::nullopt;
 }
 
-pal::Ref<ZNPPlaylist> savedPlaylist() {
-  const auto path = ProgramSession::findFile("index.plist");
-  return path ? PlaylistStorage::restorePlaylistFromPath(path->string()) : nullptr;
-}
+using programtest::savedPlaylist;
 
-// How long a started program may take to show its window on a busy machine.
-constexpr auto kStartTimeout = 60s;
+using programtest::kStartTimeout;
 
 // The window of the started program titled `title`, once the clip's subtitle shows on its picture.
 std::optional<std::string> windowShowingSubtitle(ProgramSession& session,

@@ -29,13 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path mediaFolder() {
+fs::path inputMediaFolder() {
   return programtest::mediaFolder("scene-input-tests");
 }
 
 // A flat grey picture with a tone: the title bar and the control bar are the only dark things on it.
-std::string greyClip(const std::string& name, int seconds = 120) {
-  const auto path = mediaFolder() / name;
+std::string greyInputClip(const std::string& name, int seconds = 120) {
+  const auto path = inputMediaFolder() / name;
   return testsupport::makeClip(
       path, {.picture = "color=c=gray:size=640x360", .tones = {440}, .seconds = seconds, .fast = true});
 }
@@ -72,7 +72,7 @@ ControlsInk controlsInk(ProgramSession& session, const std::string& window) {
   return ink;
 }
 
-void quit(ProgramSession& session, programtest::Process& program) {
+void quitInputProgram(ProgramSession& session, programtest::Process& program) {
   ASSERT_TRUE(session.sendQuit());
   const auto exit = program.wait(30s);
   EXPECT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << program.output();
@@ -85,7 +85,7 @@ int movePointer(ProgramSession& session, const std::string& window, int x, int y
 }
 
 // Windows shown now other than the given one.
-std::set<std::string> otherWindows(ProgramSession& session, const std::string& window) {
+std::set<std::string> otherInputWindows(ProgramSession& session, const std::string& window) {
   std::string output;
   session.run({"xdotool", "search", "--onlyvisible", "--name", "."}, &output);
   std::set<std::string> found;
@@ -105,7 +105,7 @@ std::optional<std::string> newWindow(ProgramSession& session,
   std::optional<std::string> opened;
   waitUntil(
       [&] {
-        for (const auto& each : otherWindows(session, window)) {
+        for (const auto& each : otherInputWindows(session, window)) {
           if (!before.contains(each)) {
             opened = each;
             return true;
@@ -150,7 +150,7 @@ std::vector<int> menuRows(ProgramSession& session, const std::string& popup) {
   return middles;
 }
 
-constexpr auto kStartTimeout = 60s;
+using programtest::kStartTimeout;
 
 // Starts the program on a grey clip of that name and finds its window once the engine has been told to
 // play; fails the test (the program's output with it) when either does not come.
@@ -158,7 +158,7 @@ void startPlaying(ProgramSession& session,
                   const std::string& name,
                   std::optional<programtest::Process>& program,
                   std::optional<std::string>& window) {
-  program.emplace(session.start({greyClip(name + ".mp4")}));
+  program.emplace(session.start({greyInputClip(name + ".mp4")}));
   window = session.findWindow("^" + name + "$", kStartTimeout);
   ASSERT_TRUE(window) << program->output();
   ASSERT_TRUE(waitUntil([&] { return count(program->output(), "call Play") > 0; }, 30s, 100ms))
@@ -173,7 +173,7 @@ void openContextMenu(ProgramSession& session,
                      std::optional<std::string>& popup) {
   ASSERT_EQ(movePointer(session, window, 300, 150), 0);
   ASSERT_TRUE(waitUntil([&] { return controlsInk(session, window).shown(); }, 15s, 100ms));
-  const auto before = otherWindows(session, window);
+  const auto before = otherInputWindows(session, window);
   ASSERT_EQ(session.run({"xdotool", "click", "3"}), 0);
   popup = newWindow(session, window, before, 10s);
   ASSERT_TRUE(popup) << "no menu opened\n" << program.output();
@@ -187,7 +187,7 @@ TEST(PlayerSceneInputProgram, ControlsFadeWhenThePointerRestedOnTheWindowFromThe
   ProgramSession session;
   // The display starts with its pointer in the middle of the screen, where the window appears (an X
   // server without clients resets, so a pointer moved before the program starts would go back there).
-  auto program = session.start({greyClip("Rest Clip.mp4")});
+  auto program = session.start({greyInputClip("Rest Clip.mp4")});
   const auto window = session.findWindow("^Rest Clip$", kStartTimeout);
   ASSERT_TRUE(window) << program.output();
   std::string pointer;
@@ -212,7 +212,7 @@ TEST(PlayerSceneInputProgram, ControlsFadeWhenThePointerRestedOnTheWindowFromThe
   ASSERT_EQ(movePointer(session, *window, 420, 260), 0);
   EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).shown(); }, 15s, 100ms));
   EXPECT_EQ(session.pointerIsBlank(), std::optional<bool>(false));
-  quit(session, program);
+  quitInputProgram(session, program);
 }
 
 // A right click opens the scene's menu; its Playback submenu's Speed Up row makes the engine play faster.
@@ -235,7 +235,7 @@ TEST(PlayerSceneInputProgram, TheContextMenuActsAndTheControlsFadeAfterwards) {
     return session.run({"xdotool", "mousemove", std::to_string(where->x + where->width / 2),
                         std::to_string(where->y + y), "click", "1"});
   };
-  const auto withTop = otherWindows(session, *window);
+  const auto withTop = otherInputWindows(session, *window);
   ASSERT_EQ(click(rows[3]), 0);
   // The Playback submenu opens beside its row in a popup of its own: the three play modes, the speed,
   // Faster, Slower, ...
@@ -263,7 +263,7 @@ TEST(PlayerSceneInputProgram, TheContextMenuActsAndTheControlsFadeAfterwards) {
       },
       5s, 100ms))
       << program.output();
-  EXPECT_TRUE(waitUntil([&] { return !otherWindows(session, *window).contains(*popup); }, 5s, 100ms))
+  EXPECT_TRUE(waitUntil([&] { return !otherInputWindows(session, *window).contains(*popup); }, 5s, 100ms))
       << "the menu closed";
 
   // No input from here: the controls are up for the first seconds, then fade, and the pointer hides.
@@ -277,7 +277,7 @@ TEST(PlayerSceneInputProgram, TheContextMenuActsAndTheControlsFadeAfterwards) {
   ASSERT_EQ(movePointer(session, *window, 340, 170), 0);
   EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).shown(); }, 15s, 100ms));
   EXPECT_EQ(session.pointerIsBlank(), std::optional<bool>(false));
-  quit(session, program);
+  quitInputProgram(session, program);
 }
 
 // Wheel notches over the video: each notch steps the volume as Up and Down do (four down from 100 end at
@@ -332,7 +332,7 @@ TEST(PlayerSceneInputProgram, ScrollingOverTheVideoChangesTheVolumeAndSeeks) {
       },
       5s, 100ms))
       << program.output();
-  quit(session, program);
+  quitInputProgram(session, program);
 }
 
 // The pointer leaving the window takes the controls away at once, long before the rest would; coming
@@ -378,7 +378,7 @@ TEST(PlayerSceneInputProgram, TheControlsGoWhenThePointerLeavesTheWindow) {
 
   ASSERT_EQ(movePointer(session, *window, 340, 170), 0);
   EXPECT_TRUE(waitUntil([&] { return controlsInk(session, *window).shown(); }, 5s, 100ms));
-  quit(session, program);
+  quitInputProgram(session, program);
 }
 
 // The right-click menu takes the pointer while it is up (the content sees it leave for the menu), but the
@@ -395,11 +395,11 @@ TEST(PlayerSceneInputProgram, TheControlsStayWhileTheRightClickMenuIsUp) {
   // lies below the title bar, which is what is read).
   EXPECT_FALSE(waitUntil([&] { return controlsInk(session, *window).title < 200; }, 1500ms, 50ms))
       << "title " << controlsInk(session, *window).title;
-  EXPECT_TRUE(otherWindows(session, *window).contains(*popup)) << "the menu is still up";
+  EXPECT_TRUE(otherInputWindows(session, *window).contains(*popup)) << "the menu is still up";
 
   ASSERT_EQ(session.run({"xdotool", "key", "Escape"}), 0);
-  EXPECT_TRUE(waitUntil([&] { return !otherWindows(session, *window).contains(*popup); }, 5s, 100ms));
-  quit(session, program);
+  EXPECT_TRUE(waitUntil([&] { return !otherInputWindows(session, *window).contains(*popup); }, 5s, 100ms));
+  quitInputProgram(session, program);
 }
 
 // Once a menu of the menu bar has closed, the player answers the pointer and the keys at once: the controls
@@ -418,12 +418,12 @@ TEST(PlayerSceneInputProgram, AfterAMenuClosesMovesAndKeysReachThePlayer) {
     startPlaying(session, managed ? "Menu Closed Managed" : "Menu Closed", program, window);
     ASSERT_FALSE(HasFatalFailure());
     // The application's menu, first in the bar along the window's top.
-    const auto before = otherWindows(session, *window);
+    const auto before = otherInputWindows(session, *window);
     ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "40", "16", "click", "1"}), 0);
     const auto popup = newWindow(session, *window, before, 10s);
     ASSERT_TRUE(popup) << "no menu opened\n" << program->output();
     ASSERT_EQ(session.run({"xdotool", "key", "Escape"}), 0);
-    ASSERT_TRUE(waitUntil([&] { return !otherWindows(session, *window).contains(*popup); }, 10s, 100ms))
+    ASSERT_TRUE(waitUntil([&] { return !otherInputWindows(session, *window).contains(*popup); }, 10s, 100ms))
         << "the menu stayed";
 
     ASSERT_EQ(movePointer(session, *window, 320, 170), 0);
@@ -436,7 +436,7 @@ TEST(PlayerSceneInputProgram, AfterAMenuClosesMovesAndKeysReachThePlayer) {
     ASSERT_EQ(session.run({"xdotool", "key", "ctrl+i"}), 0);
     EXPECT_TRUE(session.findWindow("^Media Information$", 10s)) << "Control+I did nothing\n"
                                                                 << program->output();
-    quit(session, *program);
+    quitInputProgram(session, *program);
   }
 }
 
@@ -464,5 +464,5 @@ TEST(PlayerSceneInputProgram, TheRightClickMenuHasNoBlackCornersWithoutAComposit
     }
   }
   EXPECT_EQ(black, 0) << "black pixels along the menu's edges";
-  quit(session, *program);
+  quitInputProgram(session, *program);
 }

@@ -29,19 +29,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path mediaFolder() {
+fs::path sceneMediaFolder() {
   return programtest::mediaFolder("scene-program-tests");
 }
 
 // A flat grey picture with a tone: whatever the scene draws over it stands out.
 std::string greyClip(const std::string& name) {
-  const auto path = mediaFolder() / name;
+  const auto path = sceneMediaFolder() / name;
   return testsupport::makeClip(
       path, {.picture = "color=c=gray:size=640x360", .tones = {440}, .seconds = 120, .fast = true});
 }
 
 std::string toneOnly(const std::string& name) {
-  const auto path = mediaFolder() / name;
+  const auto path = sceneMediaFolder() / name;
   return testsupport::makeClip(path, {.tones = {440}, .seconds = 120});
 }
 

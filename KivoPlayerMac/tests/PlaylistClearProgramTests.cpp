@@ -34,21 +34,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path mediaFolder() {
+fs::path playlistMediaFolder() {
   return programtest::mediaFolder("playlist-clear-tests");
 }
 
 // A flat grey picture with a tone; its thumbnail on the playlist page is one flat grey box.
-std::string greyClip(const std::string& name) {
-  const auto path = mediaFolder() / name;
+std::string greyPlaylistClip(const std::string& name) {
+  const auto path = playlistMediaFolder() / name;
   return testsupport::makeClip(
       path, {.picture = "color=c=gray:size=640x360", .tones = {440}, .seconds = 60, .fast = true});
 }
 
-pal::Ref<ZNPPlaylist> savedPlaylist() {
-  const auto path = ProgramSession::findFile("index.plist");
-  return path ? PlaylistStorage::restorePlaylistFromPath(path->string()) : nullptr;
-}
+using programtest::savedPlaylist;
 
 using programtest::gapBetweenTwoCells;
 using programtest::greyRuns;
@@ -118,13 +115,13 @@ class PlaylistClearProgram : public ::testing::Test {
   // the playlist page with a cell for each.
   void openThePlaylistPageWithTwoEntries() { openThePlaylistPage({"Clear One", "Clear Two"}); }
   void openThePlaylistPage(const std::vector<std::string>& titles) {
-    program_.emplace(session_.start({greyClip(titles[0] + ".mp4")}));
+    program_.emplace(session_.start({greyPlaylistClip(titles[0] + ".mp4")}));
     const auto found = session_.findWindow("^" + titles[0] + "$", 60s);
     ASSERT_TRUE(found) << program_->output();
     window_ = *found;
     std::vector<std::string> others;
     for (std::size_t i = 1; i < titles.size(); ++i) {
-      others.push_back(greyClip(titles[i] + ".mp4"));
+      others.push_back(greyPlaylistClip(titles[i] + ".mp4"));
     }
     auto second = session_.start(others);
     const auto handedOver = second.wait(60s);
@@ -263,7 +260,7 @@ TEST_F(PlaylistClearProgram, OkInTheConfirmDialogEmptiesTheListForGood) {
 // way out, which is no failure to show or log.
 TEST(QuitWhilePlayingProgram, ATerminateSignalQuitsCleanlyWithoutAPlayerError) {
   ProgramSession session;
-  auto program = session.start({greyClip("Clear Quit.mp4")});
+  auto program = session.start({greyPlaylistClip("Clear Quit.mp4")});
   ASSERT_TRUE(session.findWindow("^Clear Quit$", 60s)) << program.output();
   ASSERT_TRUE(waitUntil([&] { return program.output().find("call Play") != std::string::npos; }, 30s, 100ms))
       << program.output();
@@ -285,10 +282,10 @@ long tipInk(ProgramSession& session, const std::string& window) {
 }
 
 TEST(SubtitleTipProgram, ASubtitleFileBesideTheMediaLoadsWithATipThatGoesAwayOnceLoaded) {
-  const auto folder = mediaFolder() / "beside";
+  const auto folder = playlistMediaFolder() / "beside";
   fs::create_directories(folder);
   const auto media = folder / "Clear Subtitled.mp4";
-  fs::copy_file(greyClip("Clear Subtitled Source.mp4"), media, fs::copy_options::overwrite_existing);
+  fs::copy_file(greyPlaylistClip("Clear Subtitled Source.mp4"), media, fs::copy_options::overwrite_existing);
   {
     std::ofstream srt(folder / "Clear Subtitled.srt");
     srt << "1\n00:00:00,000 --> 00:00:59,000\nBeside The File\n";

@@ -25,7 +25,7 @@ constexpr int kBandHeight = 56;
 // Each item is a 72-point cell, the items centred as a group.
 constexpr int kItemWidth = 72;
 
-std::string clip() {
+std::string preferencesClip() {
   const auto folder = programtest::mediaFolder("preferences-program-tests");
   const auto path = folder / "Settings Clip.mp4";
   return testsupport::makeClip(path, {.picture = "testsrc2=size=320x240", .seconds = 60, .fast = true});
@@ -78,7 +78,7 @@ long pageDifference(const pal::Image& a, const pal::Image& b) {
 
 TEST(ProgramPreferences, TheToolbarBandShowsThePagesAndAClickSwitchesToOne) {
   ProgramSession session;
-  auto program = session.start({clip()});
+  auto program = session.start({preferencesClip()});
   const auto player = session.findWindow("^Settings Clip$", 60s);
   ASSERT_TRUE(player) << program.output();
   ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *player, "300", "200", "key", "ctrl+comma"}), 0);

@@ -115,6 +115,9 @@ std::optional<WindowGeometry> windowGeometry(ProgramSession& session, const std:
 // there is none.
 pal::Ref<ZNPPlaylist> savedPlaylist();
 
+// How long a started program may take to show its window on a busy machine.
+inline constexpr std::chrono::seconds kStartTimeout{60};
+
 // A folder of its own for the test media of one test file and process (<temp>/<prefix>-<pid>), made when
 // missing.
 std::filesystem::path mediaFolder(const std::string& prefix);

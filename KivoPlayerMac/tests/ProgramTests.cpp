@@ -61,10 +61,7 @@ void writeSubtitle(const std::filesystem::path& path, int megabytes) {
   }
 }
 
-pal::Ref<ZNPPlaylist> savedPlaylist() {
-  const auto path = ProgramSession::findFile("index.plist");
-  return path ? PlaylistStorage::restorePlaylistFromPath(path->string()) : nullptr;
-}
+using programtest::savedPlaylist;
 
 }  // namespace
 

@@ -294,7 +294,7 @@ TEST(ProgramLook, ATipReplacingALongerOrAShorterOneShowsWholeAndAlone) {
 }
 
 // A flat grey clip: its thumbnail on the playlist page is one grey box.
-std::string greyClip(const std::string& name) {
+std::string greyLookClip(const std::string& name) {
   const auto path = programtest::mediaFolder("look-tests") / name;
   return testsupport::makeClip(path, {.picture = "color=c=gray:size=640x360", .seconds = 60, .fast = true});
 }
@@ -332,10 +332,10 @@ long selectionBluePixels(const pal::Image& image) {
 // border once the pointer has gone.
 TEST(ProgramLook, PlaylistCellsShowTheirHoverAndTheirSelection) {
   ProgramSession session;
-  auto program = session.start({greyClip("Cell One.mp4")});
+  auto program = session.start({greyLookClip("Cell One.mp4")});
   const auto window = session.findWindow("^Cell One$", 60s);
   ASSERT_TRUE(window) << program.output();
-  auto second = session.start({greyClip("Cell Two.mp4")});
+  auto second = session.start({greyLookClip("Cell Two.mp4")});
   ASSERT_EQ(second.wait(60s).status, 0) << second.output();
   ASSERT_TRUE(programtest::waitUntil([&] { return session.windowTitle(*window) == "Cell Two"; }, 30s, 100ms));
   // Stop (Control and full stop) until the playlist page shows both cells.

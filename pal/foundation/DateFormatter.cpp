@@ -133,9 +133,9 @@ bool isNumericField(char letter, int count) {
 }
 
 // A cursor over the text being parsed.
-class Reader {
+class DateReader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  explicit DateReader(std::string_view text) : text_(text) {}
 
   bool atEnd() const { return pos_ == text_.size(); }
   std::string_view rest() const { return text_.substr(pos_); }
@@ -355,7 +355,7 @@ std::optional<Date> DateFormatter::dateFromString(std::string_view text) const {
   std::optional<bool> pm;
   std::optional<int> textOffset;
 
-  Reader reader(text);
+  DateReader reader(text);
   for (std::size_t i = 0; i < tokens_.size(); ++i) {
     const Token& token = tokens_[i];
     const int n = token.count;

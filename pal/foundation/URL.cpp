@@ -23,7 +23,7 @@ bool isAlpha(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isDigit(char c) {
+bool isDecimalDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
@@ -251,7 +251,7 @@ std::optional<URL> URL::URLWithString(std::string_view text) {
   if (colon != std::string_view::npos && colon > 0 && colon < delimiter && isAlpha(rest.front())) {
     bool validScheme = true;
     for (char c : rest.substr(0, colon)) {
-      validScheme = validScheme && (isAlpha(c) || isDigit(c) || c == '+' || c == '-' || c == '.');
+      validScheme = validScheme && (isAlpha(c) || isDecimalDigit(c) || c == '+' || c == '-' || c == '.');
     }
     if (validScheme) {
       url.scheme_ = std::string(rest.substr(0, colon));

@@ -91,7 +91,7 @@ void ContextMenuPopup::popUp(GtkWidget* parent, double x, double y) {
   if (hooks_.drawn.rowViewFor) {
     // The rows as they are now (the menu's delegate and validation run here); a submenu is brought up to
     // date as it opens.
-    Application::shared()->updateMenu(*menu_);
+    pal::Application::shared()->updateMenu(*menu_);
     DrawnMenuPopup::Hooks drawnHooks = hooks_.drawn;
     if (!drawnHooks.willOpen) {
       drawnHooks.willOpen = hooks_.willOpen;

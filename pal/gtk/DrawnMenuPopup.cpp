@@ -349,7 +349,7 @@ void DrawnMenuPopup::openSubmenuAt(std::size_t row, bool fromKeyboard) {
     hooks_.willOpen(*submenu);
   }
   submenu->noteWillOpen();
-  Application::shared()->updateMenu(*submenu);
+  pal::Application::shared()->updateMenu(*submenu);
   child_ = std::make_unique<DrawnMenuPopup>(submenu, hooks_, this);
   childRow_ = row;
   child_->popUp(area_, rowRect(row), GTK_POS_RIGHT);

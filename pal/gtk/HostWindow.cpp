@@ -1379,7 +1379,7 @@ void HostWindow::scrolled(GdkScrollDirection direction,
 void HostWindow::keyChanged(bool pressed, guint keyval, GdkModifierType state, double timestamp) {
   const Point at = window_->mouseLocationOutsideOfEventStream().value_or(Point{});
   // Keys enter through the application: its monitors and the main menu's key equivalents come first.
-  Application::shared()->sendEvent(
+  pal::Application::shared()->sendEvent(
       *window_, EventTranslator::keyEvent(pressed ? EventType::KeyDown : EventType::KeyUp, keyval, state,
                                           timestamp, false, at));
 }

@@ -111,7 +111,7 @@ void MenuBarBridge::synchronize() {
 }
 
 void MenuBarBridge::updateMenus(const Ref<Menu>& menu) {
-  Application::shared()->updateMenu(*menu);
+  pal::Application::shared()->updateMenu(*menu);
   // A copy: an update of a submenu may rebuild it, not this list.
   const std::vector<Ref<MenuItem>> items = menu->items();
   for (const auto& item : items) {
@@ -247,7 +247,7 @@ void MenuBarBridge::activated(GSimpleAction* action, GVariant*, gpointer self) {
   }
   // Validated again (the player may have changed since the menu opened), without rebuilding its menu,
   // which would take the chosen row out of a rebuilt list.
-  Application::shared()->validateItem(*item);
+  pal::Application::shared()->validateItem(*item);
   item->performAction();
 }
 

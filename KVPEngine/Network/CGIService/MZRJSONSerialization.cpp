@@ -93,7 +93,7 @@ bool toJSON(const pal::Value& value, nlohmann::json& out) {
   }
 }
 
-void setError(pal::Ref<pal::Error>* error, std::int64_t code, const std::string& message) {
+void setJSONError(pal::Ref<pal::Error>* error, std::int64_t code, const std::string& message) {
   if (error) {
     *error = pal::Error::make(kErrorDomain, code, {{pal::kErrorLocalizedDescriptionKey, message}});
   }
@@ -117,16 +117,16 @@ std::optional<pal::Value> JSONObjectWithText(std::string_view text, pal::Ref<pal
   };
   nlohmann::json json = nlohmann::json::parse(text, limitDepth, /*allow_exceptions=*/false);
   if (tooDeep) {
-    setError(error, kReadCorruptError, "JSON nested too deeply");
+    setJSONError(error, kReadCorruptError, "JSON nested too deeply");
     return std::nullopt;
   }
   if (json.is_discarded()) {
     // Parse again with exceptions only to learn the parser's message.
     try {
       [[maybe_unused]] nlohmann::json reparsed = nlohmann::json::parse(text);
-      setError(error, kReadCorruptError, "invalid JSON");
+      setJSONError(error, kReadCorruptError, "invalid JSON");
     } catch (const nlohmann::json::exception& e) {
-      setError(error, kReadCorruptError, e.what());
+      setJSONError(error, kReadCorruptError, e.what());
     }
     return std::nullopt;
   }
@@ -136,7 +136,7 @@ std::optional<pal::Value> JSONObjectWithText(std::string_view text, pal::Ref<pal
 std::optional<std::string> dataWithJSONObject(const pal::Value& value, pal::Ref<pal::Error>* error) {
   nlohmann::json json;
   if (!toJSON(value, json)) {
-    setError(error, kWriteInvalidError, "value has no JSON form");
+    setJSONError(error, kWriteInvalidError, "value has no JSON form");
     return std::nullopt;
   }
   return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -5,14 +5,11 @@
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Common/KVPDesktop.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPView/Category/ColorAdditionals.h"
 #include "pal/foundation/Bundle.h"
 
 namespace {
-
-std::string localized(const std::string& key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
 
 void giveImages(const pal::Ref<MZRHoverButton>& button, const std::string& stem, const char* toolTipKey) {
   if (!button) {

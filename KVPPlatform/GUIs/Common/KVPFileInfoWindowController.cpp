@@ -6,16 +6,13 @@
 #include <limits>
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPView/Category/WindowToolbar.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/StringUtils.h"
 
 namespace {
-
-std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
 
 std::string missingValueText() {
   return localized(KVPFileInfoWindowController::kMissingValueKey);

@@ -84,8 +84,4 @@ pal::Color disabledControlTextColor() {
   return pal::Color::blackColor().withAlphaComponent(0.25);
 }
 
-std::string localized(std::string_view key) {
-  return pal::Bundle::mainBundle()->localizedString(std::string(key), "", "");
-}
-
 }  // namespace KVPPlayerSettingLayouts

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPView/Navigation/MZRNavigationListItemViewController.h"
 #include "pal/ui/Color.h"
 
@@ -28,6 +29,6 @@ pal::Color itemHighlightColor();
 // The text colour of a disabled control.
 pal::Color disabledControlTextColor();
 // The main bundle's text for the key in the default table, with an empty default.
-std::string localized(std::string_view key);
+using ::localized;
 
 }  // namespace KVPPlayerSettingLayouts

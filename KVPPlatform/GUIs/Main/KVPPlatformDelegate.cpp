@@ -7,18 +7,13 @@
 #include "KVPEngine/LocalFileDraggingHelper/MZRLocalFileDraggingHelper.h"
 #include "KVPPlatform/DataReport/KVPDataReportHooks.h"
 #include "KVPPlatform/GUIs/Common/KVPDesktop.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/FileUtils.h"
 #include "pal/foundation/UserDefaults.h"
 #include "pal/ui/Application.h"
 #include "pal/ui/DocumentController.h"
-
-namespace {
-std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
-}  // namespace
 
 KVPPlatformDelegate::~KVPPlatformDelegate() {
   MZRLocalFileDraggingHelper::setApplicationOpenFileHandler(nullptr);

@@ -14,6 +14,7 @@
 #include "KVPEngine/PreferenceStorage/KVPPreferenceKeys.h"
 #include "KVPPlatform/GUIs/Common/KVPDesktop.h"
 #include "KVPPlatform/GUIs/Common/KVPFileInfoWindowController.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/GUIs/Common/KVPMenuIdentifiers.h"
 #include "KVPPlatform/GUIs/Common/KVPOpenPanel.h"
 #include "KVPPlatform/GUIs/Common/WindowTop.h"
@@ -43,10 +44,6 @@ constexpr std::size_t kAudioCount = 6;
 // The load item, the subtitle list and the four subtitle-delay items (display, later, earlier, reset).
 constexpr std::size_t kCaptionCount = 6;
 constexpr std::size_t kLoopCount = 3;
-
-std::string localized(std::string_view key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
 
 std::string format(const char* pattern, double value) {
   char text[64];

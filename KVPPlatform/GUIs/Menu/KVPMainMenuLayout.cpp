@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "KVPPlatform/DataReport/KVPMenuDataReport.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/GUIs/Common/KVPMenuIdentifiers.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/ui/Event.h"
@@ -40,10 +41,6 @@ enum KeyCode : std::uint16_t {
   kKeyDown = 125,
   kKeyUp = 126,
 };
-
-std::string localized(std::string_view key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
 
 struct Row {
   const char* identifier;  // null: a separator

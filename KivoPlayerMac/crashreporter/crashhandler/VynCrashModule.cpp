@@ -47,7 +47,7 @@ std::string hostOf(const std::string& url) {
   return scheme == std::string::npos ? std::string() : authority.substr(scheme + 3);
 }
 
-std::int64_t nowMilliseconds() {
+std::int64_t epochMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -346,7 +346,7 @@ void VynCrashModule::insertUserChangeSm() {
   {
     std::lock_guard lock(mutex_);
     VynLog::info("create one summary info for user change");
-    summary = creatSummaryInfo(kUserChangeStartType, nowMilliseconds() / 1000 * 1000);
+    summary = creatSummaryInfo(kUserChangeStartType, epochMilliseconds() / 1000 * 1000);
     if (summary) {
       store()->saveOneData(summary);
     }

@@ -53,7 +53,7 @@ class Listener {
   int port_ = 0;
 };
 
-std::vector<std::int64_t> positions(const std::vector<RecordedEvent>& events) {
+std::vector<std::int64_t> positionsOf(const std::vector<RecordedEvent>& events) {
   std::vector<std::int64_t> out;
   for (const auto& e : events) {
     if (e.id == VORTA_PLAYER_EVENT_Progress)
@@ -149,7 +149,7 @@ TEST_F(PlayerRobustnessTest, ATruncatedFileReportsWhereItEndedAndAnErrorInPlaceO
     EXPECT_EQ(error->major, VORTA_ERROR_PLAYBACK_FAILED);
     EXPECT_EQ(error->detail, AVERROR_EOF);
     // The last time is where the data ended (about half of it), not the duration.
-    const auto times = positions(all);
+    const auto times = positionsOf(all);
     ASSERT_FALSE(times.empty());
     EXPECT_GT(times.back(), 1000);
     EXPECT_LT(times.back(), 3000);
@@ -166,7 +166,7 @@ TEST_F(PlayerRobustnessTest, WholeFilesWhoseStreamsStopBeforeTheContainerEndComp
     ASSERT_EQ(player->GetDuration(&duration), MZC::MZ_OK);
     EXPECT_EQ(find(all, VORTA_PLAYER_EVENT_Error), nullptr);
     ASSERT_NE(find(all, VORTA_PLAYER_EVENT_Complete), nullptr);
-    const auto times = positions(all);
+    const auto times = positionsOf(all);
     ASSERT_FALSE(times.empty());
     EXPECT_EQ(times.back(), duration);
   }
@@ -182,12 +182,12 @@ TEST_F(PlayerRobustnessTest, ASubtitleThatOutlastsThePictureNeitherLengthensNorF
     EXPECT_NEAR(duration, 4000, 100);  // the picture and sound, not the 16 s of the last cue
     EXPECT_EQ(find(all, VORTA_PLAYER_EVENT_Error), nullptr);
     EXPECT_NE(find(all, VORTA_PLAYER_EVENT_Complete), nullptr);
-    EXPECT_EQ(positions(all).back(), duration);
+    EXPECT_EQ(positionsOf(all).back(), duration);
 
     // A start position past the picture but within the cue is past the end: it opens at the top.
     events.clear();
     openPrepared(media.longSubtitle(kind), 10);
-    const auto opened = positions(events.events());
+    const auto opened = positionsOf(events.events());
     ASSERT_FALSE(opened.empty());
     EXPECT_LT(opened.front(), 100);
   }
@@ -197,7 +197,7 @@ TEST_F(PlayerRobustnessTest, DamageThatTheDecoderGetsOverStillCompletes) {
   const auto all = playToTheEnd(media.zeroedMiddle());
   EXPECT_EQ(find(all, VORTA_PLAYER_EVENT_Error), nullptr);
   ASSERT_NE(find(all, VORTA_PLAYER_EVENT_Complete), nullptr);
-  EXPECT_NEAR(positions(all).back(), 4000, 100);
+  EXPECT_NEAR(positionsOf(all).back(), 4000, 100);
 }
 
 }  // namespace

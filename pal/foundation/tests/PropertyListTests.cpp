@@ -13,7 +13,7 @@
 namespace pal {
 namespace {
 
-Bytes bytesOf(std::string_view text) {
+Bytes textBytes(std::string_view text) {
   return Bytes(text.begin(), text.end());
 }
 
@@ -104,7 +104,7 @@ TEST(PropertyListTest, ValuesWithoutAPropertyListFormAreRefused) {
 // A binary property list of `count` arrays, each holding the next (the last one empty).
 // Arrays each holding the next one `fanOut` times (so with 2 the list doubles at every level).
 Bytes nestedBinaryArrays(std::uint32_t count, std::uint8_t fanOut = 1) {
-  Bytes out(bytesOf("bplist00"));
+  Bytes out(textBytes("bplist00"));
   std::vector<std::uint32_t> offsets;
   for (std::uint32_t i = 0; i < count; ++i) {
     offsets.push_back(static_cast<std::uint32_t>(out.size()));
@@ -163,7 +163,7 @@ TEST(PropertyListTest, GarbageTruncatedAndHostileInputAnswersAnError) {
   deepXml += "</plist>";
   // libplist's XML reader aborts on a NUL inside a <string> or <key>, raw or as a character reference.
   const std::string xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">";
-  auto xmlOf = [&](std::string body) { return bytesOf(xmlHead + body + "</plist>"); };
+  auto xmlOf = [&](std::string body) { return textBytes(xmlHead + body + "</plist>"); };
   Bytes xmlNulString = xmlOf(std::string("<dict><key>k</key><string>a") + '\0' + "b</string></dict>");
   Bytes xmlNulKey = xmlOf(std::string("<dict><key>k") + '\0' + "</key><string>v</string></dict>");
   Bytes badTrailer = binary;
@@ -175,8 +175,8 @@ TEST(PropertyListTest, GarbageTruncatedAndHostileInputAnswersAnError) {
   };
   const std::vector<Case> cases = {
       {"empty", {}},
-      {"text", bytesOf("hello, world")},
-      {"magic only", bytesOf("bplist00")},
+      {"text", textBytes("hello, world")},
+      {"magic only", textBytes("bplist00")},
       {"binary cut in half", Bytes(binary.begin(), binary.begin() + binary.size() / 2)},
       {"binary without its last byte", Bytes(binary.begin(), binary.end() - 1)},
       {"binary with a bad trailer", badTrailer},
@@ -185,14 +185,14 @@ TEST(PropertyListTest, GarbageTruncatedAndHostileInputAnswersAnError) {
       {"binary nested 100000 deep", nestedBinaryArrays(100000)},
       {"binary of 64 objects shared to 2^63 values", nestedBinaryArrays(64, 2)},
       {"xml cut in half", Bytes(xml.begin(), xml.begin() + xml.size() / 2)},
-      {"xml nested 100000 deep", bytesOf(deepXml)},
-      {"xml of another kind", bytesOf("<?xml version=\"1.0\"?><html><body/></html>")},
+      {"xml nested 100000 deep", textBytes(deepXml)},
+      {"xml of another kind", textBytes("<?xml version=\"1.0\"?><html><body/></html>")},
       {"xml string with a NUL", xmlNulString},
       {"xml key with a NUL", xmlNulKey},
       {"xml string with &#0;", xmlOf("<string>a&#0;b</string>")},
       {"xml string with &#x0000;", xmlOf("<array><string>&#x0000;</string></array>")},
       {"xml key with &#00;", xmlOf("<dict><key>&#00;</key><true/></dict>")},
-      {"xml with a NUL after its end", bytesOf(xmlHead + "<true/></plist>" + std::string(1, '\0'))},
+      {"xml with a NUL after its end", textBytes(xmlHead + "<true/></plist>" + std::string(1, '\0'))},
   };
   for (const auto& c : cases) {
     Ref<Error> error;

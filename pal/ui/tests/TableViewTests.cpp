@@ -11,7 +11,7 @@ namespace {
 
 using pal::Rect;
 
-struct Source : pal::TableViewDataSource, pal::TableViewDelegate {
+struct TableSource : pal::TableViewDataSource, pal::TableViewDelegate {
   std::int64_t rows = 3;
   std::map<std::int64_t, double> heights;  // rows without an entry take the table's row height
   std::vector<std::int64_t> heightQueries;
@@ -68,7 +68,7 @@ class TableViewTest : public ::testing::Test {
   }
 
   pal::Ref<pal::TableView> table = std::make_shared<pal::TableView>(Rect(0, 0, 200, 0));
-  pal::Ref<Source> source = std::make_shared<Source>();
+  pal::Ref<TableSource> source = std::make_shared<TableSource>();
   int made = 0;
   int posts = 0;
   pal::ObservationToken token;

@@ -28,7 +28,7 @@ struct FlippedView : View {
 //   c     unflipped in b,    frame {20, 30, 50, 40}
 //   d     flipped in b,      frame {10, 20, 30, 30}
 //   e     unflipped in root, frame {0, 0, 100, 100}, bounds size {50, 50} (drawn at twice the size)
-struct Tree {
+struct ViewTree {
   Ref<View> root = std::make_shared<View>(Rect(10, 20, 400, 300));
   Ref<View> a = std::make_shared<View>(Rect(50, 60, 200, 100));
   Ref<View> b = std::make_shared<FlippedView>(Rect(100, 100, 200, 100));
@@ -36,7 +36,7 @@ struct Tree {
   Ref<View> d = std::make_shared<FlippedView>(Rect(10, 20, 30, 30));
   Ref<View> e = std::make_shared<View>(Rect(0, 0, 100, 100));
 
-  Tree() {
+  ViewTree() {
     a->setBoundsOrigin({5, 7});
     b->setBoundsOrigin({0, 10});
     e->setBoundsSize({50, 50});
@@ -49,7 +49,7 @@ struct Tree {
 };
 
 TEST(ViewConversion, PointsBetweenFlippedAndUnflippedViewsWithBoundsOrigins) {
-  Tree t;
+  ViewTree t;
   struct Case {
     const char* name;
     View* from;
@@ -90,7 +90,7 @@ TEST(ViewConversion, PointsBetweenFlippedAndUnflippedViewsWithBoundsOrigins) {
 }
 
 TEST(ViewConversion, RectanglesKeepTheirMinimumCornerAsOriginAcrossFlips) {
-  Tree t;
+  ViewTree t;
   struct Case {
     const char* name;
     View* from;
@@ -114,7 +114,7 @@ TEST(ViewConversion, RectanglesKeepTheirMinimumCornerAsOriginAcrossFlips) {
 }
 
 TEST(ViewConversion, FrameSizeChangesKeepTheBoundsScale) {
-  Tree t;
+  ViewTree t;
   t.e->setFrameSize({200, 100});
   EXPECT_EQ(t.e->bounds().size, (Size{100, 50}));
   Point p = t.e->convertPointToView({10, 10}, t.root.get());
@@ -125,7 +125,7 @@ TEST(ViewConversion, FrameSizeChangesKeepTheBoundsScale) {
 }
 
 TEST(ViewTree, AncestryQueries) {
-  Tree t;
+  ViewTree t;
   auto loose = std::make_shared<View>(Rect(0, 0, 5, 5));
   EXPECT_TRUE(t.d->isDescendantOf(t.root.get()));
   EXPECT_TRUE(t.d->isDescendantOf(t.d.get()));
@@ -245,7 +245,7 @@ TEST(ViewTree, MoveHooksRunInOrder) {
 }
 
 TEST(ViewHidden, HiddenAncestorHidesDescendants) {
-  Tree t;
+  ViewTree t;
   EXPECT_FALSE(t.d->isHiddenOrHasHiddenAncestor());
   t.b->setHidden(true);
   EXPECT_FALSE(t.d->isHidden());

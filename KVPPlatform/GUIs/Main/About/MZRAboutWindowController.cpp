@@ -2,16 +2,13 @@
 
 #include <cctype>
 
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/GUIs/Main/About/LoadedLibraryVersion.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/ProcessInfo.h"
 #include "pal/foundation/StringUtils.h"
 
 namespace {
-
-std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
 
 // Puts the values, in order, where the token stands in a localized format. The formats come from resource
 // files, so they are never handed to printf.

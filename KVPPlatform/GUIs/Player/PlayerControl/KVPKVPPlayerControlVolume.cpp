@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr unsigned kAspectWill = 0;
+constexpr unsigned kVolumeAspectWill = 0;
 
 }  // namespace
 
@@ -85,7 +85,7 @@ void KVPKVPPlayerControlVolume::receivePropertyMessage(const ZNPPlayerPropertyMe
 void KVPKVPPlayerControlVolume::receiveActionMessage(const ZNPPlayerActionMessage& message,
                                                      const ZNPPlayerActor& /*actor*/) {
   // The slider shows a new volume before the player has applied it.
-  if (message.actionType() == ZNPPlayerVolumeActionType && message.aspect() == kAspectWill) {
+  if (message.actionType() == ZNPPlayerVolumeActionType && message.aspect() == kVolumeAspectWill) {
     updateVolumnViewState(static_cast<float>(message.body().doubleValue()), true);
   }
 }

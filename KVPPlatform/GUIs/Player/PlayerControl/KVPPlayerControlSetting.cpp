@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr unsigned kAspectWill = 0;
+constexpr unsigned kUnloadAspectWill = 0;
 
 // The window's base coordinates in screen coordinates: a window with a place on the screen adds its origin.
 pal::Point screenPointOf(pal::Point basePoint, const pal::Window* window) {
@@ -88,7 +88,8 @@ void KVPPlayerControlSetting::receiveActionMessage(const ZNPPlayerActionMessage&
                                                    const ZNPPlayerActor& /*actor*/) {
   if (message.actionType() == ZNPPlayerLoadMediaActionType) {
     onMainThread([](KVPPlayerControlSetting& self) { self.button()->setEnabled(true); });
-  } else if (message.actionType() == ZNPPlayerUnloadMediaActionType && message.aspect() == kAspectWill) {
+  } else if (message.actionType() == ZNPPlayerUnloadMediaActionType &&
+             message.aspect() == kUnloadAspectWill) {
     onMainThread([](KVPPlayerControlSetting& self) { self.dismissSettingWindow(); });
   }
 }

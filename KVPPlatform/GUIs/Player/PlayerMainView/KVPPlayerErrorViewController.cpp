@@ -6,6 +6,7 @@
 #include "KVPEngine/DataReport/MZRDataReportResponder.h"
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPView/Category/ColorAdditionals.h"
 #include "pal/dispatch/MainThread.h"
 #include "pal/foundation/Bundle.h"
@@ -17,10 +18,6 @@ namespace {
 constexpr double kTextHeight = 40;
 constexpr double kButtonHeight = 24;
 constexpr double kButtonWidth = 120;
-
-std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
 
 // The localized key for a code of the player's own error domain; nullptr for a code the table leaves to
 // the default text.

@@ -30,10 +30,6 @@ bool playerInError(const KVPPlayerMenuItem& item) {
              ZNPPlayerStatus::EngineError;
 }
 
-std::string localized(std::string_view key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
-
 void setRowEnabled(KVPPlayerMenuItem& item, bool enabled) {
   item.menuItem()->setEnabled(enabled);
   item.menuItemView()->setEnable(enabled);

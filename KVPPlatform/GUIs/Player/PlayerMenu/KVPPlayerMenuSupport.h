@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPPlayerMenuItem.h"
 #include "pal/ui/Window.h"
 
@@ -21,7 +22,7 @@ pal::Window* playerWindow(const KVPPlayerMenuItem& item);
 bool playerInError(const KVPPlayerMenuItem& item);
 
 // The key's text in the application's strings (the key itself when there is none).
-std::string localized(std::string_view key);
+using ::localized;
 
 // The platform item and the row take the state; the item's own enable flag and alternate flag are kept.
 void setRowEnabled(KVPPlayerMenuItem& item, bool enabled);

@@ -12,6 +12,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerItem.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/GUIs/Common/WindowTop.h"
 #include "KVPPlatform/GUIs/Player/PlayerControl/KVPPlayerSliderControlView.h"
 #include "KVPPlatform/GUIs/Player/PlayerTips/KVPPlayerTipItem.h"
@@ -23,10 +24,6 @@
 #include "pal/ui/Image.h"
 
 namespace {
-
-std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
 
 // A localized label followed by a number in a printf format ("%0.0f%%", "%0.1fX").
 std::string labelWithNumber(const char* labelKey, const char* numberFormat, double number) {

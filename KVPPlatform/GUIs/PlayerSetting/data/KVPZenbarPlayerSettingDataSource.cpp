@@ -4,6 +4,7 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerPropertyMessage.h"
 #include "KVPEngine/LogManager/MZRLog.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/PlaylistManager/PropertyConvenience.h"
 #include "KVPPlatform/Subtitle/PlayerSubtitle.h"
 #include "KVPPlatform/Subtitle/SubtitleAlert.h"
@@ -19,10 +20,6 @@ namespace {
 constexpr char kNoAudioTrackKey[] = "no available audiotrack";
 constexpr char kNoSubtitleKey[] = "don't display subtitle";
 constexpr const char* kGravityNameKeys[] = {"Content Mode Default", "Aspect Fill", "Scale to Fill"};
-
-std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
 
 }  // namespace
 

@@ -3,16 +3,10 @@
 #include "CocoaZenbarPlayer/Core/ZNPPlayerController.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "CocoaZenbarPlayer/Core/ZNPPlayerManager.h"
+#include "KVPEngine/LogManager/MZRLog.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "pal/dispatch/DispatchQueue.h"
 #include "pal/foundation/Bundle.h"
-
-namespace {
-
-std::string localized(const char* key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
-
-}  // namespace
 
 const std::shared_ptr<KVPPlaylistClearController>& KVPPlaylistClearController::shared() {
   static const auto controller = std::make_shared<KVPPlaylistClearController>();

@@ -9,6 +9,7 @@
 #include "KVPEngine/LogManager/MZRLog.h"
 #include "KVPPlatform/GUIs/Common/KVPBundleImage.h"
 #include "KVPPlatform/GUIs/Common/KVPDesktop.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/GUIs/Player/PlayerMenu/KVPMenuAdditions.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPMenuItemAppearance.h"
 #include "KVPPlatform/GUIs/Playlist/ListView/KVPPlaylistItemView.h"
@@ -35,10 +36,6 @@ constexpr MenuEntry kMenuEntries[] = {
     {"show in finder", "ico_Popout_folder_open"},
     {"clear", "ico_Popout_delete"},
 };
-
-std::string localized(std::string_view key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
 
 std::optional<std::string> mediaPath(const pal::Ref<ZNPPlayerItem>& item) {
   if (!item || !item->mediaItem()) {

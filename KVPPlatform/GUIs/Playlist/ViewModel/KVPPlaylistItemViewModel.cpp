@@ -6,16 +6,13 @@
 
 #include "CocoaZenbarPlayer/Core/ZNPPlayerKeys.h"
 #include "KVPPlatform/FileManage/KVPLocalFilePlaylistItem.h"
+#include "KVPPlatform/GUIs/Common/KVPLocalized.h"
 #include "KVPPlatform/PlaylistManager/PlayAttributes.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/FileUtils.h"
 #include "pal/ui/PNGCodec.h"
 
 namespace {
-
-std::string localized(std::string_view key) {
-  return pal::Bundle::mainBundle()->localizedString(key, "", "");
-}
 
 // Fills the one "%.0f" of a localized format and turns "%%" into "%"; the text itself is never used as a
 // printf format, so a translation cannot make the formatting read arguments that are not there.

@@ -7,31 +7,31 @@ namespace Controls = KVPreferencePageControls;
 
 namespace {
 
-constexpr double kPageWidth = 480;
-constexpr double kPageHeight = 230;
-constexpr double kLeft = 40;
-constexpr double kRowWidth = 400;
-constexpr double kRowHeight = 22;
+constexpr double kPlayPageWidth = 480;
+constexpr double kPlayPageHeight = 230;
+constexpr double kPlayLeft = 40;
+constexpr double kPlayRowWidth = 400;
+constexpr double kPlayRowHeight = 22;
 
 pal::Rect row(double top) {
-  return {kLeft, kPageHeight - top - kRowHeight, kRowWidth, kRowHeight};
+  return {kPlayLeft, kPlayPageHeight - top - kPlayRowHeight, kPlayRowWidth, kPlayRowHeight};
 }
 
-using Page = KVPreferencePlayViewController;
+using PlayPage = KVPreferencePlayViewController;
 
-template <void (Page::*Action)(pal::Button&)>
-void forward(pal::Object& owner, pal::Button& sender) {
-  (static_cast<Page&>(owner).*Action)(sender);
+template <void (PlayPage::*Action)(pal::Button&)>
+void forwardToPlayPage(pal::Object& owner, pal::Button& sender) {
+  (static_cast<PlayPage&>(owner).*Action)(sender);
 }
 
 }  // namespace
 
 void KVPreferencePlayViewController::loadView() {
-  auto page = std::make_shared<pal::View>(pal::Rect{0, 0, kPageWidth, kPageHeight});
+  auto page = std::make_shared<pal::View>(pal::Rect{0, 0, kPlayPageWidth, kPlayPageHeight});
   const auto self = shared_from_this();
   auto radio = [&](double top, const char* key) {
     return Controls::addButton(*page, pal::ButtonType::Radio, row(top), key, self,
-                               forward<&Page::clickWindModeAction>);
+                               forwardToPlayPage<&PlayPage::clickWindModeAction>);
   };
   auto check = [&](double top, const char* key, void (*action)(pal::Object&, pal::Button&)) {
     return Controls::addButton(*page, pal::ButtonType::Switch, row(top), key, self, action);
@@ -40,10 +40,10 @@ void KVPreferencePlayViewController::loadView() {
   windowAdaptVideoButton_ = radio(46, "Window Adapt Video");
   fullSreenButton_ = radio(72, "Auto Full Screen");
   clearListButton_ =
-      check(118, "Clear Playlist When Opening New Files", forward<&Page::clickClearListAction>);
+      check(118, "Clear Playlist When Opening New Files", forwardToPlayPage<&PlayPage::clickClearListAction>);
   recordPlayDurationButton_ =
-      check(150, "Remember Playback Position", forward<&Page::clickRecordPlayDurationAction>);
-  showPreview_ = check(182, "Progress Thumbnail", forward<&Page::clickShowPreviewAction>);
+      check(150, "Remember Playback Position", forwardToPlayPage<&PlayPage::clickRecordPlayDurationAction>);
+  showPreview_ = check(182, "Progress Thumbnail", forwardToPlayPage<&PlayPage::clickShowPreviewAction>);
   setView(page);
 }
 

@@ -15,7 +15,7 @@ namespace Controls = KVPreferencePageControls;
 
 namespace {
 
-using Page = KVPPreferenceSystemViewController;
+using SystemPage = KVPPreferenceSystemViewController;
 
 constexpr double kPageWidth = 480;
 constexpr double kPageHeight = 300;
@@ -34,9 +34,9 @@ const pal::Color& windowBackgroundColor() {
   return color;
 }
 
-template <void (Page::*Action)(pal::Button&)>
-void forward(pal::Object& owner, pal::Button& sender) {
-  (static_cast<Page&>(owner).*Action)(sender);
+template <void (SystemPage::*Action)(pal::Button&)>
+void forwardToSystemPage(pal::Object& owner, pal::Button& sender) {
+  (static_cast<SystemPage&>(owner).*Action)(sender);
 }
 
 bool isOn(const pal::Button& button) {
@@ -63,26 +63,28 @@ void KVPPreferenceSystemViewController::loadView() {
   // mainView is kept alive by the document view once the page has loaded; until then by this function.
   auto main = std::make_shared<pal::View>(pal::Rect{0, 0, kPageWidth, kMainHeight});
   mainView_ = main;
-  MinimizePausePlayButton_ =
-      Controls::addButton(*main, pal::ButtonType::Switch, {kLeft, 150, kRowWidth, kRowHeight},
-                          "Pause Video When Window Minimized", self, forward<&Page::clickMinimizePausePlay>);
+  MinimizePausePlayButton_ = Controls::addButton(
+      *main, pal::ButtonType::Switch, {kLeft, 150, kRowWidth, kRowHeight},
+      "Pause Video When Window Minimized", self, forwardToSystemPage<&SystemPage::clickMinimizePausePlay>);
   auto label = std::make_shared<pal::TextField>(pal::Rect{kLeft, 112, kRowWidth, 20});
   label->setStringValue(pal::Bundle::mainBundle()->localizedString("File Association", "", ""));
   main->addSubview(label);
   bindFileLabel_ = label;
-  appBindFileButton_ = Controls::addButton(*main, pal::ButtonType::Switch, {kLeft, 86, kRowWidth, kRowHeight},
-                                           "Associate File Formats", self, forward<&Page::clickAppBindFile>);
+  appBindFileButton_ =
+      Controls::addButton(*main, pal::ButtonType::Switch, {kLeft, 86, kRowWidth, kRowHeight},
+                          "Associate File Formats", self, forwardToSystemPage<&SystemPage::clickAppBindFile>);
 
   auto folded = std::make_shared<MZRColoredView>(kSectionFrame);
   main->addSubview(folded);
   expendView_ = folded;
   auto expand = std::make_shared<MZRHoverButton>(pal::Rect{12, 18, 200, 28});
   expand->setTitle(pal::Bundle::mainBundle()->localizedString("Select Associated Files", "", ""));
-  expand->setActionHandler([weakPage = pal::Weak<Page>(sharedFrom<Page>())](pal::Control& sender) {
-    if (auto page = weakPage.lock()) {
-      page->clickShowFileView(&sender);
-    }
-  });
+  expand->setActionHandler(
+      [weakPage = pal::Weak<SystemPage>(sharedFrom<SystemPage>())](pal::Control& sender) {
+        if (auto page = weakPage.lock()) {
+          page->clickShowFileView(&sender);
+        }
+      });
   folded->addSubview(expand);
   expandButton_ = expand;
 
@@ -93,16 +95,20 @@ void KVPPreferenceSystemViewController::loadView() {
   header->addSubview(box);
   unExpendColorView_ = box;
   allChoiceButton_ = Controls::addButton(*header, pal::ButtonType::Switch, {12, 22, 80, kRowHeight}, "All",
-                                         self, forward<&Page::clickAllChoice>);
-  videoChoiceButton_ = Controls::addButton(*header, pal::ButtonType::Switch, {100, 22, 80, kRowHeight},
-                                           "Video", self, forward<&Page::clickVideoChoiceAction>);
-  audioChoiceButton_ = Controls::addButton(*header, pal::ButtonType::Switch, {188, 22, 80, kRowHeight},
-                                           "Audio", self, forward<&Page::clickAudioChoiceAction>);
-  resetChoiceButton_ = Controls::addButton(*header, pal::ButtonType::MomentaryPushIn, {276, 20, 56, 26},
-                                           "Reset", self, forward<&Page::clickResetChoiceAction>);
-  collapseButton_ = Controls::addButton(
-      *header, pal::ButtonType::MomentaryPushIn, {340, 20, 52, 26}, "Fold", self,
-      [](pal::Object& owner, pal::Button& sender) { static_cast<Page&>(owner).clickHideFileView(&sender); });
+                                         self, forwardToSystemPage<&SystemPage::clickAllChoice>);
+  videoChoiceButton_ =
+      Controls::addButton(*header, pal::ButtonType::Switch, {100, 22, 80, kRowHeight}, "Video", self,
+                          forwardToSystemPage<&SystemPage::clickVideoChoiceAction>);
+  audioChoiceButton_ =
+      Controls::addButton(*header, pal::ButtonType::Switch, {188, 22, 80, kRowHeight}, "Audio", self,
+                          forwardToSystemPage<&SystemPage::clickAudioChoiceAction>);
+  resetChoiceButton_ =
+      Controls::addButton(*header, pal::ButtonType::MomentaryPushIn, {276, 20, 56, 26}, "Reset", self,
+                          forwardToSystemPage<&SystemPage::clickResetChoiceAction>);
+  collapseButton_ = Controls::addButton(*header, pal::ButtonType::MomentaryPushIn, {340, 20, 52, 26}, "Fold",
+                                        self, [](pal::Object& owner, pal::Button& sender) {
+                                          static_cast<SystemPage&>(owner).clickHideFileView(&sender);
+                                        });
 
   documentView_ = std::make_shared<pal::View>(page->frame());
   documentView_->addSubview(main);
@@ -196,7 +202,7 @@ pal::Ref<pal::View> KVPPreferenceSystemViewController::cotentFileClassifyView(
   classifyView->addSubview(title);
 
   const double columnWidth = std::trunc(kClassifyWidth / kClassifyColumns);
-  const pal::Weak<Page> weakPage = sharedFrom<Page>();
+  const pal::Weak<SystemPage> weakPage = sharedFrom<SystemPage>();
   for (std::size_t i = 0; i < fileTypes.size(); ++i) {
     const pal::Ref<KVPPlayerSupportFileType>& fileType = fileTypes[i];
     const double boxX = static_cast<double>(i % kClassifyColumns) * columnWidth;
@@ -401,7 +407,7 @@ void KVPPreferenceSystemViewController::clickShowFileView(pal::Object*) {
       {0, listHeight - systemFileScrollView_->frame().size.height + kUnfoldedMainVisible});
   MZR_LOG_INFO("documentView frame:" + documentView_->frame().toString());
 
-  const pal::Weak<Page> weakPage = sharedFrom<Page>();
+  const pal::Weak<SystemPage> weakPage = sharedFrom<SystemPage>();
   liveScrollObservation_ = pal::NotificationCenter::defaultCenter().addObserver(
       pal::kViewBoundsDidChangeNotification, systemFileScrollView_->contentView()->shared_from_this(),
       [weakPage](const pal::Notification& notification) {

@@ -22,7 +22,7 @@ using crashtest::hexOf;
 
 namespace {
 
-constexpr std::int32_t kTestCommand = 7002;
+constexpr std::int32_t kReqDataCommand = 7002;
 const std::vector<std::uint8_t> kBody = {0x00, 0x01, 0x10, 0x01, 0x2C};
 
 // DES-CBC under the response key of gzip -n of kBody, made with the openssl and gzip tools.
@@ -70,7 +70,7 @@ class VynReqDataPackageTest : public testing::Test {
     package_.setRequestPackage(VynRequestPackage::initWithData(*environment_, 630, nullptr));
   }
   void TearDown() override {
-    VynProtocolDataRegister::sharedInstance().unregisterResponseObjectType(kTestCommand);
+    VynProtocolDataRegister::sharedInstance().unregisterResponseObjectType(kReqDataCommand);
   }
 
   void expectError(std::int64_t code, const std::string& description) {
@@ -146,8 +146,8 @@ TEST_F(VynReqDataPackageTest, RequestFailuresGiveTheirCodesTextsAndLogLines) {
 
 TEST_F(VynReqDataPackageTest, AnswerBodyIsDecipheredWithTheResponseKeyAndDecoded) {
   VynProtocolDataRegister::sharedInstance().registResponseObjectType<crashtest::FlagAndNumberBody>(
-      kTestCommand);
-  const auto bytes = answer(kTestCommand, hexBytes(kAnswerBodyKeyB));
+      kReqDataCommand);
+  const auto bytes = answer(kReqDataCommand, hexBytes(kAnswerBodyKeyB));
   for (const auto& key : {std::optional<std::string>("T[%P=P%]"), std::optional<std::string>()}) {
     package_.setEncPubKey(key);
     error_.reset();
@@ -198,8 +198,8 @@ TEST_F(VynReqDataPackageTest, BodiesThatDoNotDecipherOrInflateGiveTheHeaderWithE
 TEST_F(VynReqDataPackageTest, BodyClassThatThrowsGivesAnEncodingError) {
   crashtest::LogCapture log;
   VynProtocolDataRegister::sharedInstance().registResponseObjectType<crashtest::ThrowingAnswerBody>(
-      kTestCommand);
-  EXPECT_EQ(package_.createRspData(answer(kTestCommand, hexBytes(kAnswerBodyKeyB)), &error_), nullptr);
+      kReqDataCommand);
+  EXPECT_EQ(package_.createRspData(answer(kReqDataCommand, hexBytes(kAnswerBodyKeyB)), &error_), nullptr);
   expectError(7, "packet response data occur error: bad body");
   EXPECT_TRUE(log.contains("<ERROR> <VYN> packet response data occur error: bad body"));
 }

@@ -106,7 +106,7 @@ __attribute__((noinline)) std::vector<std::uint64_t> throwStack() {
   return addresses;
 }
 
-void copyText(char* destination, std::size_t size, const std::string& text) {
+void copyExceptionText(char* destination, std::size_t size, const std::string& text) {
   VynCrashText out(destination, size);
   out.add(text);
 }
@@ -158,7 +158,7 @@ void VynNSExpHandler::uncaughtHandler() {
   if (VynSigHandler::isCrashAccidentHappen()) {
     // Thrown while a signal was being handled: noted for the crash log, which the abort rewrites.
     std::vector<std::string> lines = symbolLines(stack);
-    copyText(capture.sdkCrashCallStack, sizeof(capture.sdkCrashCallStack), pal::join(lines, "\n"));
+    copyExceptionText(capture.sdkCrashCallStack, sizeof(capture.sdkCrashCallStack), pal::join(lines, "\n"));
     VynCrashData::expData()->sdkCrashCallStack = lines;
     std::abort();
   }
@@ -174,10 +174,10 @@ void VynNSExpHandler::uncaughtHandler() {
   record->type = name;
   record->error = reason;
   capture.hasException = true;
-  copyText(capture.exceptionName, sizeof(capture.exceptionName), name);
-  copyText(capture.exceptionReason, sizeof(capture.exceptionReason), reason);
-  copyText(capture.type, sizeof(capture.type), name);
-  copyText(capture.error, sizeof(capture.error), reason);
+  copyExceptionText(capture.exceptionName, sizeof(capture.exceptionName), name);
+  copyExceptionText(capture.exceptionReason, sizeof(capture.exceptionReason), reason);
+  copyExceptionText(capture.type, sizeof(capture.type), name);
+  copyExceptionText(capture.error, sizeof(capture.error), reason);
   capture.exceptionFrameCount = std::min(stack.size(), VynCrashCapture::kMaxFrames);
   std::copy(stack.begin(), stack.begin() + static_cast<std::ptrdiff_t>(capture.exceptionFrameCount),
             capture.exceptionFrames);

@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::size_t kModuleWidth = 30;
 
-pid_t currentThreadId() {
+pid_t callingThreadId() {
   return static_cast<pid_t>(syscall(SYS_gettid));
 }
 
@@ -386,7 +386,7 @@ std::atomic<VynCrashCapture::Thread*> gSampleSlot{nullptr};
 
 void sampleHandler(int, siginfo_t*, void* context) {
   int savedErrno = errno;
-  const std::int64_t self = currentThreadId();
+  const std::int64_t self = callingThreadId();
   std::int64_t expected = self;
   if (context != nullptr && gSampleState.compare_exchange_strong(expected, -self)) {
     VynCrashCapture::Thread* slot = gSampleSlot.load();
@@ -534,7 +534,7 @@ std::size_t VynStackCollector::unwindContext(const ucontext_t& context,
   if (limit == 0) {
     return 0;
   }
-  pid_t self = currentThreadId();
+  pid_t self = callingThreadId();
   std::size_t count = 0;
   if (takeWalk(self)) {
     gWalk.out = out;

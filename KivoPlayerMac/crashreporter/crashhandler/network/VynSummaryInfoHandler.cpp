@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string decimal(std::int64_t value) {
+std::string decimalText(std::int64_t value) {
   return pal::format("%lli", static_cast<long long>(value));
 }
 
@@ -30,8 +30,8 @@ pal::Ref<VynSummaryInfoHandler> VynSummaryInfoHandler::create(pal::Ref<VynModelB
 
 std::map<std::string, std::string> VynSummaryInfoHandler::packageValueMap(const VynStringMap& own) const {
   std::map<std::string, std::string> map = own.value_or(std::map<std::string, std::string>{});
-  map["A2"] = decimal(model_->diskSize());
-  map["A1"] = decimal(model_->memSize());
+  map["A2"] = decimalText(model_->diskSize());
+  map["A1"] = decimalText(model_->memSize());
   map["A5"] = model_->cpuArch();
   map["A13"] = model_->isReet() ? "true" : "false";
   map["A24"] = model_->osVer();

@@ -38,7 +38,7 @@ class UploadLink : public VynCrashModuleLink {
 };
 
 // The number of records in a command-630 body (a list under tag 0).
-std::int32_t recordsIn(const std::vector<std::uint8_t>& body) {
+std::int32_t recordCountIn(const std::vector<std::uint8_t>& body) {
   EXPECT_FALSE(body.empty());
   analyticskel::ZweInputStream is(body.data() + 1, body.size() - 1);
   std::int32_t count = 0;
@@ -148,7 +148,7 @@ TEST_F(CrashUploadFixture, EachPassSendsOneRecordAndANewPassFollows120SecondsLat
   ASSERT_EQ(requests.size(), 3u);
   for (const auto& request : requests) {
     EXPECT_EQ(request.cmd, 630);
-    EXPECT_EQ(recordsIn(request.body), 1);
+    EXPECT_EQ(recordCountIn(request.body), 1);
   }
   EXPECT_EQ(service.requests()[0].path, "/crashes");
 }

@@ -40,7 +40,7 @@ class HostHooks : public testsupport::GtkDisplayTest {
   MainLoopSource loopSource;
 };
 
-constexpr auto kNoModifiers = static_cast<GdkModifierType>(0);
+constexpr auto kNoModifierKeys = static_cast<GdkModifierType>(0);
 
 TEST_F(HostHooks, MiddleAndExtraButtonsArriveAsOtherMouseEvents) {
   auto window = Window::make({200, 100});
@@ -50,15 +50,15 @@ TEST_F(HostHooks, MiddleAndExtraButtonsArriveAsOtherMouseEvents) {
   host.show();
   ASSERT_TRUE(iterateUntil([&] { return gtk_widget_get_mapped(host.drawingArea()); }));
 
-  host.buttonPressed(GDK_BUTTON_MIDDLE, 10, 10, kNoModifiers, 1.0);
-  host.pointerMoved(12, 10, kNoModifiers, 1.1);
+  host.buttonPressed(GDK_BUTTON_MIDDLE, 10, 10, kNoModifierKeys, 1.0);
+  host.pointerMoved(12, 10, kNoModifierKeys, 1.1);
   // A second extra button while one is held, and a release of a button never pressed, are not delivered.
-  host.buttonPressed(8, 12, 10, kNoModifiers, 1.2);
-  host.buttonReleased(9, 12, 10, kNoModifiers, 1.3);
-  host.buttonReleased(GDK_BUTTON_MIDDLE, 12, 10, kNoModifiers, 1.4);
+  host.buttonPressed(8, 12, 10, kNoModifierKeys, 1.2);
+  host.buttonReleased(9, 12, 10, kNoModifierKeys, 1.3);
+  host.buttonReleased(GDK_BUTTON_MIDDLE, 12, 10, kNoModifierKeys, 1.4);
   // The back button (8) alone is one too.
-  host.buttonPressed(8, 12, 10, kNoModifiers, 2.0);
-  host.buttonReleased(8, 12, 10, kNoModifiers, 2.1);
+  host.buttonPressed(8, 12, 10, kNoModifierKeys, 2.0);
+  host.buttonReleased(8, 12, 10, kNoModifierKeys, 2.1);
 
   const std::vector<std::pair<EventType, int>> expected{{EventType::OtherMouseDown, 2},
                                                         {EventType::OtherMouseDragged, 2},
@@ -82,7 +82,7 @@ TEST_F(HostHooks, PointerHiddenUntilTheMouseMovesOverTheWindow) {
   ASSERT_NE(blank, nullptr);
   EXPECT_STREQ(gdk_cursor_get_name(blank), "none");
 
-  host.pointerMoved(30, 30, kNoModifiers, 1.0);
+  host.pointerMoved(30, 30, kNoModifierKeys, 1.0);
   EXPECT_FALSE(Cursor::isHiddenUntilMouseMoves());
   EXPECT_EQ(gtk_widget_get_cursor(host.drawingArea()), nullptr);
 }
