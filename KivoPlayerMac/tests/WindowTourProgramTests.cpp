@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -355,6 +356,110 @@ TEST(ProgramWindowTour, ADragOnTheMediaInformationBackgroundMovesTheWindow) {
       },
       10s, 100ms))
       << "the window stayed at " << before->x << "," << before->y;
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited) << program.output();
+}
+
+// A pinch on the window scales its frame, the content area, evenly from its size when the pinch began and
+// keeps its centre; pinched out far, the window as shown (menu bar and the frame GTK draws included) stops
+// at the screen's size. A virtual display has no touchpad to make one: the program's test switch hands it
+// to the window's host as the desktop's zoom gesture does. No window manager: the program's place stands.
+// Each pinch starts where the one before left the window, so a frame read back wrong shows as a drift.
+TEST(ProgramWindowTour, APinchScalesTheWindowEvenlyAboutItsCentreUpToTheScreen) {
+  setenv("PLAYER_TEST_PINCH", "1", 1);
+  ProgramSession session;
+  auto program = session.start({});
+  unsetenv("PLAYER_TEST_PINCH");
+  const auto window = session.findWindow("^KivoPlayer$");
+  ASSERT_TRUE(window) << program.output();
+
+  // The spreads of one pinch, by the program's action over the session bus.
+  auto pinch = [&](const std::string& scales) {
+    return session.run({"gdbus", "call", "--session", "--dest", "com.wexmoor.kivoplayermac", "--object-path",
+                        "/com/wexmoor/kivoplayermac", "--method", "org.gtk.Actions.Activate", "test-pinch",
+                        "[<@ad [" + scales + "]>]", "{}"}) == 0;
+  };
+  // The window's place once it reports the same one twice.
+  auto settled = [&] {
+    std::optional<programtest::WindowGeometry> previous;
+    std::optional<programtest::WindowGeometry> now;
+    waitUntil(
+        [&] {
+          previous = now;
+          now = windowGeometry(session, *window);
+          return now && previous && now->x == previous->x && now->y == previous->y &&
+                 now->width == previous->width && now->height == previous->height;
+        },
+        20s, 300ms);
+    return now;
+  };
+  const auto shown = settled();
+  ASSERT_TRUE(shown);
+  // The welcome page opens the window at its content size of 980 x 552; the rest of the X window (menu
+  // bar, frame) stays the same at any size, with the content at the bottom, centred across.
+  const int aroundWidth = shown->width - 980;
+  const int aroundHeight = shown->height - 552;
+  ASSERT_GE(aroundWidth, 0);
+  ASSERT_GE(aroundHeight, 0);
+  struct Area {
+    double x, y, width, height;
+    double midX() const { return x + width / 2; }
+    double midY() const { return y + height / 2; }
+  };
+  auto content = [&](const programtest::WindowGeometry& g) {
+    return Area{g.x + aroundWidth / 2.0, g.y + aroundHeight - aroundWidth / 2.0, double(g.width - aroundWidth),
+                double(g.height - aroundHeight)};
+  };
+  auto text = [](const std::optional<programtest::WindowGeometry>& g) {
+    return g ? std::to_string(g->width) + "x" + std::to_string(g->height) + " at " + std::to_string(g->x) +
+                   "," + std::to_string(g->y)
+             : std::string("no geometry");
+  };
+  // Whether the content, pinched from `from`, takes the size (within a pixel or two of rounding) and keeps
+  // the centre.
+  std::optional<programtest::WindowGeometry> last;
+  auto becomes = [&](const programtest::WindowGeometry& from, double scale) {
+    const Area start = content(from);
+    return waitUntil(
+        [&] {
+          last = windowGeometry(session, *window);
+          if (!last) {
+            return false;
+          }
+          const Area now = content(*last);
+          return std::abs(now.width - start.width * scale) <= 2 && std::abs(now.height - start.height * scale) <= 2 &&
+                 std::abs(now.midX() - start.midX()) <= 2 && std::abs(now.midY() - start.midY()) <= 2;
+        },
+        10s, 100ms);
+  };
+
+  // Every change of a pinch counts from the size at its start, not from the one before.
+  const struct {
+    const char* scales;
+    double scale;
+  } pinches[] = {{"1.25", 1.25}, {"1.1, 1.2", 1.2}, {"0.9, 0.85", 0.85}};
+  for (const auto& each : pinches) {
+    const auto start = settled();
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(pinch(each.scales)) << program.output();
+    EXPECT_TRUE(becomes(*start, each.scale)) << each.scales << ": " << text(last) << ", from " << text(start);
+  }
+
+  // Pinched in past the smallest size: the content stops at its minimum, 980 x 552, as it began.
+  auto start = settled();
+  ASSERT_TRUE(start);
+  ASSERT_TRUE(pinch("0.5, 0.3"));
+  EXPECT_TRUE(becomes(*start, 980.0 / content(*start).width)) << text(last) << ", from " << text(start);
+
+  // Pinched out far past the screen: the side that brings the window as shown to the screen's first stops
+  // it, both sides scale alike.
+  start = settled();
+  ASSERT_TRUE(start);
+  ASSERT_TRUE(pinch("1.5, 4"));
+  const Area from = content(*start);
+  const double toScreen = std::min((1600.0 - aroundWidth) / from.width, (1000.0 - aroundHeight) / from.height);
+  EXPECT_TRUE(becomes(*start, toScreen)) << text(last) << ", from " << text(start);
+
   ASSERT_TRUE(session.sendQuit());
   EXPECT_TRUE(program.wait(20s).exited) << program.output();
 }

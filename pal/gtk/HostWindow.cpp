@@ -656,16 +656,37 @@ void HostWindow::followContentSize() {
   if (gtk_widget_get_width(area_) == width && gtk_widget_get_height(area_) == contentHeight) {
     return;
   }
-  // The default size is the GTK window's whole child: the band, when there is one, and the content.
-  const int height = contentHeight + band_->height();
+  // The default size is what the GTK window has around the content too: once laid out, all the window
+  // has now beyond its content (menu bar, band, the frame GTK draws itself), with the band as it will be;
+  // before, the band alone.
+  const Size around = sizeAroundContent();
+  const int extraWidth = static_cast<int>(around.width);
+  const int height = contentHeight + static_cast<int>(around.height);
   int defaultWidth = 0;
   int defaultHeight = 0;
   gtk_window_get_default_size(gtkWindow_.get(), &defaultWidth, &defaultHeight);
-  if (defaultWidth == width && defaultHeight == height) {
+  if (defaultWidth == width + extraWidth && defaultHeight == height) {
     // The same default would be ignored: nudge it so the window takes the size again.
-    gtk_window_set_default_size(gtkWindow_.get(), width + 1, height);
+    gtk_window_set_default_size(gtkWindow_.get(), width + extraWidth + 1, height);
   }
-  gtk_window_set_default_size(gtkWindow_.get(), width, height);
+  gtk_window_set_default_size(gtkWindow_.get(), width + extraWidth, height);
+}
+
+Size HostWindow::sizeAroundContent() const {
+  GtkWidget* window = GTK_WIDGET(gtkWindow_.get());
+  if (!gtk_widget_get_realized(window) || gtk_widget_get_width(area_) <= 0 || gtk_widget_get_height(area_) <= 0) {
+    return {0, static_cast<double>(band_->height())};
+  }
+  // From one layout: the window and its content as last laid out, and the frame GTK draws around the
+  // window on both sides (which its default size counts too).
+  double frameX = 0;
+  double frameY = 0;
+  if (gtk_window_get_decorated(gtkWindow_.get())) {
+    gtk_native_get_surface_transform(GTK_NATIVE(gtkWindow_.get()), &frameX, &frameY);
+  }
+  return {gtk_widget_get_width(window) - gtk_widget_get_width(area_) + 2 * frameX,
+          gtk_widget_get_height(window) - gtk_widget_get_height(area_) - gtk_widget_get_height(band_->widget()) +
+              band_->height() + 2 * frameY};
 }
 
 void HostWindow::setMenuBar(GtkWidget* bar) {
@@ -694,7 +715,7 @@ void HostWindow::setUnderlayColor(std::optional<Color> color) {
   redrawAll();
 }
 
-void HostWindow::placeAt(int x, int y) {
+void HostWindow::placeContentAt(int x, int y) {
   placement_ = std::make_pair(x, y);
   if (gtk_widget_get_mapped(GTK_WIDGET(gtkWindow_.get()))) {
     applyPlacement();
@@ -765,8 +786,24 @@ void HostWindow::applyPlacement() {
   if (!placement_ || !surface || !GDK_IS_X11_SURFACE(surface)) {
     return;
   }
+  // The X window goes where the content then lies at the place: the frame GTK draws itself and whatever
+  // lies above the content (a menu bar, a toolbar band) come before it.
+  int offsetX = 0;
+  int offsetY = 0;
+  if (const std::optional<GdkRectangle> content = contentOnDesktop()) {
+    Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    ::Window child = 0;
+    int x = 0;
+    int y = 0;
+    if (XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay), 0, 0, &x,
+                              &y, &child)) {
+      offsetX = content->x - x;
+      offsetY = content->y - y;
+    }
+  }
   Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
-  XMoveWindow(display, gdk_x11_surface_get_xid(surface), placement_->first, placement_->second);
+  XMoveWindow(display, gdk_x11_surface_get_xid(surface), placement_->first - offsetX,
+              placement_->second - offsetY);
   XFlush(display);
 #endif
 }
