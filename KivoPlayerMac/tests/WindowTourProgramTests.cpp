@@ -333,6 +333,8 @@ TEST(ProgramWindowTour, ADragOnTheMediaInformationBackgroundMovesTheWindow) {
   auto program = session.start({clip("Background Move Clip.mp4")});
   const auto window = session.findWindow("^Background Move Clip$");
   ASSERT_TRUE(window) << program.output();
+  // The information's menu item (and with it Control+I) is enabled once the clip plays.
+  ASSERT_TRUE(programtest::videoSettles(session, *window, /*still=*/false, 30s)) << program.output();
   ASSERT_EQ(session.run({"xdotool", "windowactivate", "--sync", *window, "key", "ctrl+i"}), 0);
   const auto information = session.findWindow("^Media Information$", 30s);
   ASSERT_TRUE(information) << program.output();
