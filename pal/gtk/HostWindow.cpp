@@ -677,16 +677,25 @@ Size HostWindow::sizeAroundContent() const {
   if (!gtk_widget_get_realized(window) || gtk_widget_get_width(area_) <= 0 || gtk_widget_get_height(area_) <= 0) {
     return {0, static_cast<double>(band_->height())};
   }
-  // From one layout: the window and its content as last laid out, and the frame GTK draws around the
-  // window on both sides (which its default size counts too).
+  // From one layout: the window and its content as last laid out, and the frame GTK draws around a
+  // window it decorates itself, on both sides (which its default size counts too).
   double frameX = 0;
   double frameY = 0;
-  if (gtk_window_get_decorated(gtkWindow_.get())) {
-    gtk_native_get_surface_transform(GTK_NATIVE(gtkWindow_.get()), &frameX, &frameY);
-  }
+  gtk_native_get_surface_transform(GTK_NATIVE(gtkWindow_.get()), &frameX, &frameY);
   return {gtk_widget_get_width(window) - gtk_widget_get_width(area_) + 2 * frameX,
           gtk_widget_get_height(window) - gtk_widget_get_height(area_) - gtk_widget_get_height(band_->widget()) +
               band_->height() + 2 * frameY};
+}
+
+void HostWindow::becomeBorderless() {
+  // GTK keeps the frame of a window it decorates itself (its resize border) when the window is made
+  // undecorated: the title bar that made it so goes too, which GTK allows only before the window has its
+  // X window.
+  if (ownTitleArea_ && !gtk_widget_get_realized(GTK_WIDGET(gtkWindow_.get()))) {
+    gtk_window_set_titlebar(gtkWindow_.get(), nullptr);
+    ownTitleArea_ = false;
+  }
+  gtk_window_set_decorated(gtkWindow_.get(), FALSE);
 }
 
 void HostWindow::setMenuBar(GtkWidget* bar) {

@@ -66,6 +66,8 @@ class HostWindow {
   // The desktop moves the window from the last press on, until its button is released (a drag of the
   // window's own title area).
   void beginMove();
+  // No decorations and no frame around the content (a panel); before the window is first shown.
+  void becomeBorderless();
   // Whether the window draws its own title area (client-side decorations: no title bar of the desktop).
   bool drawsOwnTitleArea() const { return ownTitleArea_; }
   // Posts will-close, closes the GtkWindow and marks the pal::Window closed.

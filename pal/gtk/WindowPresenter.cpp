@@ -315,7 +315,7 @@ void WindowPresenter::addChildWindow(Window& parent, Window& child, std::functio
   // A panel of the window: above it and without decorations of its own. It closes with the parent through
   // close() (GTK's destroy-with-parent would destroy the window under its host).
   gtk_window_set_transient_for(childHost.gtkWindow(), parentHost.gtkWindow());
-  gtk_window_set_decorated(childHost.gtkWindow(), FALSE);
+  childHost.becomeBorderless();
   gtk_window_set_resizable(childHost.gtkWindow(), FALSE);
   followParentGeometry(parentHost);
   if (gtk_widget_get_visible(GTK_WIDGET(childHost.gtkWindow()))) {
