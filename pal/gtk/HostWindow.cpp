@@ -2,6 +2,7 @@
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
+#include <X11/Xatom.h>
 #endif
 
 #include <algorithm>
@@ -152,6 +153,9 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
 
 HostWindow::~HostWindow() {
   *alive_ = nullptr;
+  if (placementCheckTimer_) {
+    g_source_remove(placementCheckTimer_);
+  }
   if (viewsDrawTimer_) {
     g_source_remove(viewsDrawTimer_);
   }
@@ -788,6 +792,33 @@ void HostWindow::applyLevel() {
 }
 
 void HostWindow::applyPlacement() {
+  movePlacedWindow();
+  // The window manager frames a new window, and GTK lays it out, after it is mapped: the move is made
+  // again for a short while until the content stands at the place.
+  placementChecksLeft_ = kPlacementChecks;
+  if (!placementCheckTimer_) {
+    placementCheckTimer_ = g_timeout_add(kPlacementCheckMs, &HostWindow::placementCheckDue, this);
+  }
+}
+
+gboolean HostWindow::placementCheckDue(gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  const std::optional<GdkRectangle> content = self->contentOnDesktop();
+  const bool laidOut = gtk_widget_get_height(self->area_) > 0;
+  const bool placed = self->placement_ && content && laidOut && content->x == self->placement_->first &&
+                      content->y == self->placement_->second;
+  if (placed || !self->placement_ || !gtk_widget_get_mapped(GTK_WIDGET(self->gtkWindow_.get())) ||
+      --self->placementChecksLeft_ <= 0) {
+    self->placementCheckTimer_ = 0;
+    return G_SOURCE_REMOVE;
+  }
+  if (laidOut) {
+    self->movePlacedWindow();
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void HostWindow::movePlacedWindow() {
   // GTK 4 leaves a toplevel's place to the desktop; on X11 the program may still ask for one, which window
   // managers grant to a mapped window that moves itself.
 #ifdef GDK_WINDOWING_X11
@@ -795,24 +826,42 @@ void HostWindow::applyPlacement() {
   if (!placement_ || !surface || !GDK_IS_X11_SURFACE(surface)) {
     return;
   }
+  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  const ::Window xid = gdk_x11_surface_get_xid(surface);
   // The X window goes where the content then lies at the place: the frame GTK draws itself and whatever
   // lies above the content (a menu bar, a toolbar band) come before it.
   int offsetX = 0;
   int offsetY = 0;
   if (const std::optional<GdkRectangle> content = contentOnDesktop()) {
-    Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
     ::Window child = 0;
     int x = 0;
     int y = 0;
-    if (XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay), 0, 0, &x,
-                              &y, &child)) {
+    if (XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
       offsetX = content->x - x;
       offsetY = content->y - y;
     }
   }
-  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
-  XMoveWindow(display, gdk_x11_surface_get_xid(surface), placement_->first - offsetX,
-              placement_->second - offsetY);
+  // A window manager's frame lies outside the window: a move places the frame's corner (the window's
+  // gravity is north-west), the window then lies the frame's left and top edges further in.
+  long frameLeft = 0;
+  long frameTop = 0;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, xid, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                         XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success &&
+      data) {
+    if (type == XA_CARDINAL && format == 32 && count == 4) {
+      const auto* extents = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+      frameLeft = extents[0];
+      frameTop = extents[2];
+    }
+    XFree(data);
+  }
+  XMoveWindow(display, xid, placement_->first - offsetX - static_cast<int>(frameLeft),
+              placement_->second - offsetY - static_cast<int>(frameTop));
   XFlush(display);
 #endif
 }

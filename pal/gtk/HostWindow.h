@@ -279,6 +279,12 @@ class HostWindow {
   // Placement and ground (see setUnderlayColor, placeContentAt).
   static void mapped(GtkWidget* widget, gpointer self);
   void applyPlacement();
+  void movePlacedWindow();
+  static gboolean placementCheckDue(gpointer self);
+  static constexpr guint kPlacementCheckMs = 50;
+  static constexpr int kPlacementChecks = 40;  // two seconds
+  guint placementCheckTimer_ = 0;
+  int placementChecksLeft_ = 0;
   // Tells the window manager whether to keep the window above the others (the pal::Window's level).
   void applyLevel();
   std::optional<Color> underlay_;
