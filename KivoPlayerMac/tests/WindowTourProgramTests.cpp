@@ -37,6 +37,24 @@ std::string clip(const std::string& name) {
   return testsupport::makeClip(path, {.picture = "testsrc2=size=320x240", .seconds = 60, .fast = true});
 }
 
+// Where the window itself lies on the screen (xdotool adds a window manager's frame to the position).
+std::optional<programtest::WindowGeometry> placeOnScreen(ProgramSession& session, const std::string& window) {
+  std::string output;
+  if (session.run({"xwininfo", "-id", window}, &output) != 0) {
+    return std::nullopt;
+  }
+  programtest::WindowGeometry g;
+  std::smatch m;
+  for (auto [key, field] : {std::pair{"Absolute upper-left X", &g.x}, {"Absolute upper-left Y", &g.y},
+                            {"Width", &g.width}, {"Height", &g.height}}) {
+    if (!std::regex_search(output, m, std::regex(std::string(key) + ": *(-?\\d+)"))) {
+      return std::nullopt;
+    }
+    *field = std::stoi(m[1]);
+  }
+  return g;
+}
+
 // The window that has the keyboard, as the window manager says.
 std::optional<std::string> activeWindow(ProgramSession& session) {
   std::string output;
@@ -84,23 +102,54 @@ TEST(ProgramWindowTour, TheScreenshotPreviewLeavesTheKeysWithThePlayer) {
 
 // The preferences open centred over the player's window, also when asked for the moment that window
 // appears (before the desktop has laid it out, when its content measured 0 x 0 at its corner and the
-// preferences went almost wholly off the screen). No window manager: the program's place stands.
+// preferences went almost wholly off the screen). A window manager's frame lies outside both windows: the
+// preferences stand where they stand without one (once they were 78 px lower, their band laid out only
+// after the move and the frame's title added on top).
 TEST(ProgramWindowTour, ThePreferencesOpenCentredOverThePlayerAsSoonAsItShows) {
-  ProgramSession session;
-  auto program = session.start({clip("Centre Clip.mp4")});
-  const auto window = session.findWindow("^Centre Clip$");
-  ASSERT_TRUE(window) << program.output();
-  ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "300", "200", "key", "ctrl+comma"}), 0);
-  const auto preferences = session.findWindow("^General$", 30s);
-  ASSERT_TRUE(preferences) << program.output();
-  const auto player = windowGeometry(session, *window);
-  const auto place = windowGeometry(session, *preferences);
-  ASSERT_TRUE(player && place);
-  // Centred over the content, which lies below the menu bar: within a menu bar's height of the middle.
-  EXPECT_NEAR(place->x + place->width / 2, player->x + player->width / 2, 4) << place->x;
-  EXPECT_NEAR(place->y + place->height / 2, player->y + player->height / 2, 30) << place->y;
-  ASSERT_TRUE(session.sendQuit());
-  EXPECT_TRUE(program.wait(20s).exited) << program.output();
+  std::optional<std::pair<int, int>> offsetWithout;
+  for (const bool withManager : {false, true}) {
+    SCOPED_TRACE(withManager ? "with a window manager" : "without a window manager");
+    ProgramSession session;
+    if (withManager) {
+      ASSERT_TRUE(session.startWindowManager());
+    }
+    auto program = session.start({clip("Centre Clip.mp4")});
+    const auto window = session.findWindow("^Centre Clip$");
+    ASSERT_TRUE(window) << program.output();
+    ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "300", "200", "key", "ctrl+comma"}), 0);
+    const auto preferences = session.findWindow("^General$", 30s);
+    ASSERT_TRUE(preferences) << program.output();
+    // The window manager moves a new window to its place after mapping it: the place once it settled.
+    std::optional<programtest::WindowGeometry> player;
+    std::optional<programtest::WindowGeometry> place;
+    std::pair<int, int> offset;
+    std::optional<std::pair<int, int>> previous;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          player = placeOnScreen(session, *window);
+          place = placeOnScreen(session, *preferences);
+          if (!player || !place) {
+            return false;
+          }
+          offset = {place->x + place->width / 2 - (player->x + player->width / 2),
+                    place->y + place->height / 2 - (player->y + player->height / 2)};
+          const bool settled = previous == offset;
+          previous = offset;
+          return settled;
+        },
+        10s, 500ms));
+    // Centred over the content, which lies below the menu bar: within a menu bar's height of the middle.
+    EXPECT_NEAR(offset.first, 0, 4) << place->x;
+    EXPECT_NEAR(offset.second, 0, 30) << place->y;
+    if (!withManager) {
+      offsetWithout = offset;
+    } else if (offsetWithout) {
+      EXPECT_NEAR(offset.first, offsetWithout->first, 1);
+      EXPECT_NEAR(offset.second, offsetWithout->second, 1);
+    }
+    ASSERT_TRUE(session.sendQuit());
+    EXPECT_TRUE(program.wait(20s).exited) << program.output();
+  }
 }
 
 // A quick click on the picture pauses and the next one plays again. The desktop stamps a press and a
