@@ -102,53 +102,79 @@ TEST(ProgramWindowTour, TheScreenshotPreviewLeavesTheKeysWithThePlayer) {
 
 // The preferences open centred over the player's window, also when asked for the moment that window
 // appears (before the desktop has laid it out, when its content measured 0 x 0 at its corner and the
-// preferences went almost wholly off the screen). A window manager's frame lies outside both windows: the
-// preferences stand where they stand without one (once they were 78 px lower, their band laid out only
-// after the move and the frame's title added on top).
+// preferences went almost wholly off the screen). No window manager: the program's place stands.
 TEST(ProgramWindowTour, ThePreferencesOpenCentredOverThePlayerAsSoonAsItShows) {
-  std::optional<std::pair<int, int>> offsetWithout;
+  ProgramSession session;
+  auto program = session.start({clip("Centre Clip.mp4")});
+  const auto window = session.findWindow("^Centre Clip$");
+  ASSERT_TRUE(window) << program.output();
+  ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "300", "200", "key", "ctrl+comma"}), 0);
+  const auto preferences = session.findWindow("^General$", 30s);
+  ASSERT_TRUE(preferences) << program.output();
+  const auto player = windowGeometry(session, *window);
+  const auto place = windowGeometry(session, *preferences);
+  ASSERT_TRUE(player && place);
+  // Centred over the content, which lies below the menu bar: within a menu bar's height of the middle.
+  EXPECT_NEAR(place->x + place->width / 2, player->x + player->width / 2, 4) << place->x;
+  EXPECT_NEAR(place->y + place->height / 2, player->y + player->height / 2, 30) << place->y;
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited) << program.output();
+}
+
+// The preferences and the media information stand over the player alike with and without a window
+// manager: its frame lies outside the windows. Under one they once stood 20 px lower, moved before the
+// manager framed them and before the preferences' band was laid out.
+TEST(ProgramWindowTour, DialogsStandOverThePlayerAlikeWithAndWithoutAWindowManager) {
+  struct Dialog {
+    const char* keys;
+    const char* title;
+  };
+  const Dialog dialogs[] = {{"ctrl+comma", "^General$"}, {"ctrl+i", "^Media Information$"}};
+  std::vector<std::pair<int, int>> offsets[2];
   for (const bool withManager : {false, true}) {
     SCOPED_TRACE(withManager ? "with a window manager" : "without a window manager");
     ProgramSession session;
     if (withManager) {
       ASSERT_TRUE(session.startWindowManager());
     }
-    auto program = session.start({clip("Centre Clip.mp4")});
-    const auto window = session.findWindow("^Centre Clip$");
+    auto program = session.start({clip("Alike Clip.mp4")});
+    const auto window = session.findWindow("^Alike Clip$");
     ASSERT_TRUE(window) << program.output();
-    ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "300", "200", "key", "ctrl+comma"}), 0);
-    const auto preferences = session.findWindow("^General$", 30s);
-    ASSERT_TRUE(preferences) << program.output();
-    // The window manager moves a new window to its place after mapping it: the place once it settled.
-    std::optional<programtest::WindowGeometry> player;
-    std::optional<programtest::WindowGeometry> place;
-    std::pair<int, int> offset;
-    std::optional<std::pair<int, int>> previous;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          player = placeOnScreen(session, *window);
-          place = placeOnScreen(session, *preferences);
-          if (!player || !place) {
-            return false;
-          }
-          offset = {place->x + place->width / 2 - (player->x + player->width / 2),
-                    place->y + place->height / 2 - (player->y + player->height / 2)};
-          const bool settled = previous == offset;
-          previous = offset;
-          return settled;
-        },
-        10s, 500ms));
-    // Centred over the content, which lies below the menu bar: within a menu bar's height of the middle.
-    EXPECT_NEAR(offset.first, 0, 4) << place->x;
-    EXPECT_NEAR(offset.second, 0, 30) << place->y;
-    if (!withManager) {
-      offsetWithout = offset;
-    } else if (offsetWithout) {
-      EXPECT_NEAR(offset.first, offsetWithout->first, 1);
-      EXPECT_NEAR(offset.second, offsetWithout->second, 1);
+    ASSERT_TRUE(programtest::videoSettles(session, *window, /*still=*/false, 30s)) << program.output();
+    for (const Dialog& dialog : dialogs) {
+      SCOPED_TRACE(dialog.title);
+      ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "300", "200", "key", dialog.keys}), 0);
+      const auto shown = session.findWindow(dialog.title, 30s);
+      ASSERT_TRUE(shown) << program.output();
+      // The window manager moves a new window to its place after mapping it: the place once it settled.
+      std::pair<int, int> offset;
+      std::optional<std::pair<int, int>> previous;
+      ASSERT_TRUE(waitUntil(
+          [&] {
+            const auto player = placeOnScreen(session, *window);
+            const auto place = placeOnScreen(session, *shown);
+            if (!player || !place) {
+              return false;
+            }
+            offset = {place->x + place->width / 2 - (player->x + player->width / 2),
+                      place->y + place->height / 2 - (player->y + player->height / 2)};
+            const bool settled = previous == offset;
+            previous = offset;
+            return settled;
+          },
+          10s, 500ms));
+      offsets[withManager].push_back(offset);
+      ASSERT_EQ(session.run({"xdotool", "windowclose", *shown}), 0);
+      ASSERT_TRUE(waitUntil([&] { return !session.findWindow(dialog.title, 0s); }, 10s, 100ms));
     }
     ASSERT_TRUE(session.sendQuit());
     EXPECT_TRUE(program.wait(20s).exited) << program.output();
+  }
+  ASSERT_EQ(offsets[0].size(), offsets[1].size());
+  for (std::size_t i = 0; i < offsets[0].size(); ++i) {
+    SCOPED_TRACE(dialogs[i].title);
+    EXPECT_NEAR(offsets[1][i].first, offsets[0][i].first, 1);
+    EXPECT_NEAR(offsets[1][i].second, offsets[0][i].second, 1);
   }
 }
 
