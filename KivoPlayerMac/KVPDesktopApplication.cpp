@@ -1,11 +1,14 @@
 #include "KivoPlayerMac/KVPDesktopApplication.h"
 
+#include <cstdlib>
+
 #include "KVPEngine/PreferenceStorage/KVPPStorageManager.h"
 #include "KVPPlatform/DataReport/KVPDataReportHooks.h"
 #include "KVPView/Category/ViewThreadSafe.h"
 #include "KivoPlayerMac/KVPGtkDesktop.h"
 #include "pal/foundation/Bundle.h"
 #include "pal/foundation/StringUtils.h"
+#include "pal/gtk/HostWindow.h"
 #include "pal/gtk/WindowPresenter.h"
 #include "pal/ui/WindowNotifications.h"
 
@@ -17,6 +20,28 @@ std::string applicationIdentifier() {
 
 void quitActivated(GSimpleAction*, GVariant*, gpointer data) {
   static_cast<KVPDesktopApplication*>(data)->quit();
+}
+
+// A pinch on the main window at the middle of its content, through the window's host as the desktop's
+// zoom gesture delivers one: its start, a change to each scale (the fingers' spread against the start),
+// its end.
+void pinchActivated(GSimpleAction*, GVariant* scales, gpointer data) {
+  const auto& controller = static_cast<KVPDesktopApplication*>(data)->delegate()->mainWindowController();
+  pal::Window* window = controller && controller->isWindowLoaded() ? controller->window().get() : nullptr;
+  pal::gtk::HostWindow* host = window ? pal::gtk::HostWindow::hostFor(window) : nullptr;
+  if (!host) {
+    return;
+  }
+  const pal::Size content = window->contentSize();
+  if (!host->pinchBegan(content.width / 2, content.height / 2)) {
+    return;
+  }
+  gsize count = 0;
+  const auto* each = static_cast<const double*>(g_variant_get_fixed_array(scales, &count, sizeof(double)));
+  for (gsize i = 0; i < count; ++i) {
+    host->pinchChanged(each[i]);
+  }
+  host->pinchEnded(false);
 }
 
 }  // namespace
@@ -46,6 +71,14 @@ int KVPDesktopApplication::run(int argc, char** argv) {
   g_object_unref(quitAction);
   const char* quitAccels[] = {"<Control>q", nullptr};
   gtk_application_set_accels_for_action(application_->gtkApplication(), "app.quit", quitAccels);
+  // A switch the program's tests use and nothing else sets: PLAYER_TEST_PINCH adds the action
+  // "test-pinch" (a list of scales), a pinch on the main window, which a virtual display cannot make.
+  if (const char* pinch = std::getenv("PLAYER_TEST_PINCH"); pinch && *pinch) {
+    GSimpleAction* pinchAction = g_simple_action_new("test-pinch", G_VARIANT_TYPE("ad"));
+    g_signal_connect(pinchAction, "activate", G_CALLBACK(&pinchActivated), this);
+    g_action_map_add_action(G_ACTION_MAP(application_->gtkApplication()), G_ACTION(pinchAction));
+    g_object_unref(pinchAction);
+  }
   return application_->run(argc, argv);
 }
 

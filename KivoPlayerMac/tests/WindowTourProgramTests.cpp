@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,24 @@ std::string clip(const std::string& name) {
   const auto folder = programtest::mediaFolder("window-tour-program-tests");
   const auto path = folder / name;
   return testsupport::makeClip(path, {.picture = "testsrc2=size=320x240", .seconds = 60, .fast = true});
+}
+
+// Where the window itself lies on the screen (xdotool adds a window manager's frame to the position).
+std::optional<programtest::WindowGeometry> placeOnScreen(ProgramSession& session, const std::string& window) {
+  std::string output;
+  if (session.run({"xwininfo", "-id", window}, &output) != 0) {
+    return std::nullopt;
+  }
+  programtest::WindowGeometry g;
+  std::smatch m;
+  for (auto [key, field] : {std::pair{"Absolute upper-left X", &g.x}, {"Absolute upper-left Y", &g.y},
+                            {"Width", &g.width}, {"Height", &g.height}}) {
+    if (!std::regex_search(output, m, std::regex(std::string(key) + ": *(-?\\d+)"))) {
+      return std::nullopt;
+    }
+    *field = std::stoi(m[1]);
+  }
+  return g;
 }
 
 // The window that has the keyboard, as the window manager says.
@@ -100,6 +119,63 @@ TEST(ProgramWindowTour, ThePreferencesOpenCentredOverThePlayerAsSoonAsItShows) {
   EXPECT_NEAR(place->y + place->height / 2, player->y + player->height / 2, 30) << place->y;
   ASSERT_TRUE(session.sendQuit());
   EXPECT_TRUE(program.wait(20s).exited) << program.output();
+}
+
+// The preferences and the media information stand over the player alike with and without a window
+// manager: its frame lies outside the windows. Under one they once stood 20 px lower, moved before the
+// manager framed them and before the preferences' band was laid out.
+TEST(ProgramWindowTour, DialogsStandOverThePlayerAlikeWithAndWithoutAWindowManager) {
+  struct Dialog {
+    const char* keys;
+    const char* title;
+  };
+  const Dialog dialogs[] = {{"ctrl+comma", "^General$"}, {"ctrl+i", "^Media Information$"}};
+  std::vector<std::pair<int, int>> offsets[2];
+  for (const bool withManager : {false, true}) {
+    SCOPED_TRACE(withManager ? "with a window manager" : "without a window manager");
+    ProgramSession session;
+    if (withManager) {
+      ASSERT_TRUE(session.startWindowManager());
+    }
+    auto program = session.start({clip("Alike Clip.mp4")});
+    const auto window = session.findWindow("^Alike Clip$");
+    ASSERT_TRUE(window) << program.output();
+    ASSERT_TRUE(programtest::videoSettles(session, *window, /*still=*/false, 30s)) << program.output();
+    for (const Dialog& dialog : dialogs) {
+      SCOPED_TRACE(dialog.title);
+      ASSERT_EQ(session.run({"xdotool", "mousemove", "--window", *window, "300", "200", "key", dialog.keys}), 0);
+      const auto shown = session.findWindow(dialog.title, 30s);
+      ASSERT_TRUE(shown) << program.output();
+      // The window manager moves a new window to its place after mapping it: the place once it settled.
+      std::pair<int, int> offset;
+      std::optional<std::pair<int, int>> previous;
+      ASSERT_TRUE(waitUntil(
+          [&] {
+            const auto player = placeOnScreen(session, *window);
+            const auto place = placeOnScreen(session, *shown);
+            if (!player || !place) {
+              return false;
+            }
+            offset = {place->x + place->width / 2 - (player->x + player->width / 2),
+                      place->y + place->height / 2 - (player->y + player->height / 2)};
+            const bool settled = previous == offset;
+            previous = offset;
+            return settled;
+          },
+          10s, 500ms));
+      offsets[withManager].push_back(offset);
+      ASSERT_EQ(session.run({"xdotool", "windowclose", *shown}), 0);
+      ASSERT_TRUE(waitUntil([&] { return !session.findWindow(dialog.title, 0s); }, 10s, 100ms));
+    }
+    ASSERT_TRUE(session.sendQuit());
+    EXPECT_TRUE(program.wait(20s).exited) << program.output();
+  }
+  ASSERT_EQ(offsets[0].size(), offsets[1].size());
+  for (std::size_t i = 0; i < offsets[0].size(); ++i) {
+    SCOPED_TRACE(dialogs[i].title);
+    EXPECT_NEAR(offsets[1][i].first, offsets[0][i].first, 1);
+    EXPECT_NEAR(offsets[1][i].second, offsets[0][i].second, 1);
+  }
 }
 
 // A quick click on the picture pauses and the next one plays again. The desktop stamps a press and a
@@ -332,6 +408,8 @@ TEST(ProgramWindowTour, ADragOnTheMediaInformationBackgroundMovesTheWindow) {
   auto program = session.start({clip("Background Move Clip.mp4")});
   const auto window = session.findWindow("^Background Move Clip$");
   ASSERT_TRUE(window) << program.output();
+  // The information's menu item (and with it Control+I) is enabled once the clip plays.
+  ASSERT_TRUE(programtest::videoSettles(session, *window, /*still=*/false, 30s)) << program.output();
   ASSERT_EQ(session.run({"xdotool", "windowactivate", "--sync", *window, "key", "ctrl+i"}), 0);
   const auto information = session.findWindow("^Media Information$", 30s);
   ASSERT_TRUE(information) << program.output();
@@ -355,6 +433,110 @@ TEST(ProgramWindowTour, ADragOnTheMediaInformationBackgroundMovesTheWindow) {
       },
       10s, 100ms))
       << "the window stayed at " << before->x << "," << before->y;
+  ASSERT_TRUE(session.sendQuit());
+  EXPECT_TRUE(program.wait(20s).exited) << program.output();
+}
+
+// A pinch on the window scales its frame, the content area, evenly from its size when the pinch began and
+// keeps its centre; pinched out far, the window as shown (menu bar and the frame GTK draws included) stops
+// at the screen's size. A virtual display has no touchpad to make one: the program's test switch hands it
+// to the window's host as the desktop's zoom gesture does. No window manager: the program's place stands.
+// Each pinch starts where the one before left the window, so a frame read back wrong shows as a drift.
+TEST(ProgramWindowTour, APinchScalesTheWindowEvenlyAboutItsCentreUpToTheScreen) {
+  setenv("PLAYER_TEST_PINCH", "1", 1);
+  ProgramSession session;
+  auto program = session.start({});
+  unsetenv("PLAYER_TEST_PINCH");
+  const auto window = session.findWindow("^KivoPlayer$");
+  ASSERT_TRUE(window) << program.output();
+
+  // The spreads of one pinch, by the program's action over the session bus.
+  auto pinch = [&](const std::string& scales) {
+    return session.run({"gdbus", "call", "--session", "--dest", "com.wexmoor.kivoplayermac", "--object-path",
+                        "/com/wexmoor/kivoplayermac", "--method", "org.gtk.Actions.Activate", "test-pinch",
+                        "[<@ad [" + scales + "]>]", "{}"}) == 0;
+  };
+  // The window's place once it reports the same one twice.
+  auto settled = [&] {
+    std::optional<programtest::WindowGeometry> previous;
+    std::optional<programtest::WindowGeometry> now;
+    waitUntil(
+        [&] {
+          previous = now;
+          now = windowGeometry(session, *window);
+          return now && previous && now->x == previous->x && now->y == previous->y &&
+                 now->width == previous->width && now->height == previous->height;
+        },
+        20s, 300ms);
+    return now;
+  };
+  const auto shown = settled();
+  ASSERT_TRUE(shown);
+  // The welcome page opens the window at its content size of 980 x 552; the rest of the X window (menu
+  // bar, frame) stays the same at any size, with the content at the bottom, centred across.
+  const int aroundWidth = shown->width - 980;
+  const int aroundHeight = shown->height - 552;
+  ASSERT_GE(aroundWidth, 0);
+  ASSERT_GE(aroundHeight, 0);
+  struct Area {
+    double x, y, width, height;
+    double midX() const { return x + width / 2; }
+    double midY() const { return y + height / 2; }
+  };
+  auto content = [&](const programtest::WindowGeometry& g) {
+    return Area{g.x + aroundWidth / 2.0, g.y + aroundHeight - aroundWidth / 2.0, double(g.width - aroundWidth),
+                double(g.height - aroundHeight)};
+  };
+  auto text = [](const std::optional<programtest::WindowGeometry>& g) {
+    return g ? std::to_string(g->width) + "x" + std::to_string(g->height) + " at " + std::to_string(g->x) +
+                   "," + std::to_string(g->y)
+             : std::string("no geometry");
+  };
+  // Whether the content, pinched from `from`, takes the size (within a pixel or two of rounding) and keeps
+  // the centre.
+  std::optional<programtest::WindowGeometry> last;
+  auto becomes = [&](const programtest::WindowGeometry& from, double scale) {
+    const Area start = content(from);
+    return waitUntil(
+        [&] {
+          last = windowGeometry(session, *window);
+          if (!last) {
+            return false;
+          }
+          const Area now = content(*last);
+          return std::abs(now.width - start.width * scale) <= 2 && std::abs(now.height - start.height * scale) <= 2 &&
+                 std::abs(now.midX() - start.midX()) <= 2 && std::abs(now.midY() - start.midY()) <= 2;
+        },
+        10s, 100ms);
+  };
+
+  // Every change of a pinch counts from the size at its start, not from the one before.
+  const struct {
+    const char* scales;
+    double scale;
+  } pinches[] = {{"1.25", 1.25}, {"1.1, 1.2", 1.2}, {"0.9, 0.85", 0.85}};
+  for (const auto& each : pinches) {
+    const auto start = settled();
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(pinch(each.scales)) << program.output();
+    EXPECT_TRUE(becomes(*start, each.scale)) << each.scales << ": " << text(last) << ", from " << text(start);
+  }
+
+  // Pinched in past the smallest size: the content stops at its minimum, 980 x 552, as it began.
+  auto start = settled();
+  ASSERT_TRUE(start);
+  ASSERT_TRUE(pinch("0.5, 0.3"));
+  EXPECT_TRUE(becomes(*start, 980.0 / content(*start).width)) << text(last) << ", from " << text(start);
+
+  // Pinched out far past the screen: the side that brings the window as shown to the screen's first stops
+  // it, both sides scale alike.
+  start = settled();
+  ASSERT_TRUE(start);
+  ASSERT_TRUE(pinch("1.5, 4"));
+  const Area from = content(*start);
+  const double toScreen = std::min((1600.0 - aroundWidth) / from.width, (1000.0 - aroundHeight) / from.height);
+  EXPECT_TRUE(becomes(*start, toScreen)) << text(last) << ", from " << text(start);
+
   ASSERT_TRUE(session.sendQuit());
   EXPECT_TRUE(program.wait(20s).exited) << program.output();
 }

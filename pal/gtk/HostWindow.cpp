@@ -2,6 +2,7 @@
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
+#include <X11/Xatom.h>
 #endif
 
 #include <algorithm>
@@ -152,6 +153,9 @@ HostWindow::HostWindow(Ref<Window> window, GtkApplication* application)
 
 HostWindow::~HostWindow() {
   *alive_ = nullptr;
+  if (placementCheckTimer_) {
+    g_source_remove(placementCheckTimer_);
+  }
   if (viewsDrawTimer_) {
     g_source_remove(viewsDrawTimer_);
   }
@@ -673,16 +677,46 @@ void HostWindow::followContentSize() {
   if (gtk_widget_get_width(area_) == width && gtk_widget_get_height(area_) == contentHeight) {
     return;
   }
-  // The default size is the GTK window's whole child: the band, when there is one, and the content.
-  const int height = contentHeight + band_->height();
+  // The default size is what the GTK window has around the content too: once laid out, all the window
+  // has now beyond its content (menu bar, band, the frame GTK draws itself), with the band as it will be;
+  // before, the band alone.
+  const Size around = sizeAroundContent();
+  const int extraWidth = static_cast<int>(around.width);
+  const int height = contentHeight + static_cast<int>(around.height);
   int defaultWidth = 0;
   int defaultHeight = 0;
   gtk_window_get_default_size(gtkWindow_.get(), &defaultWidth, &defaultHeight);
-  if (defaultWidth == width && defaultHeight == height) {
+  if (defaultWidth == width + extraWidth && defaultHeight == height) {
     // The same default would be ignored: nudge it so the window takes the size again.
-    gtk_window_set_default_size(gtkWindow_.get(), width + 1, height);
+    gtk_window_set_default_size(gtkWindow_.get(), width + extraWidth + 1, height);
   }
-  gtk_window_set_default_size(gtkWindow_.get(), width, height);
+  gtk_window_set_default_size(gtkWindow_.get(), width + extraWidth, height);
+}
+
+Size HostWindow::sizeAroundContent() const {
+  GtkWidget* window = GTK_WIDGET(gtkWindow_.get());
+  if (!gtk_widget_get_realized(window) || gtk_widget_get_width(area_) <= 0 || gtk_widget_get_height(area_) <= 0) {
+    return {0, static_cast<double>(band_->height())};
+  }
+  // From one layout: the window and its content as last laid out, and the frame GTK draws around a
+  // window it decorates itself, on both sides (which its default size counts too).
+  double frameX = 0;
+  double frameY = 0;
+  gtk_native_get_surface_transform(GTK_NATIVE(gtkWindow_.get()), &frameX, &frameY);
+  return {gtk_widget_get_width(window) - gtk_widget_get_width(area_) + 2 * frameX,
+          gtk_widget_get_height(window) - gtk_widget_get_height(area_) - gtk_widget_get_height(band_->widget()) +
+              band_->height() + 2 * frameY};
+}
+
+void HostWindow::becomeBorderless() {
+  // GTK keeps the frame of a window it decorates itself (its resize border) when the window is made
+  // undecorated: the title bar that made it so goes too, which GTK allows only before the window has its
+  // X window.
+  if (ownTitleArea_ && !gtk_widget_get_realized(GTK_WIDGET(gtkWindow_.get()))) {
+    gtk_window_set_titlebar(gtkWindow_.get(), nullptr);
+    ownTitleArea_ = false;
+  }
+  gtk_window_set_decorated(gtkWindow_.get(), FALSE);
 }
 
 void HostWindow::setMenuBar(GtkWidget* bar) {
@@ -711,7 +745,7 @@ void HostWindow::setUnderlayColor(std::optional<Color> color) {
   redrawAll();
 }
 
-void HostWindow::placeAt(int x, int y) {
+void HostWindow::placeContentAt(int x, int y) {
   placement_ = std::make_pair(x, y);
   if (gtk_widget_get_mapped(GTK_WIDGET(gtkWindow_.get()))) {
     applyPlacement();
@@ -775,6 +809,33 @@ void HostWindow::applyLevel() {
 }
 
 void HostWindow::applyPlacement() {
+  movePlacedWindow();
+  // The window manager frames a new window, and GTK lays it out, after it is mapped: the move is made
+  // again for a short while until the content stands at the place.
+  placementChecksLeft_ = kPlacementChecks;
+  if (!placementCheckTimer_) {
+    placementCheckTimer_ = g_timeout_add(kPlacementCheckMs, &HostWindow::placementCheckDue, this);
+  }
+}
+
+gboolean HostWindow::placementCheckDue(gpointer data) {
+  auto* self = static_cast<HostWindow*>(data);
+  const std::optional<GdkRectangle> content = self->contentOnDesktop();
+  const bool laidOut = gtk_widget_get_height(self->area_) > 0;
+  const bool placed = self->placement_ && content && laidOut && content->x == self->placement_->first &&
+                      content->y == self->placement_->second;
+  if (placed || !self->placement_ || !gtk_widget_get_mapped(GTK_WIDGET(self->gtkWindow_.get())) ||
+      --self->placementChecksLeft_ <= 0) {
+    self->placementCheckTimer_ = 0;
+    return G_SOURCE_REMOVE;
+  }
+  if (laidOut) {
+    self->movePlacedWindow();
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void HostWindow::movePlacedWindow() {
   // GTK 4 leaves a toplevel's place to the desktop; on X11 the program may still ask for one, which window
   // managers grant to a mapped window that moves itself.
 #ifdef GDK_WINDOWING_X11
@@ -783,7 +844,41 @@ void HostWindow::applyPlacement() {
     return;
   }
   Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
-  XMoveWindow(display, gdk_x11_surface_get_xid(surface), placement_->first, placement_->second);
+  const ::Window xid = gdk_x11_surface_get_xid(surface);
+  // The X window goes where the content then lies at the place: the frame GTK draws itself and whatever
+  // lies above the content (a menu bar, a toolbar band) come before it.
+  int offsetX = 0;
+  int offsetY = 0;
+  if (const std::optional<GdkRectangle> content = contentOnDesktop()) {
+    ::Window child = 0;
+    int x = 0;
+    int y = 0;
+    if (XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
+      offsetX = content->x - x;
+      offsetY = content->y - y;
+    }
+  }
+  // A window manager's frame lies outside the window: a move places the frame's corner (the window's
+  // gravity is north-west), the window then lies the frame's left and top edges further in.
+  long frameLeft = 0;
+  long frameTop = 0;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, xid, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                         XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success &&
+      data) {
+    if (type == XA_CARDINAL && format == 32 && count == 4) {
+      const auto* extents = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+      frameLeft = extents[0];
+      frameTop = extents[2];
+    }
+    XFree(data);
+  }
+  XMoveWindow(display, xid, placement_->first - offsetX - static_cast<int>(frameLeft),
+              placement_->second - offsetY - static_cast<int>(frameTop));
   XFlush(display);
 #endif
 }

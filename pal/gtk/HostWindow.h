@@ -68,6 +68,8 @@ class HostWindow {
   // The desktop moves the window from the last press on, until its button is released (a drag of the
   // window's own title area).
   void beginMove();
+  // No decorations and no frame around the content (a panel); before the window is first shown.
+  void becomeBorderless();
   // Whether the window draws its own title area (client-side decorations: no title bar of the desktop).
   bool drawsOwnTitleArea() const { return ownTitleArea_; }
   // Posts will-close, closes the GtkWindow and marks the pal::Window closed.
@@ -82,17 +84,21 @@ class HostWindow {
   // Paints the view's newest frame in its rectangle and redraws when a new frame is presented. Video views
   // placed anywhere in the window's view tree are also found by themselves at the next paint.
   void addVideoView(const Ref<VideoView>& view);
-  // The GtkWindow takes the pal::Window's content size (after the program resized it).
+  // The GtkWindow takes the size that gives its content area the pal::Window's content size (after the
+  // program resized it).
   void followContentSize();
+  // What the GtkWindow has beyond its content area in width and height (menu bar, toolbar band as the
+  // window has it now, the frame GTK draws itself); before the first layout, the band alone.
+  Size sizeAroundContent() const;
   // Puts a menu bar above the content (the window keeps it). It hides while the window is in full screen.
   void setMenuBar(GtkWidget* bar);
 
   // Placement and ground. The colour the content lies on (under the video and the view tree); none leaves
   // the desktop theme's window background.
   void setUnderlayColor(std::optional<Color> color);
-  // Puts the window's top-left corner at the point (desktop coordinates, top-left origin, as GDK measures):
-  // at once when shown, otherwise as soon as it is mapped.
-  void placeAt(int x, int y);
+  // Puts the top-left corner of the window's content area at the point (desktop coordinates, top-left
+  // origin, as GDK measures): at once when shown, otherwise as soon as it is mapped.
+  void placeContentAt(int x, int y);
   // Whether the desktop of the display can keep a window above the others (an X11 window manager that
   // knows the above state; a Wayland compositor, or X11 without a window manager, offers no way).
   static bool canKeepAbove(GdkDisplay* display);
@@ -283,9 +289,15 @@ class HostWindow {
   bool viewsDirty_ = false;      // views changed since the last draw
   guint viewsDrawTimer_ = 0;     // the fallback redraw should no frame come
   std::optional<Size> maxSize_;
-  // Placement and ground (see setUnderlayColor, placeAt).
+  // Placement and ground (see setUnderlayColor, placeContentAt).
   static void mapped(GtkWidget* widget, gpointer self);
   void applyPlacement();
+  void movePlacedWindow();
+  static gboolean placementCheckDue(gpointer self);
+  static constexpr guint kPlacementCheckMs = 50;
+  static constexpr int kPlacementChecks = 40;  // two seconds
+  guint placementCheckTimer_ = 0;
+  int placementChecksLeft_ = 0;
   // Tells the window manager whether to keep the window above the others (the pal::Window's level).
   void applyLevel();
   std::optional<Color> underlay_;

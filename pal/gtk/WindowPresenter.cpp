@@ -1,5 +1,6 @@
 #include "pal/gtk/WindowPresenter.h"
 
+#include <cmath>
 #include <vector>
 
 #ifdef GDK_WINDOWING_X11
@@ -231,12 +232,26 @@ std::optional<Rect> WindowPresenter::contentFrameOnScreen(const Window& window) 
   if (found == hosts_.end()) {
     return std::nullopt;
   }
-  const std::optional<GdkRectangle> content = found->second->contentOnDesktop();
+  std::optional<GdkRectangle> content = found->second->contentOnDesktop();
   const std::optional<Rect> screen = screenFrame(&window);
   if (!content || !screen) {
     return std::nullopt;
   }
-  return flipped(*content, static_cast<int>(screen->maxY()));
+  // The frame stands on the content's bottom-left corner for the size the program gave it, which GTK
+  // takes on its next layout: a frame read back between the two is the one the program set.
+  content->height = static_cast<int>(std::lround(window.contentSize().height));
+  return Rect(flipped(*content, static_cast<int>(screen->maxY())).origin, window.contentSize());
+}
+
+Size WindowPresenter::sizeAroundFrame(const Window& window) {
+  auto found = hosts_.find(&window);
+  if (found == hosts_.end()) {
+    return {};
+  }
+  const Size around = found->second->sizeAroundContent();
+  // The part of the frame above the content (a toolbar band) is in both.
+  const double above = window.frame().height() - window.contentSize().height;
+  return {around.width, around.height > above ? around.height - above : 0};
 }
 
 bool WindowPresenter::canKeepWindowAbove(const Window& window) {
@@ -251,9 +266,10 @@ void WindowPresenter::frameOriginChanged(Window& window, Point origin) {
   if (!screen) {
     return;
   }
-  // The frame's top edge, measured down from the top of the desktop.
-  const double top = screen->maxY() - (origin.y + window.frame().height());
-  hostFor(window).placeAt(static_cast<int>(origin.x), static_cast<int>(top));
+  // The frame stands on the content's bottom-left corner, as contentFrameOnScreen reads it: the content's
+  // top edge, measured down from the top of the desktop.
+  const double top = screen->maxY() - (origin.y + window.contentSize().height);
+  hostFor(window).placeContentAt(static_cast<int>(std::lround(origin.x)), static_cast<int>(std::lround(top)));
 }
 
 }  // namespace pal::gtk
@@ -299,7 +315,7 @@ void WindowPresenter::addChildWindow(Window& parent, Window& child, std::functio
   // A panel of the window: above it and without decorations of its own. It closes with the parent through
   // close() (GTK's destroy-with-parent would destroy the window under its host).
   gtk_window_set_transient_for(childHost.gtkWindow(), parentHost.gtkWindow());
-  gtk_window_set_decorated(childHost.gtkWindow(), FALSE);
+  childHost.becomeBorderless();
   gtk_window_set_resizable(childHost.gtkWindow(), FALSE);
   followParentGeometry(parentHost);
   if (gtk_widget_get_visible(GTK_WIDGET(childHost.gtkWindow()))) {

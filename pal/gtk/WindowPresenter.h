@@ -50,6 +50,7 @@ class WindowPresenter : public WindowHost {
   void placeChild(const Window& child);
   std::optional<Rect> contentFrameOnScreen(const Window& window) override;
   void frameOriginChanged(Window& window, Point origin) override;
+  Size sizeAroundFrame(const Window& window) override;
   bool canKeepWindowAbove(const Window& window) override;
 
   // Lets every host go (their GtkWindows are destroyed).

@@ -43,8 +43,12 @@ class WindowHost {
   // bottom left). Where the desktop shows the window's content now: nothing while it is not on screen or
   // the desktop cannot tell.
   virtual std::optional<Rect> contentFrameOnScreen(const Window&) { return std::nullopt; }
-  // The program put the window's frame (decorations included) at the origin: the desktop moves it there.
+  // The program put the window's frame at the origin (the bottom-left corner of its content, as
+  // contentFrameOnScreen reads it): the desktop moves it there.
   virtual void frameOriginChanged(Window&, Point) {}
+  // How much wider and taller than its frame the desktop shows the window (what the host puts around the
+  // content: a menu bar, a frame drawn by the toolkit); 0 x 0 when nothing or not known.
+  virtual Size sizeAroundFrame(const Window&) { return {}; }
   // Whether the desktop can keep the window above the others (a level above the normal one); a desktop
   // that gives no way to do it answers false, and the program should not claim it did.
   virtual bool canKeepWindowAbove(const Window&) { return true; }

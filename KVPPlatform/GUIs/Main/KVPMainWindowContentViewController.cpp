@@ -137,7 +137,13 @@ void KVPMainWindowContentViewController::handleMagnificationGesture(
     const double b = screen > 0 ? screen : std::numeric_limits<double>::infinity();
     return std::min(a, b);
   };
-  const pal::Size screen = KVPScreenWindow::mainScreenVisibleFrame().size;
+  // The desktop may show more than the frame (a menu bar, a frame the toolkit draws): the window as shown
+  // stays within the screen.
+  pal::Size screen = KVPScreenWindow::mainScreenVisibleFrame().size;
+  if (pal::WindowHost* host = pal::Window::host(); host && screen.width > 0 && screen.height > 0) {
+    const pal::Size around = host->sizeAroundFrame(*window);
+    screen = {std::max(1.0, screen.width - around.width), std::max(1.0, screen.height - around.height)};
+  }
   const pal::Size maximum = window->maxSize();
   const pal::Size limit{limitOf(maximum.width, screen.width),
                         limitOf(maximum.height > 0 ? maximum.height + decoration : 0, screen.height)};

@@ -130,5 +130,21 @@ TEST_F(HostWindowDisplay, TheContentHasItsPlaceOnTheDesktopBeforeTheFirstLayout)
   EXPECT_EQ(laidOut->y + laidOut->height, early->y + early->height);
 }
 
+// A panel drawing its whole frame itself (no title bar to see) is shown borderless: its content takes the
+// window's whole size. GTK kept the frame of the window it decorated itself, 5 px on each side inside the
+// same window size, and the content drew 10 px smaller than the program had made it.
+TEST_F(HostWindowDisplay, ABorderlessPanelShowsItsContentAtTheWholeSizeItWasGiven) {
+  auto window = Window::make({150, 108});
+  window->setStyleMask(WindowStyleMaskTitled | WindowStyleMaskFullSizeContentView);
+  HostWindow host(window);
+  host.becomeBorderless();
+  host.show();
+  ASSERT_TRUE(iterateUntil([&] { return gtk_widget_get_height(host.drawingArea()) > 0; }));
+  EXPECT_EQ(gtk_widget_get_width(host.drawingArea()), 150);
+  EXPECT_EQ(gtk_widget_get_height(host.drawingArea()), 108);
+  EXPECT_EQ(window->contentSize(), (Size{150, 108}));
+  EXPECT_EQ(host.sizeAroundContent(), (Size{0, 0}));
+}
+
 }  // namespace
 }  // namespace pal::gtk
