@@ -129,7 +129,13 @@ TEST(EffectsPanelProgram, ThePanelOpensOnTheSettingButtonAndFollowsThePlayerWind
   // The scene row opens its page: the panel grows to the page's size around the same bottom-left corner.
   ASSERT_EQ(clickAt(session, *panel, 75, 18), 0);
   EXPECT_TRUE(waitUntil([&] { return hasSize(session, *panel, 230, 355); }, 5s, 100ms)) << program.output();
-  placed = programtest::windowGeometry(session, *panel);
+  // The new size and the move that keeps the corner reach the X server one after the other.
+  waitUntil(
+      [&] {
+        placed = programtest::windowGeometry(session, *panel);
+        return placed && placed->x - player->x == offsetX && player->bottom() - placed->bottom() == offsetBottom;
+      },
+      2s, 50ms);
   ASSERT_TRUE(placed);
   EXPECT_EQ(placed->x - player->x, offsetX);
   EXPECT_EQ(player->bottom() - placed->bottom(), offsetBottom);
