@@ -116,8 +116,16 @@ TEST(EffectsPanelProgram, ThePanelOpensOnTheSettingButtonAndFollowsThePlayerWind
   ASSERT_TRUE(panel) << "no panel opened\n" << program.output();
   ASSERT_TRUE(waitUntil([&] { return hasSize(session, *panel, 150, 108); }, 5s, 100ms));
   const auto player = programtest::windowGeometry(session, *window);
+  ASSERT_TRUE(player);
+  // The panel's size can reach the X server before the move that puts it on its button.
   auto placed = programtest::windowGeometry(session, *panel);
-  ASSERT_TRUE(player && placed);
+  waitUntil(
+      [&] {
+        placed = programtest::windowGeometry(session, *panel);
+        return placed && placed->bottom() > player->bottom() - 130 && placed->bottom() < player->bottom() - 90;
+      },
+      2s, 50ms);
+  ASSERT_TRUE(placed);
   // Its bottom-left corner is the button's: in the right half of the control bar, above the window's bottom.
   EXPECT_GT(placed->x, player->x + player->width / 2);
   EXPECT_LT(placed->x + placed->width, player->x + player->width);
