@@ -131,22 +131,15 @@ bool RendererChoice::apply(GdkDisplay* display) {
   }
   const char* forced = g_getenv("PLAYER_VIDEO_OUTPUT");
   const bool gskForced = g_getenv("GSK_RENDERER") != nullptr;
-  if (openGLSkipped) {
-    // No GPU device: GTK's OpenGL was switched off before the display opened, so there is none to probe.
-    VideoOutput::setChoice(chooseVideoOutput(forced, std::nullopt));
-    if (gskForced) {
-      return false;
-    }
-    g_object_set_data(G_OBJECT(display), "gsk-renderer", const_cast<char*>("cairo"));
-    return true;
-  }
   const bool videoForced =
       forced && (std::string_view(forced) == "gl" || std::string_view(forced) == "software");
-  // Realising a GL context costs start-up time: only when something depends on its answer.
+  // Realising a GL context costs start-up time: only when something depends on its answer. Without a GPU
+  // device GTK's OpenGL was switched off before the display opened, so there is none to probe.
   const std::optional<std::string> renderer =
-      gskForced && videoForced ? std::nullopt : probeGlRenderer(display);
+      openGLSkipped || (gskForced && videoForced) ? std::nullopt : probeGlRenderer(display);
   VideoOutput::setChoice(chooseVideoOutput(forced, renderer));
-  if (gskForced || !renderer || !isSoftwareRenderer(*renderer)) {
+  const bool softwareGl = openGLSkipped || (renderer && isSoftwareRenderer(*renderer));
+  if (gskForced || !softwareGl) {
     // No OpenGL at all: GTK falls back to Cairo by itself.
     return false;
   }
